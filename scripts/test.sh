@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the release build's tests, the core tests again under
+# address and undefined-behaviour sanitizers, and a replay of every fuzz target's corpus.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+# Tests that need a real X server (clipboard, screenshots) find one here; the rest use
+# Qt's offscreen platform.
+run_with_display() {
+    if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; else "$@"; fi
+}
+
+echo "== Tests (release)"
+run_with_display ctest --preset release -j "$jobs"
+
+echo "== Core tests under sanitizers"
+cmake --preset asan >/dev/null
+sanitized=$(sed -n 's/^\([a-z_]*_tests\)$/\1/p' tests/sanitized-tests.txt)
+# shellcheck disable=SC2086
+cmake --build --preset asan -j "$jobs" --target $sanitized
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_with_display ctest --preset asan -j "$jobs" -L "^($(echo $sanitized | tr ' ' '|'))\$" --no-tests=error
+
+if [ -n "$(find fuzz -name '*.cpp' -print -quit)" ]; then
+    echo "== Fuzz targets: seed corpora and saved crashers"
+    scripts/fuzz.sh replay
+fi

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/ProgramStart.h"
+
+#include <QApplication>
+
+#include "app/Principal.h"
+#include "core/Random.h"
+
+void RegisterProgramServices() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Randomize();
+}
+
+int RunLumivel(int argc, char** argv) {
+    RegisterProgramServices();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumivel"));
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+
+    TFormPrincipal principal;
+    principal.show();
+    return QApplication::exec();
+}
