@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Graphic.h"
+
+// Reads one picture from the whole content of a file. Throws EInvalidGraphic for data
+// it cannot read; never reads outside [data, data + size).
+using TPictureReader = std::function<std::unique_ptr<TGraphic>(const std::uint8_t* data,
+                                                               std::size_t size)>;
+
+struct TPictureFormat {
+    std::string Extension;   // lower case, without the dot: "bmp"
+    std::string Description; // for file dialogs: "Bitmaps"
+    TPictureReader Reader;
+};
+
+// Registers a reader for a file extension (without the dot, any case). A later
+// registration of the same extension replaces the earlier one.
+void RegisterPictureFormat(const std::string& extension, const std::string& description,
+                           TPictureReader reader);
+// The format registered for an extension (with or without the dot, any case), or nullptr.
+const TPictureFormat* FindPictureFormat(const std::string& extension);
+// Every registered format, in registration order.
+std::vector<TPictureFormat> PictureFormats();
+
+// Registers every reader the program has. Safe to call more than once.
+void RegisterStandardPictureFormats();
+
+// Reads a picture file through the reader of its extension. Throws EInvalidGraphic for
+// an unknown extension, a file that cannot be opened, or data the reader refuses.
+std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName);
