@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "pdf/PdfTypes.h"
+
+#include <algorithm>
+
+namespace {
+
+template <std::size_t N> void Put(TStream& stream, const char (&bytes)[N]) {
+    stream.Write(bytes, N - 1);
+}
+
+TPdfObject* Resolve(TPdfObject* object, TPdfObjectMgr* registry) {
+    if (!object || object->Kind() != okVirtual) return object;
+    return registry ? registry->ObjectByNumber(object->ObjectNumber()) : nullptr;
+}
+
+// What a container stores for a value: the value itself when direct, else a new reference.
+std::unique_ptr<TPdfObject> Holdable(TPdfObject* value) {
+    if (value->Kind() == okDirect) return std::unique_ptr<TPdfObject>(value);
+    return TPdfVirtualObject::CreateVirtual(value->ObjectNumber());
+}
+
+} // namespace
+
+// ---- TPdfObject ----
+
+void TPdfObject::WriteValue(TStream&) {}
+
+void TPdfObject::WriteTo(TStream& stream) {
+    if (FKind == okDirect) {
+        WriteValue(stream);
+        return;
+    }
+    WriteBytes(IntegerText(FNumber) + " " + IntegerText(FGeneration) + " R", stream);
+}
+
+void TPdfObject::WriteIndirect(TStream& stream) {
+    if (FKind != okIndirect) throw EPdfInvalidOperation("internal error wrong object type");
+    WriteBytes(IntegerText(FNumber) + " " + IntegerText(FGeneration) + " obj\r\n", stream);
+    WriteValue(stream);
+    Put(stream, "\r\nendobj\r\n");
+}
+
+void TPdfObject::SetObjectNumber(int value) {
+    FNumber = value;
+    FKind = value > 0 ? okIndirect : okDirect;
+}
+
+// ---- TPdfVirtualObject ----
+
+TPdfVirtualObject::TPdfVirtualObject() {
+    throw Exception("virtualObject must be create by CreateVirtual method.");
+}
+
+TPdfVirtualObject::TPdfVirtualObject(TNumbered, int number) {
+    FKind = okVirtual;
+    FNumber = number;
+}
+
+std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int number) {
+    return std::unique_ptr<TPdfVirtualObject>(new TPdfVirtualObject(TNumbered{}, number));
+}
+
+// ---- values ----
+
+void TPdfNull::WriteValue(TStream& stream) { Put(stream, "null"); }
+
+void TPdfBoolean::WriteValue(TStream& stream) {
+    if (FValue)
+        Put(stream, "true");
+    else
+        Put(stream, "false");
+}
+
+void TPdfNumber::WriteValue(TStream& stream) { WriteBytes(IntegerText(FValue), stream); }
+
+void TPdfReal::WriteValue(TStream& stream) { WriteBytes(DecimalText(FValue), stream); }
+
+void TPdfText::WriteValue(TStream& stream) {
+    if (HasMultiByteChar(FValue)) {
+        Put(stream, "<");
+        WriteBytes(UnicodeTextPrefix(), stream);
+        WriteBytes(UnicodeTextHex(FValue), stream);
+        Put(stream, ">");
+    } else {
+        Put(stream, "(");
+        WriteBytes(EscapeText(FValue), stream);
+        Put(stream, ")");
+    }
+}
+
+void TPdfName::WriteValue(TStream& stream) {
+    Put(stream, "/");
+    WriteBytes(EscapeName(FValue), stream);
+}
+
+// ---- TPdfArray ----
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumbers(TPdfObjectMgr* registry,
+                                                    std::initializer_list<std::int32_t> values) {
+    auto array = std::make_unique<TPdfArray>(registry);
+    for (std::int32_t v : values) array->Append(new TPdfNumber(v));
+    return array;
+}
+
+void TPdfArray::WriteValue(TStream& stream) {
+    Put(stream, "[");
+    for (auto& item : FItems) {
+        item->WriteTo(stream);
+        Put(stream, " ");
+    }
+    Put(stream, "]");
+}
+
+void TPdfArray::Append(TPdfObject* object) {
+    if (!object) return;
+    for (auto& item : FItems)
+        if (item.get() == object) return;
+    FItems.push_back(Holdable(object));
+}
+
+TPdfObject* TPdfArray::ItemAt(int index) const {
+    if (index < 0 || index >= ItemCount()) return nullptr;
+    return Resolve(FItems[static_cast<std::size_t>(index)].get(), FRegistry);
+}
+
+int TPdfArray::IndexOfNameItem(const std::string& name) const {
+    for (int i = 0; i < ItemCount(); ++i) {
+        auto* item = dynamic_cast<TPdfName*>(ItemAt(i));
+        if (item && item->Value() == name) return i;
+    }
+    return -1;
+}
+
+TPdfName* TPdfArray::FindNameItem(const std::string& name) const {
+    int i = IndexOfNameItem(name);
+    return i < 0 ? nullptr : static_cast<TPdfName*>(ItemAt(i));
+}
+
+bool TPdfArray::RemoveNameItem(const std::string& name) {
+    int i = IndexOfNameItem(name);
+    if (i < 0) return false;
+    FItems.erase(FItems.begin() + i);
+    return true;
+}
+
+// ---- TPdfDictionary ----
+
+TPdfDictionaryElement::TPdfDictionaryElement(const std::string& key,
+                                             std::unique_ptr<TPdfObject> value, bool hidden)
+    : FKey(std::make_unique<TPdfName>(key)), FValue(std::move(value)), FHidden(hidden) {}
+
+void TPdfDictionary::WriteValue(TStream& stream) {
+    Put(stream, "<<\r\n");
+    for (auto& entry : FEntries) {
+        if (entry->IsHidden()) continue;
+        entry->KeyName()->WriteTo(stream);
+        Put(stream, " ");
+        entry->Value()->WriteTo(stream);
+        Put(stream, "\r\n");
+    }
+    Put(stream, ">>");
+}
+
+void TPdfDictionary::PutEntry(const std::string& key, TPdfObject* value, bool hidden) {
+    RemoveEntry(key);
+    if (!value) throw EPdfInvalidValue("internal error. wrong object.");
+    // Own a direct value at once, so it is freed if the entry cannot be made.
+    std::unique_ptr<TPdfObject> held = Holdable(value);
+    FEntries.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(held), hidden));
+}
+
+void TPdfDictionary::SetEntry(const std::string& key, TPdfObject* value) {
+    PutEntry(key, value, false);
+}
+
+void TPdfDictionary::SetHiddenEntry(const std::string& key, TPdfObject* value) {
+    PutEntry(key, value, true);
+}
+
+void TPdfDictionary::RemoveEntry(const std::string& key) {
+    auto it = std::find_if(FEntries.begin(), FEntries.end(),
+                           [&](const auto& entry) { return entry->Key() == key; });
+    if (it != FEntries.end()) FEntries.erase(it);
+}
+
+TPdfObject* TPdfDictionary::Lookup(const std::string& key) const {
+    for (auto& entry : FEntries)
+        if (entry->Key() == key) return Resolve(entry->Value(), FRegistry);
+    return nullptr;
+}
+
+TPdfNumber* TPdfDictionary::LookupNumber(const std::string& key) const {
+    return dynamic_cast<TPdfNumber*>(Lookup(key));
+}
+TPdfReal* TPdfDictionary::LookupReal(const std::string& key) const {
+    return dynamic_cast<TPdfReal*>(Lookup(key));
+}
+TPdfName* TPdfDictionary::LookupName(const std::string& key) const {
+    return dynamic_cast<TPdfName*>(Lookup(key));
+}
+TPdfText* TPdfDictionary::LookupText(const std::string& key) const {
+    return dynamic_cast<TPdfText*>(Lookup(key));
+}
+TPdfBoolean* TPdfDictionary::LookupBoolean(const std::string& key) const {
+    return dynamic_cast<TPdfBoolean*>(Lookup(key));
+}
+TPdfDictionary* TPdfDictionary::LookupDictionary(const std::string& key) const {
+    return dynamic_cast<TPdfDictionary*>(Lookup(key));
+}
+TPdfArray* TPdfDictionary::LookupArray(const std::string& key) const {
+    return dynamic_cast<TPdfArray*>(Lookup(key));
+}
+
+TPdfDictionaryElement* TPdfDictionary::EntryAt(int index) const {
+    if (index < 0 || index >= EntryCount()) return nullptr;
+    return FEntries[static_cast<std::size_t>(index)].get();
+}
+
+// ---- TPdfStream ----
+
+TPdfStream::TPdfStream(TPdfObjectMgr* registry)
+    : FStreamDict(std::make_unique<TPdfDictionary>(registry)),
+      FStreamData(std::make_unique<TMemoryStream>()) {
+    FStreamDict->SetEntry("Length", new TPdfNumber(0));
+    FStreamDict->SetEntry("Filter", new TPdfArray(registry));
+}
+
+void TPdfStream::WriteValue(TStream& stream) {
+    if (TPdfArray* filter = FStreamDict->LookupArray("Filter")) filter->RemoveNameItem("FlateDecode");
+
+    const std::vector<std::uint8_t>& data = FStreamData->Bytes();
+    // Length is a 32-bit number in the file; a larger stream cannot be described.
+    if (data.size() > static_cast<std::size_t>(INT32_MAX))
+        throw EPdfInvalidValue("WriteValue --stream too large");
+    auto length = static_cast<std::int32_t>(data.size());
+    if (TPdfNumber* number = FStreamDict->LookupNumber("Length"))
+        number->SetValue(length);
+    else
+        FStreamDict->SetEntry("Length", new TPdfNumber(length));
+
+    FStreamDict->WriteValue(stream);
+    Put(stream, "\r\nstream\r\n");
+    // Straight from the buffer: image data is never copied on its way out.
+    stream.Write(data.data(), data.size());
+    Put(stream, "\nendstream");
+}
+
+// ---- TPdfBinary ----
+
+TPdfBinary::TPdfBinary() : FBytes(std::make_unique<TMemoryStream>()) {}
+
+void TPdfBinary::WriteValue(TStream& stream) {
+    const std::vector<std::uint8_t>& bytes = FBytes->Bytes();
+    stream.Write(bytes.data(), bytes.size());
+}
+
+// ---- free functions ----
+
+void WriteBytes(const std::string& text, TStream& stream) {
+    if (!text.empty()) stream.Write(text.data(), text.size());
+}
+
+std::string DictionaryType(const TPdfDictionary* dictionary) {
+    if (!dictionary) return {};
+    TPdfName* type = dictionary->LookupName("Type");
+    return type ? type->Value() : std::string();
+}
