@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "pdf/PdfDoc.h"
+
+#include <utility>
+
+TPdfDoc::TPdfDoc() : FCanvas(std::make_unique<TPdfCanvas>(this)) {}
+
+TPdfDoc::~TPdfDoc() { DiscardDocument(); }
+
+void TPdfDoc::RequireDocument(const char* message) const {
+    if (!FHasDocument) throw EPdfInvalidOperation(message);
+}
+
+// ---- building ----
+
+void TPdfDoc::StartDocument() {
+    DiscardDocument();
+    FXref = std::make_unique<TPdfXref>();
+    FHeader = std::make_unique<TPdfHeader>();
+    FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
+    FXObjects = std::make_unique<TPdfArray>(FXref.get());
+    // Counts as a document from here, so that a failure below is discarded with it.
+    FHasDocument = true;
+
+    MakeCatalog();
+    if (FUseOutlines) MakeOutlineRoot();
+    MakeInfo();
+    FInfo->SetCreationDate(Now());
+    MakePageTree();
+    FCatalog->SetPages(FPageTree);
+}
+
+void TPdfDoc::MakeCatalog() {
+    auto* dict = new TPdfDictionary(FXref.get());
+    FXref->AddObject(dict);
+    dict->SetEntry("Type", new TPdfName("Catalog"));
+    FTrailer->Attributes()->SetEntry("Root", dict);
+    auto catalog = std::make_unique<TPdfCatalog>();
+    catalog->SetData(dict);
+    FCatalog = static_cast<TPdfCatalog*>(AddWrapper(std::move(catalog)));
+}
+
+void TPdfDoc::MakeInfo() {
+    auto* dict = new TPdfDictionary(FXref.get());
+    FXref->AddObject(dict);
+    dict->SetEntry("Producer", new TPdfText("Vellumor version 0.9"));
+    FTrailer->Attributes()->SetEntry("Info", dict);
+    auto info = std::make_unique<TPdfInfo>();
+    info->SetData(dict);
+    FInfo = static_cast<TPdfInfo*>(AddWrapper(std::move(info)));
+}
+
+void TPdfDoc::MakePageTree() {
+    auto* node = new TPdfDictionary(FXref.get());
+    FXref->AddObject(node);
+    node->SetEntry("Type", new TPdfName("Pages"));
+    node->SetEntry("Kids", new TPdfArray(FXref.get()));
+    node->SetEntry("Count", new TPdfNumber(0));
+    FCatalog->SetPages(node);
+    FPageTree = node;
+}
+
+void TPdfDoc::StartScratchDocument() {
+    StartDocument();
+    AddPage();
+    FCanvas->SetSilent(true);
+}
+
+void TPdfDoc::DiscardDocument() {
+    if (!FHasDocument) return;
+    FXObjects.reset();
+    while (!FFonts.empty()) FFonts.pop_back();
+    while (!FWrappers.empty()) FWrappers.pop_back();
+    FXref.reset();
+    FHeader.reset();
+    FTrailer.reset();
+    FInfo = nullptr;
+    FCatalog = nullptr;
+    FOutlineRoot = nullptr;
+    FPageTree = nullptr;
+    FCanvas->Detach();
+    FHasDocument = false;
+}
+
+TPdfDictionaryWrapper* TPdfDoc::AddWrapper(std::unique_ptr<TPdfDictionaryWrapper> wrapper) {
+    FWrappers.push_back(std::move(wrapper));
+    return FWrappers.back().get();
+}
+
+void TPdfDoc::AddPage() {
+    if (!FPageTree) throw EPdfInvalidOperation("AddPage --current pages null.");
+    TPdfXref* xref = FXref.get();
+    auto* page = new TPdfDictionary(xref);
+    xref->AddObject(page);
+    AddToPageTree(FPageTree, page);
+
+    page->SetEntry("Type", new TPdfName("Page"));
+    page->SetEntry("Parent", FPageTree);
+    page->SetEntry("MediaBox", TPdfArray::CreateNumbers(xref, {0, 0, FDefaultPageWidth,
+                                                               FDefaultPageHeight}));
+    auto* resources = page->SetEntry("Resources", std::make_unique<TPdfDictionary>(xref));
+    resources->SetEntry("Font", new TPdfDictionary(xref));
+    resources->SetEntry("XObject", new TPdfDictionary(xref));
+    auto* procSet = resources->SetEntry("ProcSet", std::make_unique<TPdfArray>(xref));
+    for (const char* name : {"PDF", "Text", "ImageC"}) procSet->Append(new TPdfName(name));
+    auto* contents = new TPdfStream(xref);
+    xref->AddObject(contents);
+    page->SetEntry("Contents", contents);
+
+    FCanvas->SetPage(page);
+}
+
+// ---- access ----
+
+TPdfCanvas* TPdfDoc::GetCanvas() {
+    RequireDocument("GetCanvas --Document is null");
+    return FCanvas.get();
+}
+
+TPdfInfo* TPdfDoc::GetInfo() {
+    RequireDocument("GetInfo --this method can not use this state..");
+    return FInfo;
+}
+
+TPdfCatalog* TPdfDoc::GetRoot() {
+    RequireDocument("GetRoot --this method can not use this state..");
+    return FCatalog;
+}
+
+TPdfOutlineRoot* TPdfDoc::GetOutlineRoot() {
+    RequireDocument("GetOutlineRoot --document is null..");
+    // The root exists exactly when outlines were asked for at StartDocument.
+    if (!FOutlineRoot) throw EPdfInvalidOperation("GetOutlineRoot --not use outline mode..");
+    return FOutlineRoot;
+}
+
+// ---- fonts ----
+
+TPdfFont* TPdfDoc::GetFont(const std::string& name) {
+    RequireDocument("GetFont --document is null.");
+    for (auto& font : FFonts)
+        if (font->Name() == name) return font.get();
+    return CreateFont(name);
+}
+
+TPdfFont* TPdfDoc::CreateFont(const std::string& name) {
+    RequireDocument("GetFont --document is null.");
+    TPdfFontClass kind = FindFontClass(name);
+    if (!kind) throw Exception("CreateFont --InvalidFontName:" + name);
+    std::unique_ptr<TPdfFont> font = kind(FXref.get(), name);
+    if (!font || !font->Data())
+        throw EPdfInvalidOperation("CreateFont --the font kind made no dictionary:" + name);
+    // The resource name follows creation order: F0, F1, ...
+    std::string resourceName = "F";
+    resourceName += IntegerText(static_cast<std::int64_t>(FFonts.size()));
+    font->Data()->SetEntry("Name", new TPdfName(resourceName));
+    FFonts.push_back(std::move(font));
+    return FFonts.back().get();
+}
+
+// ---- XObjects ----
+
+TPdfStream* TPdfDoc::FindXObject(const std::string& name) {
+    if (!FXObjects) return nullptr;
+    for (int i = 0; i < FXObjects->ItemCount(); ++i) {
+        auto* xobject = dynamic_cast<TPdfStream*>(FXObjects->ItemAt(i));
+        if (!xobject) continue;
+        TPdfName* itemName = xobject->StreamDict()->LookupName("Name");
+        if (itemName && itemName->Value() == name) return xobject;
+    }
+    return nullptr;
+}
+
+void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& name) {
+    if (!AObject) throw EPdfInvalidValue("RegisterXObject --AObject is null");
+    if (DictionaryType(AObject->StreamDict()) != "XObject")
+        throw EPdfInvalidValue("RegisterXObject --not XObject");
+    RequireDocument("RegisterXObject --document is null.");
+    if (AObject->Kind() == okDirect) FXref->AddObject(AObject);
+    if (AObject->StreamDict()->Lookup("Name")) return;
+    if (FindXObject(name)) throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
+    FXObjects->Append(AObject);
+    AObject->StreamDict()->SetEntry("Name", new TPdfName(name));
+}
+
+void TPdfDoc::AddImage(const std::string& name, std::unique_ptr<TPdfImage> image) {
+    if (FindXObject(name))
+        throw Exception("AddImage --the image named " + name + " is already exists..");
+    TPdfDictionary* dict = image ? image->StreamDict() : nullptr;
+    TPdfName* subtype = dict ? dict->LookupName("Subtype") : nullptr;
+    if (!dict || DictionaryType(dict) != "XObject" || !subtype || subtype->Value() != "Image")
+        throw Exception("AddImage --the image is not valid TPdfImage..");
+    RequireDocument("AddImage --document is null.");
+    TPdfImage* raw = image.release();
+    FXref->AddObject(raw);
+    RegisterXObject(raw, name);
+}
+
+// ---- saving ----
+
+void TPdfDoc::SaveToStream(TStream& stream) {
+    RequireDocument("SaveToStream --there is no document to save.");
+    FCanvas->GetPage();
+    FInfo->SetModDate(Now());
+    FCatalog->PrepareOpenAction();
+    PrepareOutlineRoot();
+
+    stream.SetPosition(0);
+    TPdfByteCounter out(stream);
+    FHeader->WriteHeader(out);
+    for (int i = 1; i < FXref->EntryCount(); ++i) {
+        TPdfXrefEntry* entry = FXref->Entry(i);
+        entry->SetByteOffset(out.Count());
+        entry->Object()->WriteIndirect(out);
+    }
+    FTrailer->SetXrefAddress(out.Count());
+    FXref->WriteTable(out);
+    FTrailer->Attributes()->LookupNumber("Size")->SetValue(FXref->EntryCount());
+    FTrailer->WriteTrailer(out);
+}
+
+// ---- page tree ----
+
+void AddToPageTree(TPdfDictionary* pagesNode, TPdfDictionary* kid) {
+    TPdfArray* kids = pagesNode->LookupArray("Kids");
+    if (!kids) kids = pagesNode->SetEntry("Kids", std::make_unique<TPdfArray>(pagesNode->Registry()));
+    kids->Append(kid);
+    if (TPdfNumber* count = pagesNode->LookupNumber("Count"))
+        count->SetValue(kids->ItemCount());
+    else
+        pagesNode->SetEntry("Count", new TPdfNumber(kids->ItemCount()));
+}
+
+TPdfDictionary* PageResource(TPdfDictionary* page, const std::string& name) {
+    TPdfDictionary* resources = page->LookupDictionary("Resources");
+    if (!resources)
+        resources = page->SetEntry("Resources", std::make_unique<TPdfDictionary>(page->Registry()));
+    TPdfDictionary* resource = resources->LookupDictionary(name);
+    if (!resource)
+        resource = resources->SetEntry(name, std::make_unique<TPdfDictionary>(page->Registry()));
+    return resource;
+}
