@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+class QWidget;
+class THelpViewer;
+
+// The requests a program makes of the help viewer.
+enum class THelpCommand {
+    hhDisplayTopic = 0x0000, // show the default topic
+    hhDisplayIndex = 0x0002, // show the index
+    hhHelpContext = 0x000F,  // show the topic mapped to a context number
+    hhCloseAll = 0x0012,     // close every viewer opened for the file
+};
+
+// Carries out a request on the help file fileName. One viewer window serves each file;
+// it is created on the first request, kept above owner, and raised by later requests.
+// Returns the viewer that shows the request, or nullptr (close-all, or a file that cannot
+// be read: the viewer then says so in its own window and nothing else happens).
+THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand command,
+                      std::uintptr_t data);
+
+// The open viewer windows of a file (for tests and close-all).
+int OpenHelpViewerCount(const QString& fileName);
