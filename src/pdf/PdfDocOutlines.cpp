@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where the document meets the outline tree and destinations. The outline
-// classes come with the outline family; until they do, a document cannot be
-// started with outlines and the catalog carries no open action.
+// Where the document meets the outline tree and destinations.
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfOutlines.h"
 
 void TPdfDoc::MakeOutlineRoot() {
-    throw EPdfInvalidOperation("StartDocument --outlines are not available in this build.");
+    FOutlineRoot = TPdfOutlineRoot::CreateRoot(this);
+    FCatalog->Data()->SetEntry("Outlines", FOutlineRoot->Data());
 }
 
-void TPdfDoc::PrepareOutlineRoot() {}
+void TPdfDoc::PrepareOutlineRoot() {
+    if (FUseOutlines && FOutlineRoot) FOutlineRoot->Prepare();
+}
 
-void TPdfCatalog::PrepareOpenAction() { FData->RemoveEntry("OpenAction"); }
+void TPdfCatalog::PrepareOpenAction() {
+    if (FOpenAction)
+        FData->SetEntry("OpenAction", FOpenAction->BuildArray());
+    else
+        FData->RemoveEntry("OpenAction");
+}
