@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/PsdReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "graphics/BinaryCursor.h"
+#include "graphics/Bitmap.h"
+
+namespace {
+
+enum PsdMode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone = 8, kLab = 9 };
+
+struct TPsdHeader {
+    int Version = 1; // 2 for the large-document form
+    int Channels = 0;
+    int Width = 0;
+    int Height = 0;
+    int Depth = 0;
+    int Mode = 0;
+};
+
+// PackBits: a count n of 0..127 copies n + 1 bytes, -1..-127 repeats the next byte 1 - n
+// times, -128 is nothing. A row must decode to exactly its length.
+void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst,
+                   std::size_t dstSize) {
+    std::size_t in = 0, out = 0;
+    while (out < dstSize) {
+        if (in >= srcSize) TBinaryCursor::Fail();
+        int n = static_cast<std::int8_t>(src[in++]);
+        if (n >= 0) {
+            std::size_t count = static_cast<std::size_t>(n) + 1;
+            if (count > srcSize - in || count > dstSize - out) TBinaryCursor::Fail();
+            std::memcpy(dst + out, src + in, count);
+            in += count;
+            out += count;
+        } else if (n != -128) {
+            std::size_t count = static_cast<std::size_t>(1 - n);
+            if (in >= srcSize || count > dstSize - out) TBinaryCursor::Fail();
+            std::memset(dst + out, src[in++], count);
+            out += count;
+        }
+    }
+}
+
+// The rows of the channels the colour mode needs, raw or unpacked, one row at a time.
+class TPlaneRows {
+public:
+    TPlaneRows(TBinaryCursor& in, const TPsdHeader& h, int usedChannels, std::size_t rowBytes)
+        : FRowBytes(rowBytes), FHeight(h.Height), FUsed(usedChannels) {
+        int compression = in.U16BE();
+        if (compression == 0) {
+            std::uint64_t plane = std::uint64_t(rowBytes) * FHeight;
+            FData = in.Take(plane * FUsed);
+            return;
+        }
+        if (compression != 1) TBinaryCursor::Fail(); // zip is only used inside layers
+        FPacked = true;
+        // One byte count per row of every channel, then the rows in the same order.
+        std::uint64_t rows = std::uint64_t(h.Channels) * FHeight;
+        int countSize = h.Version == 2 ? 4 : 2;
+        TBinaryCursor counts(in.Take(rows * countSize), static_cast<std::size_t>(rows * countSize));
+        std::uint64_t usedRows = std::uint64_t(FUsed) * FHeight;
+        FOffsets.resize(static_cast<std::size_t>(usedRows) + 1);
+        // The shortest PackBits form of a row: one two-byte run per 128 bytes. A count below
+        // that cannot fill its row, so the picture is refused before its pixels are allocated.
+        std::uint64_t minimum = (rowBytes + 127) / 128 * 2;
+        std::uint64_t offset = 0;
+        for (std::uint64_t r = 0; r < usedRows; ++r) {
+            std::uint64_t count = countSize == 4 ? counts.U32BE() : counts.U16BE();
+            if (count < minimum) TBinaryCursor::Fail();
+            FOffsets[r] = offset;
+            offset += count;
+        }
+        FOffsets[usedRows] = offset;
+        FData = in.Take(offset);
+        FRow.resize(rowBytes);
+    }
+
+    // Row y of channel c; valid until the next call.
+    const std::uint8_t* Row(int c, int y) {
+        std::size_t r = static_cast<std::size_t>(c) * FHeight + y;
+        if (!FPacked) return FData + r * FRowBytes;
+        UnpackBitsRow(FData + FOffsets[r], FOffsets[r + 1] - FOffsets[r], FRow.data(), FRowBytes);
+        return FRow.data();
+    }
+
+    // Copies of rows y of the first n channels, which stay valid together.
+    void Rows(int y, int n, std::vector<std::vector<std::uint8_t>>& out) {
+        out.resize(n);
+        for (int c = 0; c < n; ++c) {
+            const std::uint8_t* p = Row(c, y);
+            out[c].assign(p, p + FRowBytes);
+        }
+    }
+
+private:
+    const std::uint8_t* FData = nullptr;
+    std::size_t FRowBytes;
+    int FHeight;
+    int FUsed;
+    bool FPacked = false;
+    std::vector<std::uint64_t> FOffsets;
+    std::vector<std::uint8_t> FRow;
+};
+
+// One sample of a row as a value from 0 to 1 (8 and 16 bits are unsigned integers, 32 bits
+// are IEEE floats, all big-endian).
+double SampleUnit(const std::uint8_t* row, int x, int depth) {
+    switch (depth) {
+    case 8: return row[x] / 255.0;
+    case 16: return (row[2 * x] << 8 | row[2 * x + 1]) / 65535.0;
+    default: {
+        const std::uint8_t* p = row + 4 * x;
+        std::uint32_t bits = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
+                             std::uint32_t(p[2]) << 8 | p[3];
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!(f > 0)) return 0; // also NaN
+        return f < 1 ? f : 1;
+    }
+    }
+}
+
+// A sample brought to 8 bits, rounding.
+std::uint8_t Sample8(const std::uint8_t* row, int x, int depth) {
+    if (depth == 8) return row[x];
+    if (depth == 16) return static_cast<std::uint8_t>(((row[2 * x] << 8 | row[2 * x + 1]) * 255 + 32767) / 65535);
+    return static_cast<std::uint8_t>(std::lround(SampleUnit(row, x, depth) * 255));
+}
+
+std::uint8_t ToByte(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<std::uint8_t>(std::lround(v * 255));
+}
+
+// CIE L*a*b* (D50, as Photoshop keeps it) to sRGB, with Bradford adaptation to D65.
+void LabToRgb(double L, double a, double b, std::uint8_t* rgb) {
+    double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+    auto inv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    double X = 0.96422 * inv(fx), Y = inv(fy), Z = 0.82521 * inv(fz);
+    double lin[3] = {3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z,
+                     -0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z,
+                     0.0719453 * X - 0.2289914 * Y + 1.4052427 * Z};
+    for (int i = 0; i < 3; ++i) {
+        double v = lin[i] <= 0 ? 0 : lin[i];
+        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+        rgb[i] = ToByte(v);
+    }
+}
+
+QList<QRgb> GreyTable() {
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+    return table;
+}
+
+TPsdHeader ReadHeader(TBinaryCursor& in) {
+    if (!in.StartsWith("8BPS", 4)) TBinaryCursor::Fail();
+    in.Skip(4);
+    TPsdHeader h;
+    h.Version = in.U16BE();
+    if (h.Version != 1 && h.Version != 2) TBinaryCursor::Fail();
+    in.Skip(6);
+    h.Channels = in.U16BE();
+    std::uint32_t height = in.U32BE(), width = in.U32BE();
+    h.Depth = in.U16BE();
+    h.Mode = in.U16BE();
+    if (h.Channels < 1 || h.Channels > 56) TBinaryCursor::Fail();
+    CheckPictureSize(width, height);
+    h.Width = static_cast<int>(width);
+    h.Height = static_cast<int>(height);
+    bool depthOk = h.Mode == kBitmap ? h.Depth == 1
+                 : h.Mode == kIndexed ? h.Depth == 8
+                 : h.Depth == 8 || h.Depth == 16 || h.Depth == 32;
+    if (!depthOk) TBinaryCursor::Fail();
+    return h;
+}
+
+int ChannelsNeeded(int mode) {
+    switch (mode) {
+    case kBitmap:
+    case kGrey:
+    case kDuotone:
+    case kIndexed: return 1;
+    case kRgb:
+    case kLab: return 3;
+    case kCmyk: return 4;
+    default: TBinaryCursor::Fail(); // multichannel has no fixed meaning for its channels
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size) {
+    TBinaryCursor in(data, size);
+    TPsdHeader h = ReadHeader(in);
+    int used = ChannelsNeeded(h.Mode);
+    if (h.Channels < used) TBinaryCursor::Fail();
+
+    std::uint32_t colourDataLength = in.U32BE();
+    const std::uint8_t* colourData = in.Take(colourDataLength);
+    if (h.Mode == kIndexed && colourDataLength < 768) TBinaryCursor::Fail();
+    in.Skip(in.U32BE());                                          // image resources
+    in.Skip(h.Version == 2 ? in.U64BE() : std::uint64_t(in.U32BE())); // layers and masks
+
+    std::size_t rowBytes = h.Depth == 1 ? (static_cast<std::size_t>(h.Width) + 7) / 8
+                                        : static_cast<std::size_t>(h.Width) * (h.Depth / 8);
+    TPlaneRows planes(in, h, used, rowBytes);
+
+    QImage image;
+    std::vector<std::vector<std::uint8_t>> rows;
+    switch (h.Mode) {
+    case kBitmap:
+        // 1 is black ink, 0 the white paper.
+        image = NewImage(h.Width, h.Height, QImage::Format_Mono);
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        for (int y = 0; y < h.Height; ++y) std::memcpy(image.scanLine(y), planes.Row(0, y), rowBytes);
+        break;
+    case kGrey:
+    case kDuotone:
+    case kIndexed: {
+        image = NewImage(h.Width, h.Height, QImage::Format_Indexed8);
+        if (h.Mode == kIndexed) {
+            QList<QRgb> table(256);
+            for (int i = 0; i < 256; ++i)
+                table[i] = qRgb(colourData[i], colourData[256 + i], colourData[512 + i]);
+            image.setColorTable(table);
+        } else {
+            image.setColorTable(GreyTable());
+        }
+        for (int y = 0; y < h.Height; ++y) {
+            const std::uint8_t* src = planes.Row(0, y);
+            std::uint8_t* dst = image.scanLine(y);
+            for (int x = 0; x < h.Width; ++x) dst[x] = Sample8(src, x, h.Depth);
+        }
+        break;
+    }
+    default: {
+        image = NewImage(h.Width, h.Height, QImage::Format_BGR888);
+        for (int y = 0; y < h.Height; ++y) {
+            planes.Rows(y, used, rows);
+            std::uint8_t* dst = image.scanLine(y);
+            for (int x = 0; x < h.Width; ++x, dst += 3) {
+                std::uint8_t rgb[3];
+                if (h.Mode == kRgb) {
+                    for (int c = 0; c < 3; ++c) rgb[c] = Sample8(rows[c].data(), x, h.Depth);
+                } else if (h.Mode == kCmyk) {
+                    // Stored as the paper left uncovered: 0 is full ink.
+                    double k = SampleUnit(rows[3].data(), x, h.Depth);
+                    for (int c = 0; c < 3; ++c) rgb[c] = ToByte(SampleUnit(rows[c].data(), x, h.Depth) * k);
+                } else {
+                    double L = SampleUnit(rows[0].data(), x, h.Depth) * 100;
+                    double a = SampleUnit(rows[1].data(), x, h.Depth) * 255 - 128;
+                    double b = SampleUnit(rows[2].data(), x, h.Depth) * 255 - 128;
+                    if (h.Depth == 16) {
+                        a = (SampleUnit(rows[1].data(), x, 16) * 65535 - 32768) / 256;
+                        b = (SampleUnit(rows[2].data(), x, 16) * 65535 - 32768) / 256;
+                    }
+                    LabToRgb(L, a, b, rgb);
+                }
+                dst[0] = rgb[2];
+                dst[1] = rgb[1];
+                dst[2] = rgb[0];
+            }
+        }
+        break;
+    }
+    }
+    return std::make_unique<TBitmap>(image);
+}

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "graphics/Graphic.h"
+
+// Reads the merged image of a Photoshop file (.psd, and the large-document form .psb):
+// bitmap, greyscale, duotone (as grey), indexed, RGB, CMYK and Lab, at 1, 8, 16 or 32 bits
+// per channel, raw or PackBits-compressed. Channels beyond the colour ones (alpha, spot
+// colours, saved selections) are ignored: Photoshop stores the merged colours already laid
+// over white. Throws EInvalidGraphic for anything else.
+std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size);
