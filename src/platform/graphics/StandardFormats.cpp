@@ -2,10 +2,17 @@
 // The list of every picture reader the program registers, in the order file dialogs
 // show them. Each reader lives in its own file.
 #include "graphics/PictureFormats.h"
+#include "graphics/PcdReader.h"
+#include "graphics/PsdReader.h"
+#include "graphics/PspReader.h"
 
 void RegisterStandardPictureFormats() {
     static bool done = false;
     if (done) return;
     done = true;
     // Readers add their registration calls here.
+    RegisterPictureFormat("pcd", "Kodak Photo CD", ReadPcdPicture);
+    RegisterPictureFormat("psd", "Adobe Photoshop", ReadPsdPicture);
+    RegisterPictureFormat("psp", "Paintshop", ReadPspPicture);
+    RegisterPictureFormat("pspimage", "Paintshop", ReadPspPicture);
 }
