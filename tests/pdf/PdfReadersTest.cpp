@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Whole documents, written to disk and opened by real PDF readers, and the
+// one-page document compared byte for byte with a file written by hand.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "StandardFontsFixture.h"
+#include "pdf/PdfOutlines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a shell command, keeping its standard output and standard error apart.
+// A reader that is not installed gives exit code 127, which fails the test.
+TRun RunCommand(const std::string& command, const fs::path& errFile) {
+    TRun run;
+    std::string full = command + " 2>'" + errFile.string() + "'";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+    int status = pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Err = ReadFile(errFile);
+    return run;
+}
+
+class PdfReadersTest : public StandardFontsFixture {
+protected:
+    void SetUp() override {
+        StandardFontsFixture::SetUp();
+        FDir = fs::temp_directory_path() / ("lumivel-pdf-fonts-" + std::to_string(getpid()));
+        fs::create_directories(FDir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FDir, ignored);
+        StandardFontsFixture::TearDown();
+    }
+    TRun Reader(const std::string& command) { return RunCommand(command, FDir / "stderr.txt"); }
+
+    fs::path FDir;
+};
+
+TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
+    TPdfDoc doc;
+    doc.SetUseOutlines(true);
+    doc.StartDocument();
+    for (int i = 0; i < 3; ++i) doc.AddPage();
+    fs::path file = FDir / "three-pages.pdf";
+    {
+        TFileStream out(file.string(), TFileStream::TMode::fmCreate);
+        doc.SaveToStream(out);
+        out.Close();
+    }
+    std::string quoted = "'";
+    quoted.append(file.string()).append("'");
+
+    TRun qpdf = Reader("qpdf --check " + quoted);
+    EXPECT_EQ(0, qpdf.ExitCode) << qpdf.Out << qpdf.Err;
+    EXPECT_NE(std::string::npos, qpdf.Out.find("No syntax or stream encoding errors found")) << qpdf.Out;
+    EXPECT_EQ(std::string::npos, qpdf.Out.find("WARNING")) << qpdf.Out;
+    EXPECT_EQ("", qpdf.Err);
+
+    TRun info = Reader("pdfinfo " + quoted);
+    EXPECT_EQ(0, info.ExitCode) << info.Err;
+    EXPECT_NE(std::string::npos, info.Out.find("Pages:           3\n")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Out.find("Page size:       596 x 842 pts")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Out.find("Producer:        Vellumor version 0.9")) << info.Out;
+    EXPECT_EQ("", info.Err);
+
+    TRun mutool = Reader("mutool info " + quoted);
+    EXPECT_EQ(0, mutool.ExitCode) << mutool.Err;
+    EXPECT_NE(std::string::npos, mutool.Out.find("Pages: 3")) << mutool.Out;
+    EXPECT_NE(std::string::npos, mutool.Out.find("Helvetica")) << mutool.Out;
+    EXPECT_EQ("", mutool.Err);
+
+    TRun outline = Reader("mutool show " + quoted + " outline");
+    EXPECT_EQ(0, outline.ExitCode) << outline.Err;
+    EXPECT_EQ("", outline.Err);
+
+    // Ghostscript repairs quietly; it reports what it repaired on standard output.
+    TRun gs = Reader("gs -q -sDEVICE=nullpage -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR " + quoted);
+    EXPECT_EQ(0, gs.ExitCode) << gs.Out << gs.Err;
+    EXPECT_EQ("", gs.Err);
+    EXPECT_EQ("", gs.Out);
+}
+
+TEST_F(StandardFontsFixture, OnePageDocumentMatchesTheHandWrittenFile) {
+    TPdfDoc doc;
+    doc.StartDocument(); // CreationDate 09:05:07
+    doc.AddPage();
+    PinClock(2); // ModDate 09:05:09
+    std::string expected = ReadFile(fs::path(LUMIVEL_TESTDATA_DIR) / "pdf" / "one-page-helvetica.pdf");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, Saved(doc));
+}
+
+} // namespace
