@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "controls/adjust/AdjustPlan.h"
+
+#include <cstdlib>
+
+#include "controls/adjust/GreyLevel.h"
+#include "controls/adjust/PixelRules.h"
+#include "controls/adjust/SplitLight.h"
+
+namespace {
+
+// Limits of the 16-bit vector forms: |127 − c| × |C| <= 128 × 511, (255 − c) × |L| and
+// c × |D| <= 255 × 257, all below 65536; the sum then stays within ±1600.
+bool FitsVectorStage1(const TAdjustValues& v) {
+    return v.Posterize == 0 && v.Splitlight <= 0 && v.Contrast >= -511 && v.Contrast <= 511 &&
+           v.Lightness >= -257 && v.Lightness <= 257 && v.Darkness >= -257 &&
+           v.Darkness <= 257 && v.Brightness >= -4096 && v.Brightness <= 4096;
+}
+
+// c + t + l + k + brightness for the channel value c after the tone rule.
+std::int64_t ChannelSum(std::int64_t c, const TAdjustValues& v) {
+    std::int64_t sum = c + v.Brightness;
+    if (v.Contrast != 0) {
+        std::int64_t t = (std::llabs(127 - c) * v.Contrast) / 255;
+        sum += c <= 127 ? -t : t;
+    }
+    if (v.Lightness != 0) sum += ((255 - c) * v.Lightness) / 255;
+    if (v.Darkness != 0) sum -= (c * v.Darkness) / 255;
+    return sum;
+}
+
+} // namespace
+
+TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
+    TAdjustPlan plan;
+    plan.Noise = noise;
+    plan.Solarize = v.Posterize == 0 && v.Solorize != 0;
+    // (r + g + b) div 3 > 255 − S exactly when r + g + b >= 3 × (256 − S); a threshold
+    // beyond 765 or below 0 makes the test constant.
+    std::int64_t sum = 3 * (256 - static_cast<std::int64_t>(v.Solorize));
+    plan.SolarizeSum = static_cast<int>(sum < 0 ? 0 : sum > 766 ? 766 : sum);
+
+    plan.Mix = v.GrayScale ? TMix::Grey : v.Saturation != 0 ? TMix::Saturation : TMix::None;
+    plan.SaturationFactor = static_cast<std::int64_t>(v.Saturation) + 255;
+    plan.Invert = v.Invert && plan.Mix != TMix::None;
+    plan.GreyTies = plan.Mix == TMix::Grey ? GreyTieTable() : nullptr;
+
+    // What happens to a clamped channel value after the sum: split light, then invert when
+    // no mixing stage comes between. The curve reaches its fixed points within 255 steps.
+    std::uint8_t finish[256];
+    for (int i = 0; i < 256; ++i) finish[i] = static_cast<std::uint8_t>(i);
+    if (v.Splitlight > 0) {
+        const std::uint8_t* curve = SplitLightCurve();
+        int times = v.Splitlight < 256 ? v.Splitlight : 256;
+        for (int i = 0; i < 256; ++i)
+            for (int n = 0; n < times; ++n) finish[i] = curve[finish[i]];
+    }
+    plan.InvertChannels = v.Invert && plan.Mix == TMix::None;
+    if (plan.InvertChannels)
+        for (auto& f : finish) f = static_cast<std::uint8_t>(255 - f);
+
+    std::int64_t step = std::llabs(static_cast<std::int64_t>(v.Posterize));
+    bool identity = true;
+    for (int c = 0; c < 256; ++c) {
+        std::int64_t toned = step != 0 ? DivRoundHalfEven(c, step) * step : c;
+        std::int64_t s = ChannelSum(toned, v);
+        plan.Lut[c] = finish[ClampByte(s)];
+        plan.Term[c] = static_cast<std::int16_t>(s < -255 ? -255 : s > 255 ? 255 : s);
+        plan.Finish[c] = finish[c];
+        if (plan.Lut[c] != c) identity = false;
+    }
+    plan.Identity = identity && !plan.Noise && !plan.Solarize && plan.Mix == TMix::None;
+
+    plan.ArithmeticStage1 = FitsVectorStage1(v);
+    if (plan.ArithmeticStage1) {
+        plan.Contrast = static_cast<std::int16_t>(v.Contrast);
+        plan.Lightness = static_cast<std::int16_t>(v.Lightness);
+        plan.Darkness = static_cast<std::int16_t>(v.Darkness);
+        plan.Brightness = static_cast<std::int16_t>(v.Brightness);
+    }
+    // |v − m| <= 170 (a channel is at most 170 from its pixel's mean), so with q <= 128
+    // q × |v − m| + (r × |v − m|) div 255 stays below 32768 and r × |v − m| below 65536.
+    plan.VectorStage2 = plan.Mix != TMix::Saturation ||
+                        (plan.SaturationFactor >= 0 && plan.SaturationFactor <= 128 * 255 + 254);
+    if (plan.Mix == TMix::Saturation && plan.VectorStage2) {
+        plan.SaturationWhole = static_cast<std::int16_t>(plan.SaturationFactor / 255);
+        plan.SaturationRest = static_cast<std::int16_t>(plan.SaturationFactor % 255);
+    }
+    return plan;
+}
+
+void AdjustStage1Plain(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                       int x0, int x1, const TAdjustPlan& plan) {
+    const std::uint8_t* lut = plan.Lut;
+    const std::int16_t* term = plan.Term;
+    const std::uint8_t* finish = plan.Finish;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* s = base + 3 * x;
+        std::uint8_t* d = dest + 3 * x;
+        int flip = plan.Solarize && s[0] + s[1] + s[2] >= plan.SolarizeSum ? 0xFF : 0;
+        int b = s[0] ^ flip, g = s[1] ^ flip, r = s[2] ^ flip;
+        if (noise) {
+            const std::uint8_t* n = noise + 3 * x;
+            d[0] = finish[ClampByte(term[b] + n[0])];
+            d[1] = finish[ClampByte(term[g] + n[1])];
+            d[2] = finish[ClampByte(term[r] + n[2])];
+        } else {
+            d[0] = lut[b];
+            d[1] = lut[g];
+            d[2] = lut[r];
+        }
+    }
+}
+
+void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& plan) {
+    if (plan.Mix == TMix::None) return;
+    int flip = plan.Invert ? 0xFF : 0;
+    const std::int64_t factor = plan.SaturationFactor;
+    for (int x = x0; x < x1; ++x) {
+        std::uint8_t* d = dest + 3 * x;
+        int b = d[0], g = d[1], r = d[2];
+        if (plan.Mix == TMix::Grey) {
+            int y = GreyLevel(plan.GreyTies, r, g, b) ^ flip;
+            d[0] = d[1] = d[2] = static_cast<std::uint8_t>(y);
+        } else {
+            int m = (r + g + b) / 3;
+            d[0] = static_cast<std::uint8_t>(ClampByte((b - m) * factor / 255 + m) ^ flip);
+            d[1] = static_cast<std::uint8_t>(ClampByte((g - m) * factor / 255 + m) ^ flip);
+            d[2] = static_cast<std::uint8_t>(ClampByte((r - m) * factor / 255 + m) ^ flip);
+        }
+    }
+}

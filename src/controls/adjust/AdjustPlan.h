@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+
+#include "controls/adjust/Adjustments.h"
+
+// What one pass does, worked out once before the pixel loop: the rules that depend on one
+// channel folded into 256-entry tables, and the constants of the vector code.
+enum class TMix { None, Grey, Saturation };
+
+struct TAdjustPlan {
+    // Stage 1, per channel: tone, terms, sum, split light (and invert when no mixing
+    // follows). Solarized pixels look their channels up at 255 − c.
+    bool Solarize = false;
+    int SolarizeSum = 0; // solarized when r + g + b >= this
+    bool Noise = false;
+    std::uint8_t Lut[256];     // without noise: final channel value
+    std::int16_t Term[256];    // with noise: c + t + l + k + brightness, limited to ±255
+    std::uint8_t Finish[256];  // with noise: split light (and invert) of the clamped sum
+    bool Identity = false;     // the output equals the base
+    bool InvertChannels = false; // invert folded into the tables (no mixing)
+
+    // Stage 2, per pixel.
+    TMix Mix = TMix::None;
+    std::int64_t SaturationFactor = 0; // S + 255
+    bool Invert = false;               // applied here only when Mix != None
+    const std::uint8_t* GreyTies = nullptr;
+
+    // Vector forms. Stage 1 has one when it is made of the contrast, lightness, darkness
+    // and brightness terms with 16-bit products (no posterize, no split light).
+    bool ArithmeticStage1 = false;
+    std::int16_t Contrast = 0, Lightness = 0, Darkness = 0, Brightness = 0;
+    // Stage 2 has one when the saturation factor q × 255 + r keeps q <= 128.
+    bool VectorStage2 = false;
+    std::int16_t SaturationWhole = 0, SaturationRest = 0; // factor div 255, factor mod 255
+};
+
+TAdjustPlan BuildAdjustPlan(const TAdjustValues& values, bool noise);
+
+// Plain row code, also used for the tails of vector rows. Pixels x0 .. x1 − 1.
+// Stage 1 reads base (and noise) and writes dest; stage 2 works on dest in place.
+void AdjustStage1Plain(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                       int x0, int x1, const TAdjustPlan& plan);
+void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& plan);
+
+// Vector rows (x86 with AVX2 only; callers check AdjustVectorCodeAvailable()). Each does a
+// whole row, its tail through the plain code.
+// Per channel only: stage 1 arithmetic, no solarize, no mixing.
+void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
+                           std::uint8_t* dest, int width, const TAdjustPlan& plan);
+// Both stages with planes of 32 pixels: stage 1 arithmetic (or absent), stage 2 vector.
+void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                         int width, const TAdjustPlan& plan);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "controls/adjust/Adjustments.h"
+
+#include <cstring>
+
+#include "controls/adjust/AdjustPlan.h"
+
+namespace {
+
+bool Is24Bit(const TBitmap& bitmap) { return bitmap.PixelFormat() == TPixelFormat::pf24bit; }
+
+bool SameSize(const TBitmap& a, const TBitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+// The plan of a pass whose stage 1 already ran: stage 1 copies, stage 2 stays.
+TAdjustPlan Stage2Only(const TAdjustPlan& plan) {
+    TAdjustPlan second = plan;
+    second.Solarize = false;
+    second.Noise = false;
+    second.InvertChannels = false;
+    for (int c = 0; c < 256; ++c) second.Lut[c] = static_cast<std::uint8_t>(c);
+    second.Contrast = second.Lightness = second.Darkness = second.Brightness = 0;
+    second.ArithmeticStage1 = true;
+    return second;
+}
+
+enum class TRowKind { Copy, Channels, Planes, TablesThenPlanes, Plain };
+
+TRowKind ChooseRows(const TAdjustPlan& plan, bool vector) {
+    if (plan.Identity) return TRowKind::Copy;
+    if (!vector) return TRowKind::Plain;
+    if (plan.ArithmeticStage1 && plan.Mix == TMix::None && !plan.Solarize)
+        return TRowKind::Channels;
+    if (plan.ArithmeticStage1 && plan.VectorStage2) return TRowKind::Planes;
+    if (plan.Mix != TMix::None && plan.VectorStage2) return TRowKind::TablesThenPlanes;
+    return TRowKind::Plain;
+}
+
+} // namespace
+
+bool AdjustVectorCodeAvailable() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
+                  const TAdjustValues& values, TAdjustPath path) {
+    if (!Is24Bit(base) || !Is24Bit(dest) || !SameSize(base, dest) ||
+        (noise && (!Is24Bit(*noise) || !SameSize(*noise, base))))
+        throw EInvalidOperation("AdjustPixels --bitmaps must be 24-bit and of one size");
+    const int width = base.Width(), height = base.Height();
+    if (width <= 0 || height <= 0) return;
+
+    const TAdjustPlan plan = BuildAdjustPlan(values, noise != nullptr);
+    const TRowKind kind =
+        ChooseRows(plan, path == TAdjustPath::Best && AdjustVectorCodeAvailable());
+    const TAdjustPlan second = kind == TRowKind::TablesThenPlanes ? Stage2Only(plan) : plan;
+
+    // The destination's rows first: that detaches its pixels if they were still shared
+    // with the base, and the base's rows stay where they are.
+    std::uint8_t* out = dest.ScanLine(0);
+    const std::ptrdiff_t outStride = dest.BytesPerLine();
+    const std::uint8_t* in = base.ScanLine(0);
+    const std::ptrdiff_t inStride = base.BytesPerLine();
+    const std::uint8_t* grain = noise ? noise->ScanLine(0) : nullptr;
+    const std::ptrdiff_t grainStride = noise ? noise->BytesPerLine() : 0;
+
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = in + y * inStride;
+        const std::uint8_t* n = grain ? grain + y * grainStride : nullptr;
+        std::uint8_t* d = out + y * outStride;
+        switch (kind) {
+        case TRowKind::Copy:
+            if (s != d) std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
+            break;
+        case TRowKind::Channels:
+            AdjustRowChannelsAvx2(s, n, d, width, plan);
+            break;
+        case TRowKind::Planes:
+            AdjustRowPlanesAvx2(s, n, d, width, plan);
+            break;
+        case TRowKind::TablesThenPlanes:
+            AdjustStage1Plain(s, n, d, 0, width, plan);
+            AdjustRowPlanesAvx2(d, nullptr, d, width, second);
+            break;
+        case TRowKind::Plain:
+            AdjustStage1Plain(s, n, d, 0, width, plan);
+            AdjustStage2Plain(d, 0, width, plan);
+            break;
+        }
+    }
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include "graphics/Bitmap.h"
+
+// The colour settings of the adjustment pass, as the setters stored them. Every value is
+// taken as it stands: the pass computes exactly, in 64-bit arithmetic where 32 bits
+// would overflow, so even values far outside the sliders give a defined picture.
+struct TAdjustValues {
+    int Brightness = 0;
+    int Contrast = 0;
+    bool GrayScale = false;
+    int Lightness = 0;
+    int Darkness = 0;
+    int Saturation = 0;
+    int Splitlight = 0;
+    bool Invert = false;
+    int Posterize = 0;
+    int Solorize = 0;
+};
+
+// Which code computes the pass. Every path gives the same bytes; Plain exists so tests can
+// hold the vector code against it.
+enum class TAdjustPath { Best, Plain };
+
+// dest := the adjusted base, pixel by pixel, with the noise bytes (or none) added to the
+// channels. For each channel c, n its noise byte:
+//   1 posterize P: c := nearest(c / P, ties to even) × P, unclamped; else solarize S:
+//     all three channels c := 255 − c when (r + g + b) div 3 > 255 − S
+//   2-4 t := ±(|127 − c| × C) div 255 (negative when c <= 127), l := ((255 − c) × L) div 255,
+//     k := −((c × D) div 255), each 0 when its setting is 0
+//   5 v := ClampByte(c + n + t + l + k + brightness)
+//   6 split light s: v := nearest(255 × sin(v π / 510), ties to even), s times
+//   7 grey scale (see GreyLevel.h) or saturation S: v := ClampByte(((v − m) × (S + 255))
+//     div 255 + m) with m := (v_r + v_g + v_b) div 3
+//   8 invert: v := 255 − v
+// base, noise and dest are 24-bit bitmaps of one size (dest may be base itself); anything
+// else throws EInvalidOperation and writes nothing.
+void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
+                  const TAdjustValues& values, TAdjustPath path = TAdjustPath::Best);
+
+// Whether this processor runs the vector code (the Best path then uses it where it can).
+bool AdjustVectorCodeAvailable();

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "controls/adjust/Adjustments.h"
+#include "controls/adjust/Tile.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Picture.h"
+
+// The nineteen effect properties of the adjustable picture control, the filter cache and
+// the noise layer they keep, and the pass that derives the adjusted picture from the
+// source. The control owns the two pictures and holds one of these beside them.
+//
+// Every setter limits and stores its value, applies its side effects and runs the pass,
+// even when the value is unchanged (setting a noise again draws new noise, setting a
+// filter again rebuilds the cache). Exclusive groups: the seven structural filters (the
+// last set wins, a 0 switches all off and frees the cache), colour and mono noise (the
+// same for the layer), posterize and solarize. The colour properties keep the cache and
+// the layer, so moving a slider costs exactly one pass.
+class TColorizerEffects {
+public:
+    // original is the source picture, processed the adjusted one; neither is owned.
+    TColorizerEffects(TPicture& original, TPicture& processed)
+        : FOriginal(original), FProcessed(processed) {}
+
+    int PicBrightness() const { return FPicBrightness; }
+    int PicContrast() const { return FPicContrast; }
+    bool PicGrayScale() const { return FPicGrayScale; }
+    int PicLightness() const { return FPicLightness; }
+    int PicDarkness() const { return FPicDarkness; }
+    int PicSaturation() const { return FPicSaturation; }
+    int PicSplitlight() const { return FPicSplitlight; }
+    bool PicInvert() const { return FPicInvert; }
+    int PicColorNoise() const { return FPicColorNoise; }
+    int PicMonoNoise() const { return FPicMonoNoise; }
+    int PicPosterize() const { return FPicPosterize; }
+    int PicSolorize() const { return FPicSolorize; }
+    bool PicEmboss() const { return FPicEmboss; }
+    int PicMosaic() const { return FPicMosaic; }
+    int PicSplitBlur() const { return FPicSplitBlur; }
+    int PicGaussianBlur() const { return FPicGaussianBlur; }
+    int PicAntiAlias() const { return FPicAntiAlias; }
+    int PicTrace() const { return FPicTrace; }
+    int PicTile() const { return FPicTile; }
+
+    void SetPicBrightness(int value);   // -255 .. 255
+    void SetPicContrast(int value);     // >= -255
+    void SetPicGrayScale(bool value);
+    void SetPicLightness(int value);    // <= 255
+    void SetPicDarkness(int value);     // <= 255
+    void SetPicSaturation(int value);   // >= -255
+    void SetPicSplitlight(int value);   // 0 .. 10
+    void SetPicInvert(bool value);
+    void SetPicColorNoise(int value);   // >= 0; mono noise := 0
+    void SetPicMonoNoise(int value);    // >= 0; colour noise := 0
+    void SetPicPosterize(int value);    // >= 0; solarize := 0
+    void SetPicSolorize(int value);     // 0 .. 255; posterize := 0
+    void SetPicEmboss(bool value);
+    void SetPicMosaic(int value);       // 0 .. max(width, height) of the source
+    void SetPicSplitBlur(int value);    // 0 .. 255
+    void SetPicGaussianBlur(int value); // 0 .. 50
+    void SetPicAntiAlias(int value);    // 0 .. 50
+    void SetPicTrace(int value);        // 0 .. 10
+    void SetPicTile(int value);         // >= 0, then as the tile layout says
+
+    // Writes the processed picture's pixels from the base (the source, or the filter cache
+    // when a filter is active) and the noise layer, then raises OnRepaint. Draws a missing
+    // noise layer and builds a missing cache first. Does nothing unless both pictures hold
+    // bitmaps. Raises no change notification of the processed picture.
+    void ApplyAdjustments();
+
+    // Frees the noise layer and the filter cache: the control does this when a new source
+    // arrives, then runs the pass, which rebuilds what is active.
+    void FreeLayers();
+
+    const TBitmap* NoiseLayer() const { return FNoiseLayer.get(); }
+    const TBitmap* FilterCache() const { return FFilterCache.get(); }
+
+    // The colour settings the pass applies.
+    TAdjustValues ColourValues() const;
+
+    // Raised after every pass that wrote pixels, for the control to repaint.
+    std::function<void()> OnRepaint;
+
+private:
+    enum class TFilter { Emboss, Mosaic, SplitBlur, GaussianBlur, AntiAlias, Trace, Tile };
+
+    void StoreFilter(TFilter filter, int value);
+    void BuildFilterCache(TFilter filter, const TTileLayout& tiles);
+    void StoreNoise(bool mono, int value);
+    bool FilterActive(TFilter filter) const;
+    int FilterValue(TFilter filter) const;
+    const TBitmap* SourceBitmap() const;
+
+    TPicture& FOriginal;
+    TPicture& FProcessed;
+    std::unique_ptr<TBitmap> FNoiseLayer;
+    std::unique_ptr<TBitmap> FFilterCache;
+
+    int FPicBrightness = 0;
+    int FPicContrast = 0;
+    bool FPicGrayScale = false;
+    int FPicLightness = 0;
+    int FPicDarkness = 0;
+    int FPicSaturation = 0;
+    int FPicSplitlight = 0;
+    bool FPicInvert = false;
+    int FPicColorNoise = 0;
+    int FPicMonoNoise = 0;
+    int FPicPosterize = 0;
+    int FPicSolorize = 0;
+    bool FPicEmboss = false;
+    int FPicMosaic = 0;
+    int FPicSplitBlur = 0;
+    int FPicGaussianBlur = 0;
+    int FPicAntiAlias = 0;
+    int FPicTrace = 0;
+    int FPicTile = 0;
+};
