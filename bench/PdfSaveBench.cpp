@@ -46,7 +46,8 @@ struct Fixture {
             image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
             image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
             std::vector<std::uint8_t> data(kImageBytes);
-            for (auto& b : data) b = static_cast<std::uint8_t>(random());
+            for (auto& b : data)
+                b = static_cast<std::uint8_t>(random());
             image->StreamData()->Write(data.data(), data.size());
             images.push_back(&image->StreamData()->Bytes());
             imageBytes += data.size();
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto save = reporter.FThroughput.find("BM_SaveToStream");
     auto copy = reporter.FThroughput.find("BM_Memcpy");
-    if (save != reporter.FThroughput.end() && copy != reporter.FThroughput.end() && copy->second > 0)
+    if (save != reporter.FThroughput.end() && copy != reporter.FThroughput.end() &&
+        copy->second > 0)
         std::printf("SaveToStream throughput / memcpy throughput: %.2f (goal: at least 0.50)\n",
                     save->second / copy->second);
     benchmark::Shutdown();

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+bool InRange(float value, float low, float high) {
+    return value >= low && value <= high;
+}
 
 bool HasKey(const TPdfDictionary* dictionary, const std::string& key) {
     for (int i = 0; i < dictionary->EntryCount(); ++i)
@@ -151,8 +153,7 @@ std::string XObjectName(TPdfStream* xobject) {
 }
 } // namespace
 
-void TPdfCanvas::DrawXObject(const std::string& name, float x, float y, float width,
-                             float height) {
+void TPdfCanvas::DrawXObject(const std::string& name, float x, float y, float width, float height) {
     TPdfStream* xobject = RegisterXObjectOnPage("DrawXObject", name);
     SaveState();
     ConcatMatrix(width, 0, 0, height, x, y);
@@ -160,9 +161,8 @@ void TPdfCanvas::DrawXObject(const std::string& name, float x, float y, float wi
     RestoreState();
 }
 
-void TPdfCanvas::DrawXObjectEx(const std::string& name, float x, float y, float width,
-                               float height, float clipX, float clipY, float clipWidth,
-                               float clipHeight) {
+void TPdfCanvas::DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
+                               float clipX, float clipY, float clipWidth, float clipHeight) {
     TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectEx", name);
     SaveState();
     AppendRectangle(clipX, clipY, clipWidth, clipHeight);
@@ -179,10 +179,18 @@ void TPdfCanvas::EmitOperator(const std::string& text) {
     if (!FSilent && FContents) WriteBytes(text, *FContents->StreamData());
 }
 
-void TPdfCanvas::SaveState() { EmitOperator("q\n"); }
-void TPdfCanvas::RestoreState() { EmitOperator("Q\n"); }
-void TPdfCanvas::ClipNonZero() { EmitOperator("W\n"); }
-void TPdfCanvas::EndPathNoPaint() { EmitOperator("n\n"); }
+void TPdfCanvas::SaveState() {
+    EmitOperator("q\n");
+}
+void TPdfCanvas::RestoreState() {
+    EmitOperator("Q\n");
+}
+void TPdfCanvas::ClipNonZero() {
+    EmitOperator("W\n");
+}
+void TPdfCanvas::EndPathNoPaint() {
+    EmitOperator("n\n");
+}
 
 void TPdfCanvas::ConcatMatrix(float a, float b, float c, float d, float e, float f) {
     std::string text;

@@ -26,11 +26,11 @@ class TPdfCanvasAttribute {
 public:
     // Each setter checks its range (inclusive, NaN refused) and keeps the old
     // value when it fails with EPdfInvalidValue.
-    void SetWordSpace(float value);         // >= 0
-    void SetCharSpace(float value);         // -30 .. 300
-    void SetFontSize(float value);          // 0 .. 300
-    void SetHorizontalScaling(int value);   // 10 .. 300, a percentage
-    void SetLeading(float value);           // 0 .. 300
+    void SetWordSpace(float value);       // >= 0
+    void SetCharSpace(float value);       // -30 .. 300
+    void SetFontSize(float value);        // 0 .. 300
+    void SetHorizontalScaling(int value); // 10 .. 300, a percentage
+    void SetLeading(float value);         // 0 .. 300
     void SetFont(TPdfFont* font) { FFont = font; }
 
     float WordSpace() const { return FWordSpace; }
@@ -79,14 +79,14 @@ public:
     void DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
                        float clipX, float clipY, float clipWidth, float clipHeight);
 
-    void SaveState();                                            // q
-    void RestoreState();                                         // Q
-    void ConcatMatrix(float a, float b, float c, float d, float e, float f);  // a b c d e f cm
-    void AppendRectangle(float x, float y, float width, float height);      // x y w h re
-    void ClipNonZero();                                          // W
-    void EndPathNoPaint();                                       // n
-    void SelectFont(const std::string& resource, float size);    // /F0 10 Tf
-    void PaintXObject(const std::string& name);                  // /name Do
+    void SaveState();                                                        // q
+    void RestoreState();                                                     // Q
+    void ConcatMatrix(float a, float b, float c, float d, float e, float f); // a b c d e f cm
+    void AppendRectangle(float x, float y, float width, float height);       // x y w h re
+    void ClipNonZero();                                                      // W
+    void EndPathNoPaint();                                                   // n
+    void SelectFont(const std::string& resource, float size);                // /F0 10 Tf
+    void PaintXObject(const std::string& name);                              // /name Do
     // Appends the text to the content stream, unless silent or without a page.
     void EmitOperator(const std::string& text);
 

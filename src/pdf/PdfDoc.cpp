@@ -5,7 +5,9 @@
 
 TPdfDoc::TPdfDoc() : FCanvas(std::make_unique<TPdfCanvas>(this)) {}
 
-TPdfDoc::~TPdfDoc() { DiscardDocument(); }
+TPdfDoc::~TPdfDoc() {
+    DiscardDocument();
+}
 
 void TPdfDoc::RequireDocument(const char* message) const {
     if (!FHasDocument) throw EPdfInvalidOperation(message);
@@ -69,8 +71,10 @@ void TPdfDoc::StartScratchDocument() {
 void TPdfDoc::DiscardDocument() {
     if (!FHasDocument) return;
     FXObjects.reset();
-    while (!FFonts.empty()) FFonts.pop_back();
-    while (!FWrappers.empty()) FWrappers.pop_back();
+    while (!FFonts.empty())
+        FFonts.pop_back();
+    while (!FWrappers.empty())
+        FWrappers.pop_back();
     FXref.reset();
     FHeader.reset();
     FTrailer.reset();
@@ -96,13 +100,14 @@ void TPdfDoc::AddPage() {
 
     page->SetEntry("Type", new TPdfName("Page"));
     page->SetEntry("Parent", FPageTree);
-    page->SetEntry("MediaBox", TPdfArray::CreateNumbers(xref, {0, 0, FDefaultPageWidth,
-                                                               FDefaultPageHeight}));
+    page->SetEntry("MediaBox",
+                   TPdfArray::CreateNumbers(xref, {0, 0, FDefaultPageWidth, FDefaultPageHeight}));
     auto* resources = page->SetEntry("Resources", std::make_unique<TPdfDictionary>(xref));
     resources->SetEntry("Font", new TPdfDictionary(xref));
     resources->SetEntry("XObject", new TPdfDictionary(xref));
     auto* procSet = resources->SetEntry("ProcSet", std::make_unique<TPdfArray>(xref));
-    for (const char* name : {"PDF", "Text", "ImageC"}) procSet->Append(new TPdfName(name));
+    for (const char* name : {"PDF", "Text", "ImageC"})
+        procSet->Append(new TPdfName(name));
     auto* contents = new TPdfStream(xref);
     xref->AddObject(contents);
     page->SetEntry("Contents", contents);
@@ -223,7 +228,8 @@ void TPdfDoc::SaveToStream(TStream& stream) {
 
 void AddToPageTree(TPdfDictionary* pagesNode, TPdfDictionary* kid) {
     TPdfArray* kids = pagesNode->LookupArray("Kids");
-    if (!kids) kids = pagesNode->SetEntry("Kids", std::make_unique<TPdfArray>(pagesNode->Registry()));
+    if (!kids)
+        kids = pagesNode->SetEntry("Kids", std::make_unique<TPdfArray>(pagesNode->Registry()));
     kids->Append(kid);
     if (TPdfNumber* count = pagesNode->LookupNumber("Count"))
         count->SetValue(kids->ItemCount());

@@ -17,7 +17,9 @@ std::vector<std::pair<std::string, TPdfFontClass>>& FontClasses() {
 
 TPdfFont::TPdfFont(TPdfObjectMgr*, const std::string& name) : FName(name) {}
 
-int TPdfFont::CharWidth(const std::string&, int) { return 0; }
+int TPdfFont::CharWidth(const std::string&, int) {
+    return 0;
+}
 
 void RegisterFontClass(const std::string& name, TPdfFontClass kind) {
     UnregisterFontClass(name);

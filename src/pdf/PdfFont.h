@@ -38,10 +38,11 @@ protected:
 };
 
 // A font kind: makes a font of one class for a document's registry and an alias.
-using TPdfFontClass = std::unique_ptr<TPdfFont> (*)(TPdfObjectMgr* registry, const std::string& name);
+using TPdfFontClass = std::unique_ptr<TPdfFont> (*)(TPdfObjectMgr* registry,
+                                                    const std::string& name);
 
-template <class TFont> std::unique_ptr<TPdfFont> ConstructFont(TPdfObjectMgr* registry,
-                                                               const std::string& name) {
+template <class TFont>
+std::unique_ptr<TPdfFont> ConstructFont(TPdfObjectMgr* registry, const std::string& name) {
     return std::make_unique<TFont>(registry, name);
 }
 

@@ -36,7 +36,8 @@ std::string DecimalText(double value) {
     std::size_t e = sci.find('e');
     std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
     int exponent = std::atoi(sci.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string text = value < 0 ? "-" : "";
     if (exponent < 0) {

@@ -28,15 +28,32 @@ std::string EscapeText(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: out += c;
+        case '(':
+            out += "\\(";
+            break;
+        case ')':
+            out += "\\)";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -59,7 +76,9 @@ std::string EscapeName(const std::string& text) {
 }
 
 // The engine's 8-bit text is Windows-1252, a single-byte code page.
-bool HasMultiByteChar(const std::string&) { return false; }
+bool HasMultiByteChar(const std::string&) {
+    return false;
+}
 
 std::string UnicodeTextHex(const std::string& text) {
     const std::string utf8 = AnsiToUtf8(text);
@@ -89,7 +108,8 @@ std::string UnicodeTextHex(const std::string& text) {
 std::string AnsiHex(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (char c : text) AppendHexByte(out, static_cast<unsigned char>(c));
+    for (char c : text)
+        AppendHexByte(out, static_cast<unsigned char>(c));
     return out;
 }
 
@@ -103,8 +123,12 @@ std::string UnicodeTextPrefix() {
 std::string DateText(TDateTime) {
     TDateTimeParts p = DecodeDateTime(Now());
     std::string text = "D:";
-    for (auto [value, width] : {std::pair{p.Year, 4}, {p.Month, 2}, {p.Day, 2}, {p.Hour, 2},
-                                {p.Minute, 2}, {p.Second, 2}})
+    for (auto [value, width] : {std::pair{p.Year, 4},
+                                {p.Month, 2},
+                                {p.Day, 2},
+                                {p.Hour, 2},
+                                {p.Minute, 2},
+                                {p.Second, 2}})
         text += ZeroFilled(value, static_cast<std::size_t>(width));
     return text;
 }

@@ -63,7 +63,9 @@ std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int number) 
 
 // ---- values ----
 
-void TPdfNull::WriteValue(TStream& stream) { Put(stream, "null"); }
+void TPdfNull::WriteValue(TStream& stream) {
+    Put(stream, "null");
+}
 
 void TPdfBoolean::WriteValue(TStream& stream) {
     if (FValue)
@@ -72,9 +74,13 @@ void TPdfBoolean::WriteValue(TStream& stream) {
         Put(stream, "false");
 }
 
-void TPdfNumber::WriteValue(TStream& stream) { WriteBytes(IntegerText(FValue), stream); }
+void TPdfNumber::WriteValue(TStream& stream) {
+    WriteBytes(IntegerText(FValue), stream);
+}
 
-void TPdfReal::WriteValue(TStream& stream) { WriteBytes(DecimalText(FValue), stream); }
+void TPdfReal::WriteValue(TStream& stream) {
+    WriteBytes(DecimalText(FValue), stream);
+}
 
 void TPdfText::WriteValue(TStream& stream) {
     if (HasMultiByteChar(FValue)) {
@@ -99,7 +105,8 @@ void TPdfName::WriteValue(TStream& stream) {
 std::unique_ptr<TPdfArray> TPdfArray::CreateNumbers(TPdfObjectMgr* registry,
                                                     std::initializer_list<std::int32_t> values) {
     auto array = std::make_unique<TPdfArray>(registry);
-    for (std::int32_t v : values) array->Append(new TPdfNumber(v));
+    for (std::int32_t v : values)
+        array->Append(new TPdfNumber(v));
     return array;
 }
 
@@ -227,7 +234,8 @@ TPdfStream::TPdfStream(TPdfObjectMgr* registry)
 }
 
 void TPdfStream::WriteValue(TStream& stream) {
-    if (TPdfArray* filter = FStreamDict->LookupArray("Filter")) filter->RemoveNameItem("FlateDecode");
+    if (TPdfArray* filter = FStreamDict->LookupArray("Filter"))
+        filter->RemoveNameItem("FlateDecode");
 
     const std::vector<std::uint8_t>& data = FStreamData->Bytes();
     // Length is a 32-bit number in the file; a larger stream cannot be described.

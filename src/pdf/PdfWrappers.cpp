@@ -3,31 +3,44 @@
 
 const char* PageLayoutName(TPdfPageLayout layout) {
     switch (layout) {
-    case plSinglePage: return "SinglePage";
-    case plOneColumn: return "OneColumn";
-    case plTwoColumnLeft: return "TwoColumnLeft";
-    case plTwoColumnRight: return "TwoColumnRight";
+    case plSinglePage:
+        return "SinglePage";
+    case plOneColumn:
+        return "OneColumn";
+    case plTwoColumnLeft:
+        return "TwoColumnLeft";
+    case plTwoColumnRight:
+        return "TwoColumnRight";
     }
     return "SinglePage";
 }
 
 const char* PageModeName(TPdfPageMode mode) {
     switch (mode) {
-    case pmUseNone: return "UseNone";
-    case pmUseOutlines: return "UseOutlines";
-    case pmUseThumbs: return "UseThumbs";
-    case pmFullScreen: return "FullScreen";
+    case pmUseNone:
+        return "UseNone";
+    case pmUseOutlines:
+        return "UseOutlines";
+    case pmUseThumbs:
+        return "UseThumbs";
+    case pmFullScreen:
+        return "FullScreen";
     }
     return "UseNone";
 }
 
 const char* ViewerPreferenceKey(TPdfViewerPreference preference) {
     switch (preference) {
-    case vpHideToolbar: return "HideToolbar";
-    case vpHideMenubar: return "HideMenubar";
-    case vpHideWindowUI: return "HideWindowUI";
-    case vpFitWindow: return "FitWindow";
-    case vpCenterWindow: return "CenterWindow";
+    case vpHideToolbar:
+        return "HideToolbar";
+    case vpHideMenubar:
+        return "HideMenubar";
+    case vpHideWindowUI:
+        return "HideWindowUI";
+    case vpFitWindow:
+        return "FitWindow";
+    case vpCenterWindow:
+        return "CenterWindow";
     }
     return "HideToolbar";
 }
@@ -40,15 +53,24 @@ void TPdfDictionaryWrapper::AddNameEntries(TPdfDictionary* dictionary,
 
 void TPdfDictionaryWrapper::AddNumberEntries(TPdfDictionary* dictionary,
                                              std::span<const TPDF_INT_TBL> table) {
-    for (const auto& row : table) dictionary->SetEntry(std::string(row.Key), new TPdfNumber(row.Value));
+    for (const auto& row : table)
+        dictionary->SetEntry(std::string(row.Key), new TPdfNumber(row.Value));
 }
 
 // ---- TPdfInfo ----
 
-void TPdfInfo::SetAuthor(const std::string& value) { FData->SetEntry("Author", new TPdfText(value)); }
-void TPdfInfo::SetCreator(const std::string& value) { FData->SetEntry("Creator", new TPdfText(value)); }
-void TPdfInfo::SetTitle(const std::string& value) { FData->SetEntry("Title", new TPdfText(value)); }
-void TPdfInfo::SetSubject(const std::string& value) { FData->SetEntry("Subject", new TPdfText(value)); }
+void TPdfInfo::SetAuthor(const std::string& value) {
+    FData->SetEntry("Author", new TPdfText(value));
+}
+void TPdfInfo::SetCreator(const std::string& value) {
+    FData->SetEntry("Creator", new TPdfText(value));
+}
+void TPdfInfo::SetTitle(const std::string& value) {
+    FData->SetEntry("Title", new TPdfText(value));
+}
+void TPdfInfo::SetSubject(const std::string& value) {
+    FData->SetEntry("Subject", new TPdfText(value));
+}
 void TPdfInfo::SetKeywords(const std::string& value) {
     FData->SetEntry("Keywords", new TPdfText(value));
 }
@@ -76,7 +98,9 @@ void TPdfCatalog::SetPageLayout(TPdfPageLayout layout) {
     SetNameInPlace(FData, "PageLayout", PageLayoutName(layout));
 }
 
-void TPdfCatalog::SetPageMode(TPdfPageMode mode) { SetNameInPlace(FData, "PageMode", PageModeName(mode)); }
+void TPdfCatalog::SetPageMode(TPdfPageMode mode) {
+    SetNameInPlace(FData, "PageMode", PageModeName(mode));
+}
 
 TPdfDictionary* TPdfCatalog::ViewerPreferences(bool create) {
     TPdfDictionary* prefs = FData->LookupDictionary("ViewerPreferences");
@@ -97,7 +121,8 @@ void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode mode) {
 void TPdfCatalog::SetViewerPreference(TPdfViewerPreferences preferences) {
     TPdfDictionary* prefs = ViewerPreferences(!preferences.Empty());
     if (!prefs) return;
-    for (auto member : {vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow}) {
+    for (auto member :
+         {vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow}) {
         if (preferences.Contains(member))
             prefs->SetEntry(ViewerPreferenceKey(member), new TPdfBoolean(true));
         else

@@ -25,7 +25,13 @@ struct TPDF_INT_TBL {
 
 enum TPdfPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPdfPageMode { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
-enum TPdfViewerPreference { vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow };
+enum TPdfViewerPreference {
+    vpHideToolbar,
+    vpHideMenubar,
+    vpHideWindowUI,
+    vpFitWindow,
+    vpCenterWindow
+};
 enum TPdfCompressionMethod { cmNone };
 
 // The PDF names written for the values above.
@@ -38,7 +44,8 @@ class TPdfViewerPreferences {
 public:
     TPdfViewerPreferences() = default;
     TPdfViewerPreferences(std::initializer_list<TPdfViewerPreference> members) {
-        for (auto m : members) FBits |= Bit(m);
+        for (auto m : members)
+            FBits |= Bit(m);
     }
     bool Contains(TPdfViewerPreference member) const { return (FBits & Bit(member)) != 0; }
     bool Empty() const { return FBits == 0; }

@@ -18,7 +18,9 @@ TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> object)
     : FEntryType(object ? "n" : "f"), FGeneration(object ? object->GenerationNumber() : 65535),
       FObject(std::move(object)) {}
 
-TPdfXref::TPdfXref() { FEntries.push_back(std::make_unique<TPdfXrefEntry>(nullptr)); }
+TPdfXref::TPdfXref() {
+    FEntries.push_back(std::make_unique<TPdfXrefEntry>(nullptr));
+}
 
 void TPdfXref::AddObject(TPdfObject* object) {
     if (!object || object->Kind() != okDirect)
@@ -55,7 +57,9 @@ void TPdfXref::WriteTable(TStream& stream) const {
     WriteBytes(text, stream);
 }
 
-void TPdfHeader::WriteHeader(TStream& stream) const { WriteBytes("%PDF-1.2 \r\n", stream); }
+void TPdfHeader::WriteHeader(TStream& stream) const {
+    WriteBytes("%PDF-1.2 \r\n", stream);
+}
 
 TPdfTrailer::TPdfTrailer(TPdfObjectMgr* registry)
     : FAttributes(std::make_unique<TPdfDictionary>(registry)) {

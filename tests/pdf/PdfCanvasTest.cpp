@@ -55,8 +55,10 @@ TEST_F(PdfCanvasTest, OperatorsWriteOneLineEach) {
         {[](TPdfCanvas& c) { c.RestoreState(); }, "Q\n"},
         {[](TPdfCanvas& c) { c.ClipNonZero(); }, "W\n"},
         {[](TPdfCanvas& c) { c.EndPathNoPaint(); }, "n\n"},
-        {[](TPdfCanvas& c) { c.ConcatMatrix(1, 0, 0, 1, 12.345f, -0.5f); }, "1 0 0 1 12.35 -0.5 cm\n"},
-        {[](TPdfCanvas& c) { c.AppendRectangle(0.5f, 596, 100.125f, 2.674f); }, "0.5 596 100.13 2.67 re\n"},
+        {[](TPdfCanvas& c) { c.ConcatMatrix(1, 0, 0, 1, 12.345f, -0.5f); },
+         "1 0 0 1 12.35 -0.5 cm\n"},
+        {[](TPdfCanvas& c) { c.AppendRectangle(0.5f, 596, 100.125f, 2.674f); },
+         "0.5 596 100.13 2.67 re\n"},
         {[](TPdfCanvas& c) { c.SelectFont("/F1", 12.5f); }, "/F1 12.5 Tf\n"},
         {[](TPdfCanvas& c) { c.PaintXObject("Img"); }, "/Img Do\n"},
         {[](TPdfCanvas& c) { c.PaintXObject("A B"); }, "/A#20B Do\n"},
@@ -87,15 +89,16 @@ TEST_F(PdfCanvasTest, DrawXObjectExClipsToItsClipRectangle) {
     FCanvas->DrawXObjectEx("Img", 5, 6, 100, 200, 10, 20, 50.5f, 60);
     EXPECT_EQ(Drawn(), "q\n10 20 50.5 60 re\nW\nn\n100 0 0 200 5 6 cm\n/Img Do\nQ\n");
     FCanvas->DrawXObjectEx("Img", -12.345f, 0.5f, 596, 842, 0, 0, 596, 842);
-    EXPECT_EQ(Drawn().substr(52), "q\n0 0 596 842 re\nW\nn\n596 0 0 842 -12.35 0.5 cm\n/Img Do\nQ\n");
+    EXPECT_EQ(Drawn().substr(52),
+              "q\n0 0 596 842 re\nW\nn\n596 0 0 842 -12.35 0.5 cm\n/Img Do\nQ\n");
 }
 
 TEST_F(PdfCanvasTest, UnknownXObjectFailsAndWritesNothing) {
     EXPECT_TRUE(FailsWith<EPdfInvalidValue>([&] { FCanvas->DrawXObject("Img", 0, 0, 1, 1); },
                                             "DrawXObject --XObject not found: Img"));
-    EXPECT_TRUE(FailsWith<EPdfInvalidValue>(
-        [&] { FCanvas->DrawXObjectEx("Img", 0, 0, 1, 1, 0, 0, 1, 1); },
-        "DrawXObjectEx --XObject not found: Img"));
+    EXPECT_TRUE(
+        FailsWith<EPdfInvalidValue>([&] { FCanvas->DrawXObjectEx("Img", 0, 0, 1, 1, 0, 0, 1, 1); },
+                                    "DrawXObjectEx --XObject not found: Img"));
     EXPECT_EQ(Drawn(), "");
     EXPECT_EQ(PageResource(FCanvas->GetPage(), "XObject")->EntryCount(), 0);
 }
@@ -122,7 +125,8 @@ TEST_F(PdfCanvasTest, SetFontWritesOnlyChangesAndChecksTheSizeAfterwards) {
     EXPECT_EQ(Drawn(), "");
     FCanvas->SetFont("Times-Roman", 12);
     EXPECT_EQ(Drawn(), "/F1 12 Tf\n");
-    EXPECT_EQ(ObjectText(PageResource(FCanvas->GetPage(), "Font")), "<<\r\n/F0 6 0 R\r\n/F1 7 0 R\r\n>>");
+    EXPECT_EQ(ObjectText(PageResource(FCanvas->GetPage(), "Font")),
+              "<<\r\n/F0 6 0 R\r\n/F1 7 0 R\r\n>>");
     FCanvas->SetFont("Arial", 10);
     EXPECT_EQ(Drawn(), "/F1 12 Tf\n/F0 10 Tf\n");
 
@@ -130,7 +134,8 @@ TEST_F(PdfCanvasTest, SetFontWritesOnlyChangesAndChecksTheSizeAfterwards) {
                                             "SetCharSpace --invalid font size"));
     EXPECT_EQ(Drawn(), "/F1 12 Tf\n/F0 10 Tf\n/F0 400 Tf\n");
     EXPECT_EQ(FCanvas->Attribute()->FontSize(), 10);
-    EXPECT_TRUE(FailsWith<Exception>([&] { FCanvas->SetFont("Nope", 10); }, "CreateFont --InvalidFontName:Nope"));
+    EXPECT_TRUE(FailsWith<Exception>([&] { FCanvas->SetFont("Nope", 10); },
+                                     "CreateFont --InvalidFontName:Nope"));
 }
 
 TEST_F(PdfCanvasTest, TextStateSettersCheckTheirRange) {
@@ -145,8 +150,10 @@ TEST_F(PdfCanvasTest, TextStateSettersCheckTheirRange) {
         {[&] { attr->SetHorizontalScaling(10); }, true, ""},
         {[&] { attr->SetHorizontalScaling(300); }, true, ""},
         {[&] { attr->SetHorizontalScaling(9); }, false, "SetHorizontalScaling --invalid font size"},
-        {[&] { attr->SetHorizontalScaling(301); }, false, "SetHorizontalScaling --invalid font size"},
-        {[&] { attr->SetHorizontalScaling(65546); }, false, "SetHorizontalScaling --invalid font size"},
+        {[&] { attr->SetHorizontalScaling(301); }, false,
+         "SetHorizontalScaling --invalid font size"},
+        {[&] { attr->SetHorizontalScaling(65546); }, false,
+         "SetHorizontalScaling --invalid font size"},
         {[&] { attr->SetCharSpace(-30); }, true, ""},
         {[&] { attr->SetCharSpace(300); }, true, ""},
         {[&] { attr->SetCharSpace(-30.5f); }, false, "SetCharSpace --invalid char space"},
@@ -222,8 +229,10 @@ TEST_F(PdfCanvasTest, LeavingAPageKeepsItsTextStateInHiddenEntries) {
 
 TEST(PdfCanvas, NeedsAPageAndADocument) {
     TPdfCanvas lone(nullptr);
-    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { lone.GetDoc(); }, "ERROR: GetDoc documant is nil."));
-    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { lone.GetPage(); }, "GetPage --the Page is nil"));
+    EXPECT_TRUE(
+        FailsWith<EPdfInvalidOperation>([&] { lone.GetDoc(); }, "ERROR: GetDoc documant is nil."));
+    EXPECT_TRUE(
+        FailsWith<EPdfInvalidOperation>([&] { lone.GetPage(); }, "GetPage --the Page is nil"));
     lone.SaveState(); // no content stream: nothing to write to, and no failure
 
     TPdfDoc doc;

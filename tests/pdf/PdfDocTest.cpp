@@ -10,83 +10,82 @@
 namespace {
 
 // One page on which nothing is drawn, dates pinned, the stand-in font as F0.
-const std::string kOnePageDocument =
-    "%PDF-1.2 \r\n"
-    "1 0 obj\r\n"
-    "<<\r\n"
-    "/Type /Catalog\r\n"
-    "/Pages 3 0 R\r\n"
-    ">>\r\n"
-    "endobj\r\n"
-    "2 0 obj\r\n"
-    "<<\r\n"
-    "/Producer (Vellumor version 0.9)\r\n"
-    "/CreationDate (D:20240131090507)\r\n"
-    "/ModDate (D:20240131090507)\r\n"
-    ">>\r\n"
-    "endobj\r\n"
-    "3 0 obj\r\n"
-    "<<\r\n"
-    "/Type /Pages\r\n"
-    "/Kids [4 0 R ]\r\n"
-    "/Count 1\r\n"
-    ">>\r\n"
-    "endobj\r\n"
-    "4 0 obj\r\n"
-    "<<\r\n"
-    "/Type /Page\r\n"
-    "/Parent 3 0 R\r\n"
-    "/MediaBox [0 0 596 842 ]\r\n"
-    "/Resources <<\r\n"
-    "/Font <<\r\n"
-    "/F0 6 0 R\r\n"
-    ">>\r\n"
-    "/XObject <<\r\n"
-    ">>\r\n"
-    "/ProcSet [/PDF /Text /ImageC ]\r\n"
-    ">>\r\n"
-    "/Contents 5 0 R\r\n"
-    ">>\r\n"
-    "endobj\r\n"
-    "5 0 obj\r\n"
-    "<<\r\n"
-    "/Length 10\r\n"
-    "/Filter []\r\n"
-    ">>\r\n"
-    "stream\r\n"
-    "/F0 10 Tf\n"
-    "\n"
-    "endstream\r\n"
-    "endobj\r\n"
-    "6 0 obj\r\n"
-    "<<\r\n"
-    "/Type /Font\r\n"
-    "/Subtype /Type1\r\n"
-    "/Encoding /WinAnsiEncoding\r\n"
-    "/FirstChar 32\r\n"
-    "/LastChar 255\r\n"
-    "/BaseFont /Helvetica\r\n"
-    "/Name /F0\r\n"
-    ">>\r\n"
-    "endobj\r\n"
-    "xref\r\n"
-    "0 7\r\n"
-    "0000000000 65535 f\r\n"
-    "0000000011 00000 n\r\n"
-    "0000000066 00000 n\r\n"
-    "0000000188 00000 n\r\n"
-    "0000000253 00000 n\r\n"
-    "0000000442 00000 n\r\n"
-    "0000000521 00000 n\r\n"
-    "trailer\r\n"
-    "<<\r\n"
-    "/Size 7\r\n"
-    "/Root 1 0 R\r\n"
-    "/Info 2 0 R\r\n"
-    ">>\r\n"
-    "startxref\r\n"
-    "667\r\n"
-    "%%EOF\r\n";
+const std::string kOnePageDocument = "%PDF-1.2 \r\n"
+                                     "1 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Type /Catalog\r\n"
+                                     "/Pages 3 0 R\r\n"
+                                     ">>\r\n"
+                                     "endobj\r\n"
+                                     "2 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Producer (Vellumor version 0.9)\r\n"
+                                     "/CreationDate (D:20240131090507)\r\n"
+                                     "/ModDate (D:20240131090507)\r\n"
+                                     ">>\r\n"
+                                     "endobj\r\n"
+                                     "3 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Type /Pages\r\n"
+                                     "/Kids [4 0 R ]\r\n"
+                                     "/Count 1\r\n"
+                                     ">>\r\n"
+                                     "endobj\r\n"
+                                     "4 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Type /Page\r\n"
+                                     "/Parent 3 0 R\r\n"
+                                     "/MediaBox [0 0 596 842 ]\r\n"
+                                     "/Resources <<\r\n"
+                                     "/Font <<\r\n"
+                                     "/F0 6 0 R\r\n"
+                                     ">>\r\n"
+                                     "/XObject <<\r\n"
+                                     ">>\r\n"
+                                     "/ProcSet [/PDF /Text /ImageC ]\r\n"
+                                     ">>\r\n"
+                                     "/Contents 5 0 R\r\n"
+                                     ">>\r\n"
+                                     "endobj\r\n"
+                                     "5 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Length 10\r\n"
+                                     "/Filter []\r\n"
+                                     ">>\r\n"
+                                     "stream\r\n"
+                                     "/F0 10 Tf\n"
+                                     "\n"
+                                     "endstream\r\n"
+                                     "endobj\r\n"
+                                     "6 0 obj\r\n"
+                                     "<<\r\n"
+                                     "/Type /Font\r\n"
+                                     "/Subtype /Type1\r\n"
+                                     "/Encoding /WinAnsiEncoding\r\n"
+                                     "/FirstChar 32\r\n"
+                                     "/LastChar 255\r\n"
+                                     "/BaseFont /Helvetica\r\n"
+                                     "/Name /F0\r\n"
+                                     ">>\r\n"
+                                     "endobj\r\n"
+                                     "xref\r\n"
+                                     "0 7\r\n"
+                                     "0000000000 65535 f\r\n"
+                                     "0000000011 00000 n\r\n"
+                                     "0000000066 00000 n\r\n"
+                                     "0000000188 00000 n\r\n"
+                                     "0000000253 00000 n\r\n"
+                                     "0000000442 00000 n\r\n"
+                                     "0000000521 00000 n\r\n"
+                                     "trailer\r\n"
+                                     "<<\r\n"
+                                     "/Size 7\r\n"
+                                     "/Root 1 0 R\r\n"
+                                     "/Info 2 0 R\r\n"
+                                     ">>\r\n"
+                                     "startxref\r\n"
+                                     "667\r\n"
+                                     "%%EOF\r\n";
 
 // Runs a command, returning its exit status and what it printed on both outputs.
 int RunCommand(const std::string& command, std::string& output) {
@@ -94,7 +93,8 @@ int RunCommand(const std::string& command, std::string& output) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -128,7 +128,8 @@ TEST_F(PdfDocTest, OnePageDocumentPassesQpdfAndPdfinfo) {
     std::string output;
     // A missing checker fails the test: it is part of the test set-up.
     EXPECT_EQ(RunCommand("qpdf --check '" + path.string() + "'", output), 0) << output;
-    EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
+    EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos)
+        << output;
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
 
     EXPECT_EQ(RunCommand("pdfinfo '" + path.string() + "'", output), 0) << output;
@@ -164,7 +165,8 @@ TEST_F(PdfDocTest, NumbersObjectsInRegistrationOrder) {
 TEST_F(PdfDocTest, ThreePagesShareThePageTree) {
     TPdfDoc doc;
     doc.StartDocument();
-    for (int i = 0; i < 3; ++i) doc.AddPage();
+    for (int i = 0; i < 3; ++i)
+        doc.AddPage();
     // Pages 4, 7, 9: the font (6) comes with the first page only.
     EXPECT_EQ(ObjectText(doc.ObjectMgr()->ObjectByNumber(3)),
               "<<\r\n/Type /Pages\r\n/Kids [4 0 R 7 0 R 9 0 R ]\r\n/Count 3\r\n>>");
@@ -294,7 +296,8 @@ TEST_F(PdfDocTest, RegisterXObjectChecksItsObject) {
     other->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
     EXPECT_TRUE(FailsWith<EPdfInvalidValue>([&] { doc.RegisterXObject(other, "X"); },
                                             "RegisterXObject --dupulicate name: X"));
-    EXPECT_EQ(other->Kind(), okIndirect); // registered before the name was checked; the registry owns it
+    EXPECT_EQ(other->Kind(),
+              okIndirect); // registered before the name was checked; the registry owns it
     doc.RegisterXObject(other, "Y");
     EXPECT_EQ(doc.FindXObject("Y"), other);
     // A named XObject keeps its name.
@@ -377,7 +380,8 @@ TEST_F(PdfDocTest, WithoutADocumentEveryAccessFails) {
         {[&] { doc.AddPage(); }, "AddPage --current pages null."},
         {[&] { doc.SaveToStream(out); }, "SaveToStream --there is no document to save."},
     };
-    for (const auto& c : cases) EXPECT_TRUE(FailsWith<EPdfInvalidOperation>(c.call, c.message)) << c.message;
+    for (const auto& c : cases)
+        EXPECT_TRUE(FailsWith<EPdfInvalidOperation>(c.call, c.message)) << c.message;
     EXPECT_EQ(out.Size(), 0);
 }
 
@@ -387,7 +391,8 @@ TEST_F(PdfDocTest, DocumentStateErrors) {
     EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { doc.GetOutlineRoot(); },
                                                 "GetOutlineRoot --not use outline mode.."));
     TMemoryStream out;
-    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { doc.SaveToStream(out); }, "GetPage --the Page is nil"));
+    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { doc.SaveToStream(out); },
+                                                "GetPage --the Page is nil"));
 }
 
 TEST_F(PdfDocTest, DiscardFreesTheDocumentAndStartBeginsAfresh) {
@@ -425,7 +430,8 @@ TEST(PdfXref, AddObjectAdoptsOnlyDirectObjects) {
     EXPECT_EQ(first->ObjectNumber(), 1);
     EXPECT_EQ(xref.Entry(1)->EntryType(), "n");
     EXPECT_EQ(xref.Entry(1)->ByteOffset(), -1);
-    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { xref.AddObject(first); }, "AddObject --wrong object type."));
+    EXPECT_TRUE(FailsWith<EPdfInvalidOperation>([&] { xref.AddObject(first); },
+                                                "AddObject --wrong object type."));
     EXPECT_EQ(xref.EntryCount(), 2);
     TMemoryStream out;
     xref.WriteTable(out);

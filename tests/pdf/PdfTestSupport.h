@@ -21,16 +21,20 @@ inline std::string InPlaceBytes(TPdfObject& object) {
     object.WriteTo(out);
     return out.Text();
 }
-inline std::string DataBytes(const TPdfStream& stream) { return stream.StreamData()->Text(); }
+inline std::string DataBytes(const TPdfStream& stream) {
+    return stream.StreamData()->Text();
+}
 
 // Runs the call and checks that it fails with exactly that error class and message.
 template <class TError>
-::testing::AssertionResult FailsWith(const std::function<void()>& call, const std::string& message) {
+::testing::AssertionResult FailsWith(const std::function<void()>& call,
+                                     const std::string& message) {
     try {
         call();
     } catch (const Exception& e) {
         if (typeid(e) != typeid(TError))
-            return ::testing::AssertionFailure() << "wrong class " << typeid(e).name() << ": " << e.Message();
+            return ::testing::AssertionFailure()
+                   << "wrong class " << typeid(e).name() << ": " << e.Message();
         if (e.Message() != message)
             return ::testing::AssertionFailure() << "message \"" << e.Message() << "\"";
         return ::testing::AssertionSuccess();

@@ -21,8 +21,12 @@ struct ValueCase {
     std::string bytes;
 };
 
-std::unique_ptr<TPdfObject> Text(std::string s) { return std::make_unique<TPdfText>(std::move(s)); }
-std::unique_ptr<TPdfObject> Name(std::string s) { return std::make_unique<TPdfName>(std::move(s)); }
+std::unique_ptr<TPdfObject> Text(std::string s) {
+    return std::make_unique<TPdfText>(std::move(s));
+}
+std::unique_ptr<TPdfObject> Name(std::string s) {
+    return std::make_unique<TPdfName>(std::move(s));
+}
 
 TEST(PdfObjectValue, WritesEachClassByteForByte) {
     const ValueCase cases[] = {
@@ -38,11 +42,15 @@ TEST(PdfObjectValue, WritesEachClassByteForByte) {
         {"empty text", [] { return Text(""); }, "()"},
         {"name with blank", [] { return Name("A B"); }, "/A#20B"},
         {"name with high byte", [] { return Name("caf\xE9"); }, "/caf#E9"},
-        {"name with delimiters", [] { return Name("x#y%()/<>[]{}"); }, "/x#23y#25#28#29#2F#3C#3E#5B#5D#7B#7D"},
+        {"name with delimiters", [] { return Name("x#y%()/<>[]{}"); },
+         "/x#23y#25#28#29#2F#3C#3E#5B#5D#7B#7D"},
         {"plain name", [] { return Name("Type"); }, "/Type"},
         {"empty name", [] { return Name(""); }, "/"},
         {"empty array", [] { return std::make_unique<TPdfArray>(); }, "[]"},
-        {"numbers array", [] { return TPdfArray::CreateNumbers(nullptr, {0, 0, 596, 842}); },
+        {"numbers array",
+         [] {
+             return TPdfArray::CreateNumbers(nullptr, {0, 0, 596, 842});
+         },
          "[0 0 596 842 ]"},
         {"empty dictionary", [] { return std::make_unique<TPdfDictionary>(); }, "<<\r\n>>"},
         {"nested dictionary",
@@ -153,7 +161,8 @@ TEST(PdfDictionary, HiddenEntryIsFoundButNeverWritten) {
 
 TEST(PdfDictionary, RegisteredValueIsStoredAsReferenceAndResolvedByLookup) {
     TPdfXref xref;
-    for (int i = 0; i < 2; ++i) xref.AddObject(new TPdfNull());
+    for (int i = 0; i < 2; ++i)
+        xref.AddObject(new TPdfNull());
     auto* font = new TPdfDictionary(&xref);
     xref.AddObject(font); // number 3
     TPdfDictionary d(&xref);
@@ -172,7 +181,8 @@ TEST(PdfDictionary, RegisteredValueIsStoredAsReferenceAndResolvedByLookup) {
 
 TEST(PdfArray, SameDirectObjectOnceRegisteredObjectAsManyReferences) {
     TPdfXref xref;
-    for (int i = 0; i < 3; ++i) xref.AddObject(new TPdfNull());
+    for (int i = 0; i < 3; ++i)
+        xref.AddObject(new TPdfNull());
     auto* registered = new TPdfNull();
     xref.AddObject(registered); // number 4
 
@@ -270,8 +280,8 @@ TEST(PdfNumberText, OperandsRoundToTwoDecimals) {
         {12.345f, "12.35"},
         {2.674f, "2.67"},
         {0.004f, "0"},
-        {0.375f, "0.38"},  // an exact half rounds up
-        {0.005f, "0"},     // its single-precision value lies just below the half
+        {0.375f, "0.38"}, // an exact half rounds up
+        {0.005f, "0"},    // its single-precision value lies just below the half
         // Negative values mirror the positive ones.
         {-12.345f, "-12.35"},
         {-0.5f, "-0.5"},
@@ -281,7 +291,8 @@ TEST(PdfNumberText, OperandsRoundToTwoDecimals) {
         {-1e-10f, "0"},
         {std::numeric_limits<float>::quiet_NaN(), "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatOperand(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatOperand(c.value), c.text) << c.value;
 }
 
 TEST(PdfNumberText, CommaLocaleNeverReachesTheFile) {
@@ -311,6 +322,37 @@ TEST(PdfDictionaryType, NamesTheTypeOrNothing) {
     d.SetEntry("Type", new TPdfName("XObject"));
     EXPECT_EQ(DictionaryType(&d), "XObject");
     EXPECT_EQ(DictionaryType(nullptr), "");
+}
+
+} // namespace
+
+namespace {
+
+// The worked example at the top of PdfTypes.h, kept true.
+TEST(PdfObjectExample, HeaderExampleWritesAsShown) {
+    TPdfXref xref;
+    for (int i = 0; i < 2; ++i)
+        xref.AddObject(new TPdfNull());
+    auto* pages = new TPdfDictionary(&xref);
+    xref.AddObject(pages);
+
+    auto* page = new TPdfDictionary(&xref);
+    xref.AddObject(page);
+    page->SetEntry("Type", new TPdfName("Page"));
+    page->SetEntry("Parent", pages);
+    page->SetEntry("MediaBox", TPdfArray::CreateNumbers(&xref, {0, 0, 596, 842}));
+    page->SetEntry("Note", new TPdfText("a(b)c"));
+    page->SetHiddenEntry("_Font", new TPdfName("Arial"));
+    TMemoryStream out;
+    page->WriteIndirect(out);
+    EXPECT_EQ(out.Text(), "4 0 obj\r\n"
+                          "<<\r\n"
+                          "/Type /Page\r\n"
+                          "/Parent 3 0 R\r\n"
+                          "/MediaBox [0 0 596 842 ]\r\n"
+                          "/Note (a\\(b\\)c)\r\n"
+                          ">>\r\n"
+                          "endobj\r\n");
 }
 
 } // namespace
