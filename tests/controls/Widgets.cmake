@@ -1,0 +1,9 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The picture viewer, the labelled slider and the caption hider.
+lumivel_add_gtest(widgets_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/PaintRectTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/ImageAdapterTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/ExTrackBarTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/TitleBarTest.cpp
+    LIBS lumivel_widgets Qt6::Test)
