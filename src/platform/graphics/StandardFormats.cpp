@@ -2,6 +2,9 @@
 // The list of every picture reader the program registers, in the order file dialogs
 // show them. Each reader lives in its own file.
 #include "graphics/PictureFormats.h"
+#include "graphics/BmpReader.h"
+#include "graphics/PcxReader.h"
+#include "graphics/TgaReader.h"
 #include "graphics/PcdReader.h"
 #include "graphics/PsdReader.h"
 #include "graphics/PspReader.h"
@@ -11,6 +14,9 @@ void RegisterStandardPictureFormats() {
     if (done) return;
     done = true;
     // Readers add their registration calls here.
+    RegisterPictureFormat("bmp", "Bitmaps", ReadBmpPicture);
+    RegisterPictureFormat("pcx", "Paintbrush", ReadPcxPicture);
+    RegisterPictureFormat("tga", "Truevision Targa", ReadTgaPicture);
     RegisterPictureFormat("pcd", "Kodak Photo CD", ReadPcdPicture);
     RegisterPictureFormat("psd", "Adobe Photoshop", ReadPsdPicture);
     RegisterPictureFormat("psp", "Paintshop", ReadPspPicture);
