@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/JpegCodec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QPainter>
+
+#include <jpeglib.h>
+
+#include "graphics/Orientation.h"
+#include "graphics/ReaderLimits.h"
+
+// libjpeg reports errors through error_exit, which must not return. It jumps back to the
+// setjmp of the step that called the library; each step is a plain function whose frame
+// holds no object with a destructor, so the jump skips nothing. The caller then throws.
+
+namespace {
+
+// Progressive files may repeat scans without end, each one a pass over the whole picture.
+constexpr int kMaxScans = 500;
+
+struct TErrorManager {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->Message);
+    std::longjmp(err->Jump, 1);
+}
+
+// Warnings (corrupt data that the library works around) and trace messages stay silent.
+void EmitMessage(j_common_ptr, int) {}
+void OutputMessage(j_common_ptr) {}
+
+void InitErrors(TErrorManager& err) {
+    jpeg_std_error(&err.Pub);
+    err.Pub.error_exit = ErrorExit;
+    err.Pub.emit_message = EmitMessage;
+    err.Pub.output_message = OutputMessage;
+    err.Message[0] = 0;
+}
+
+[[noreturn]] void Fail(const char* message) {
+    throw EInvalidGraphic(std::string("JPEG error: ") + message);
+}
+
+void ProgressMonitor(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+        std::snprintf(err->Message, sizeof err->Message, "Too many scans");
+        std::longjmp(err->Jump, 1);
+    }
+}
+
+// Enough for the coefficient buffers of progressive pictures of the largest size read,
+// yet a bound for files that declare many full-size components.
+constexpr long kMaxDecoderMemory =
+    static_cast<long>(64LL * 1024 * 1024 + kReaderMaxPixels * 4);
+
+struct TDecoder {
+    jpeg_decompress_struct Info{};
+    TErrorManager Err;
+    jpeg_progress_mgr Progress{};
+    bool Created = false;
+
+    TDecoder() {
+        Info.err = &Err.Pub;
+        InitErrors(Err);
+        Progress.progress_monitor = ProgressMonitor;
+    }
+    ~TDecoder() {
+        if (Created) jpeg_destroy_decompress(&Info);
+    }
+    TDecoder(const TDecoder&) = delete;
+    TDecoder& operator=(const TDecoder&) = delete;
+};
+
+bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size) {
+    if (setjmp(d.Err.Jump)) return false;
+    jpeg_create_decompress(&d.Info);
+    d.Created = true;
+    d.Info.mem->max_memory_to_use = kMaxDecoderMemory;
+    d.Info.progress = &d.Progress;
+    jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d.Info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d.Info, TRUE);
+    return true;
+}
+
+void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size) {
+    if (!data || size == 0) Fail("Empty input");
+    if (!ReadHeaderStep(d, data, size)) Fail(d.Err.Message);
+    const jpeg_decompress_struct& info = d.Info;
+    CheckReaderSize(info.image_width, info.image_height);
+    bool known = (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) ||
+                 (info.num_components == 3 &&
+                  (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)) ||
+                 (info.num_components == 4 &&
+                  (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK));
+    if (!known) Fail("Unsupported colour space");
+}
+
+int OrientationOf(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return ExifOrientation(m->data, m->data_length);
+    return 1;
+}
+
+struct TPixelTarget {
+    std::uint8_t* Bits;      // first row of the image
+    std::size_t BytesPerLine;
+    std::uint8_t* CmykRow;   // scratch row for four-component output, or nullptr
+    bool AdobeInverted;
+    bool GreyFromCmyk;       // CMYK converted, then reduced to grey
+};
+
+// Writes one row of CMYK samples as blue, green, red (or grey). Photoshop writes
+// Adobe-marked CMYK inverted (0 is full ink); others write 0 as no ink.
+void CmykRowToTarget(const std::uint8_t* cmyk, std::uint8_t* out, int width, bool inverted,
+                     bool grey) {
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+        if (grey) {
+            out[x] = static_cast<std::uint8_t>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+        } else {
+            out[3 * x] = static_cast<std::uint8_t>(b);
+            out[3 * x + 1] = static_cast<std::uint8_t>(g);
+            out[3 * x + 2] = static_cast<std::uint8_t>(r);
+        }
+    }
+}
+
+bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
+    if (setjmp(d.Err.Jump)) return false;
+    jpeg_start_decompress(&d.Info);
+    const int width = static_cast<int>(d.Info.output_width);
+    while (d.Info.output_scanline < d.Info.output_height) {
+        std::uint8_t* row = target.Bits + target.BytesPerLine * d.Info.output_scanline;
+        if (target.CmykRow) {
+            JSAMPROW rows[1] = {target.CmykRow};
+            if (jpeg_read_scanlines(&d.Info, rows, 1) != 1) break;
+            CmykRowToTarget(target.CmykRow, row, width, target.AdobeInverted, target.GreyFromCmyk);
+        } else {
+            JSAMPROW rows[4];
+            int n = 0;
+            for (; n < 4 && d.Info.output_scanline + n < d.Info.output_height; ++n)
+                rows[n] = row + target.BytesPerLine * n;
+            if (jpeg_read_scanlines(&d.Info, rows, n) == 0) break;
+        }
+    }
+    jpeg_finish_decompress(&d.Info);
+    return true;
+}
+
+QImage GreyImage(int width, int height) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    if (image.isNull()) return image;
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+    image.setColorTable(table);
+    return image;
+}
+
+struct TEncoder {
+    jpeg_compress_struct Info{};
+    TErrorManager Err;
+    unsigned char* Buffer = nullptr;
+    unsigned long Size = 0;
+    bool Created = false;
+
+    TEncoder() {
+        Info.err = &Err.Pub;
+        InitErrors(Err);
+    }
+    ~TEncoder() {
+        if (Created) jpeg_destroy_compress(&Info);
+        std::free(Buffer);
+    }
+    TEncoder(const TEncoder&) = delete;
+    TEncoder& operator=(const TEncoder&) = delete;
+};
+
+struct TPixelSource {
+    const std::uint8_t* Bits;
+    std::size_t BytesPerLine;
+    int Width, Height;
+    J_COLOR_SPACE Space;
+    int Components;
+};
+
+bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscale) {
+    if (setjmp(e.Err.Jump)) return false;
+    jpeg_create_compress(&e.Info);
+    e.Created = true;
+    jpeg_mem_dest(&e.Info, &e.Buffer, &e.Size);
+    e.Info.image_width = static_cast<JDIMENSION>(src.Width);
+    e.Info.image_height = static_cast<JDIMENSION>(src.Height);
+    e.Info.input_components = src.Components;
+    e.Info.in_color_space = src.Space;
+    jpeg_set_defaults(&e.Info);
+    jpeg_set_quality(&e.Info, quality, TRUE);
+    if (grayscale) jpeg_set_colorspace(&e.Info, JCS_GRAYSCALE);
+    jpeg_start_compress(&e.Info, TRUE);
+    while (e.Info.next_scanline < e.Info.image_height) {
+        JSAMPROW rows[8];
+        int n = 0;
+        for (; n < 8 && e.Info.next_scanline + n < e.Info.image_height; ++n)
+            rows[n] = const_cast<JSAMPROW>(src.Bits + src.BytesPerLine * (e.Info.next_scanline + n));
+        jpeg_write_scanlines(&e.Info, rows, n);
+    }
+    jpeg_finish_compress(&e.Info);
+    return true;
+}
+
+bool IsGreyPalette(const QImage& image) {
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() != 256) return false;
+    for (int i = 0; i < 256; ++i)
+        if (image.color(i) != qRgb(i, i, i)) return false;
+    return true;
+}
+
+} // namespace
+
+TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
+    TDecoder d;
+    ReadHeader(d, data, size);
+    TJpegInfo info;
+    info.Width = static_cast<int>(d.Info.image_width);
+    info.Height = static_cast<int>(d.Info.image_height);
+    info.Components = d.Info.num_components;
+    info.Orientation = OrientationOf(d.Info);
+    return info;
+}
+
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale) {
+    TDecoder d;
+    ReadHeader(d, data, size);
+    const bool fourComponents = d.Info.num_components == 4;
+    const bool grey = grayscale || d.Info.num_components == 1;
+    d.Info.out_color_space = fourComponents ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    const int width = static_cast<int>(d.Info.image_width);
+    const int height = static_cast<int>(d.Info.image_height);
+
+    QImage image = grey ? GreyImage(width, height) : QImage(width, height, QImage::Format_BGR888);
+    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    std::vector<std::uint8_t> cmykRow(fourComponents ? std::size_t(width) * 4 : 0);
+    TPixelTarget target{image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
+                        fourComponents ? cmykRow.data() : nullptr,
+                        d.Info.saw_Adobe_marker != 0, fourComponents && grey};
+    if (!DecodeStep(d, target)) Fail(d.Err.Message);
+    return image;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool grayscale) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        throw EInvalidGraphic("JPEG error: Empty image");
+    quality = std::clamp(quality, 1, 100);
+    QImage pixels = image;
+    TPixelSource src{};
+    if (pixels.format() == QImage::Format_BGR888) {
+        src.Space = JCS_EXT_BGR;
+        src.Components = 3;
+    } else if (pixels.format() == QImage::Format_RGB32) {
+        src.Space = JCS_EXT_BGRX; // little-endian 0xffRRGGBB is blue, green, red, pad
+        src.Components = 4;
+    } else if (grayscale && IsGreyPalette(pixels)) {
+        src.Space = JCS_GRAYSCALE;
+        src.Components = 1;
+    } else {
+        if (pixels.hasAlphaChannel()) {
+            QImage flat(pixels.size(), QImage::Format_BGR888);
+            if (flat.isNull()) throw EInvalidGraphic("Out of system resources");
+            flat.fill(Qt::white);
+            QPainter p(&flat);
+            p.drawImage(0, 0, pixels);
+            p.end();
+            pixels = flat;
+        } else {
+            pixels = pixels.convertToFormat(QImage::Format_BGR888);
+        }
+        if (pixels.isNull()) throw EInvalidGraphic("Out of system resources");
+        src.Space = JCS_EXT_BGR;
+        src.Components = 3;
+    }
+    src.Bits = pixels.constBits();
+    src.BytesPerLine = static_cast<std::size_t>(pixels.bytesPerLine());
+    src.Width = pixels.width();
+    src.Height = pixels.height();
+
+    TEncoder e;
+    if (!EncodeStep(e, src, quality, grayscale)) Fail(e.Err.Message);
+    return std::vector<std::uint8_t>(e.Buffer, e.Buffer + e.Size);
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+// JPEG coding with libjpeg-turbo. Every failure of the library, and every datastream it
+// cannot read, is thrown as EInvalidGraphic; the library never prints anything.
+
+struct TJpegInfo {
+    int Width = 0;        // as stored in the frame
+    int Height = 0;
+    int Components = 0;   // 1 grey, 3 colour, 4 CMYK or YCCK
+    int Orientation = 1;  // EXIF orientation, 1 when none
+};
+
+// Reads the headers up to the first scan; refuses pictures the readers do not accept.
+TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
+
+// Decodes the pixels as stored (orientation not applied): Format_BGR888 for colour,
+// Format_Indexed8 with a grey palette for grey sources or when grayscale is set. CMYK and
+// YCCK come out in RGB, Adobe's inverted CMYK included.
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale);
+
+// Baseline encoding with the library's defaults (4:2:0 for colour) at quality 1..100.
+// Pixels with alpha are laid over white first.
+std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool grayscale);

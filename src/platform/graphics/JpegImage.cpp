@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/JpegImage.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "graphics/JpegCodec.h"
+#include "graphics/Orientation.h"
+
+void TJPEGImage::SetCompressionQuality(int quality) {
+    quality = std::clamp(quality, 1, 100);
+    if (quality == FQuality) return;
+    FQuality = quality;
+    // Bytes encoded here follow the setting; a file's own bytes stay what they are.
+    if (FOwnData) FData.reset();
+}
+
+void TJPEGImage::SetGrayscale(bool value) {
+    if (value == FGrayscale) return;
+    FGrayscale = value;
+    if (FSource) FPixels = QImage(); // decoded again in the new mode
+    FGreyView = QImage();
+    if (FOwnData) FData.reset();
+    Changed();
+}
+
+void TJPEGImage::Assign(const TGraphic& source) {
+    if (&source == this) return;
+    if (auto* jpeg = dynamic_cast<const TJPEGImage*>(&source)) {
+        *this = *jpeg;
+    } else {
+        TBitmap bitmap;
+        bitmap.Assign(source);
+        FSource.reset();
+        FOrientation = 1;
+        FData.reset();
+        FOwnData = false;
+        FPixels = bitmap.Image();
+        FGreyView = QImage();
+        FWidth = FPixels.width();
+        FHeight = FPixels.height();
+    }
+    Changed();
+}
+
+void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size) {
+    TJpegInfo info = ReadJpegInfo(data, size);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+    FSource = bytes;
+    FOrientation = info.Orientation;
+    FData = info.Orientation == 1 ? bytes : TBytes();
+    FOwnData = false;
+    FPixels = QImage();
+    FGreyView = QImage();
+    bool swap = OrientationSwapsSides(info.Orientation);
+    FWidth = swap ? info.Height : info.Width;
+    FHeight = swap ? info.Width : info.Height;
+    Changed();
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+    std::int64_t left = stream.Size() - stream.Position();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(left, 0)));
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
+    LoadFromData(bytes.data(), bytes.size());
+}
+
+const std::vector<std::uint8_t>& TJPEGImage::Data() const {
+    static const std::vector<std::uint8_t> none;
+    if (!FData) {
+        if (Empty()) return none;
+        DIBNeeded();
+        FData = std::make_shared<const std::vector<std::uint8_t>>(
+            EncodeJpeg(FPixels, FQuality, FGrayscale));
+        FOwnData = true;
+    }
+    return *FData;
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const {
+    const std::vector<std::uint8_t>& bytes = Data();
+    if (!bytes.empty()) stream.Write(bytes.data(), bytes.size());
+}
+
+void TJPEGImage::Compress() {
+    if (Empty()) return;
+    DIBNeeded();
+    FData = std::make_shared<const std::vector<std::uint8_t>>(
+        EncodeJpeg(FPixels, FQuality, FGrayscale));
+    FOwnData = true;
+}
+
+void TJPEGImage::DIBNeeded() const {
+    if (!FPixels.isNull() || !FSource) return;
+    QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale);
+    QImage upright = ApplyOrientation(stored, FOrientation);
+    if (upright.isNull()) throw EInvalidGraphic("Out of system resources");
+    FPixels = upright;
+}
+
+const QImage& TJPEGImage::Shown() const {
+    DIBNeeded();
+    // Pixels decoded in greyscale mode already are grey; given ones are shown through a copy.
+    if (FGrayscale && !FSource && !FPixels.isNull()) {
+        if (FGreyView.isNull())
+            FGreyView = TBitmap(FPixels.convertToFormat(QImage::Format_Grayscale8)).Image();
+        return FGreyView;
+    }
+    return FPixels;
+}
+
+TBitmap TJPEGImage::Bitmap() const { return TBitmap(Shown()); }
+
+void TJPEGImage::StretchDraw(QPainter& painter, const QRect& rect) const {
+    if (Empty()) return;
+    const QImage& image = Shown();
+    if (!image.isNull()) painter.drawImage(rect, image);
+}
+
+void TJPEGImage::Clear() {
+    FSource.reset();
+    FOrientation = 1;
+    FData.reset();
+    FOwnData = false;
+    FPixels = QImage();
+    FGreyView = QImage();
+    FWidth = FHeight = 0;
+    Changed();
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "core/Stream.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Graphic.h"
+
+// A JPEG picture. It holds its encoded bytes and its pixels, each made from the other when
+// first needed:
+// - loaded from JPEG data, it keeps those bytes and saves them unchanged; its pixels are
+//   decoded on first use;
+// - made from a bitmap (or any graphic), it keeps the pixels and encodes them on first
+//   use, at the quality and in the greyscale mode set at that moment (baseline, 4:2:0).
+// EXIF orientation: pixels always come out upright. Data whose orientation is other than 1
+// is not kept as it is, since whoever takes the bytes (PDF pages, for one) ignores EXIF and
+// would show the picture on its side: such a picture saves its upright pixels, encoded on
+// demand like a picture made from a bitmap.
+// Copies share bytes and pixels until one of them changes.
+class TJPEGImage : public TGraphic {
+public:
+    TJPEGImage() = default;
+
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    // Decodes first when needed; undecodable data throw EInvalidGraphic from here.
+    void StretchDraw(QPainter& painter, const QRect& rect) const override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TJPEGImage>(*this); }
+    QString FormatName() const override { return QStringLiteral("JPEG"); }
+
+    // 1..100 on libjpeg's scale; lower values are taken as 1, higher as 100. Default 90.
+    int CompressionQuality() const { return FQuality; }
+    void SetCompressionQuality(int quality);
+    // Encodes one grey channel and shows the pixels in grey. Default off.
+    bool Grayscale() const { return FGrayscale; }
+    void SetGrayscale(bool value);
+
+    // A JPEG picture is copied; any other graphic gives its pixels (drawn onto a white
+    // bitmap unless it is a bitmap) and no bytes.
+    void Assign(const TGraphic& source);
+    // Takes JPEG data; reads its headers at once and throws EInvalidGraphic when they
+    // cannot be read. The pixels are decoded later.
+    void LoadFromData(const std::uint8_t* data, std::size_t size);
+    // Takes the rest of the stream as JPEG data.
+    void LoadFromStream(TStream& stream);
+    // Writes the encoded bytes, encoding first when the picture has none.
+    void SaveToStream(TStream& stream) const;
+    // The encoded bytes, encoding first when the picture has none (empty for an empty picture).
+    const std::vector<std::uint8_t>& Data() const;
+    // Encodes the pixels now at the current settings, replacing the bytes held.
+    void Compress();
+    // Decodes now, so that later drawing cannot fail. Throws EInvalidGraphic.
+    void DIBNeeded() const;
+    // The pixels as shown, decoded when needed: 24-bit, or 8-bit grey.
+    TBitmap Bitmap() const;
+    void Clear();
+
+private:
+    using TBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+    const QImage& Shown() const;
+
+    TBytes FSource;              // data the pixels are decoded from, with FOrientation
+    int FOrientation = 1;
+    mutable TBytes FData;        // the bytes saved
+    mutable bool FOwnData = false; // FData was encoded here from the pixels
+    mutable QImage FPixels;      // upright pixels, decoded or given
+    mutable QImage FGreyView;    // the given colour pixels in grey, in greyscale mode
+    int FWidth = 0;
+    int FHeight = 0;
+    int FQuality = 90;
+    bool FGrayscale = false;
+};

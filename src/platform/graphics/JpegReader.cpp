@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/JpegReader.h"
+
+#include "graphics/JpegImage.h"
+
+std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size) {
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromData(data, size);
+    jpeg->DIBNeeded();
+    return jpeg;
+}
