@@ -8,6 +8,10 @@
 #include "graphics/PcdReader.h"
 #include "graphics/PsdReader.h"
 #include "graphics/PspReader.h"
+#include "graphics/JpegReader.h"
+#include "graphics/PngReader.h"
+#include "graphics/GifReader.h"
+#include "graphics/TiffReader.h"
 
 void RegisterStandardPictureFormats() {
     static bool done = false;
@@ -21,4 +25,10 @@ void RegisterStandardPictureFormats() {
     RegisterPictureFormat("psd", "Adobe Photoshop", ReadPsdPicture);
     RegisterPictureFormat("psp", "Paintshop", ReadPspPicture);
     RegisterPictureFormat("pspimage", "Paintshop", ReadPspPicture);
+    RegisterPictureFormat("jpg", "JPEG Image File", ReadJpegPicture);
+    RegisterPictureFormat("jpeg", "JPEG Image File", ReadJpegPicture);
+    RegisterPictureFormat("png", "Portable Network Graphics", ReadPngPicture);
+    RegisterPictureFormat("gif", "CompuServe GIF Image", ReadGifPicture);
+    RegisterPictureFormat("tif", "TIFF Image File", ReadTiffPicture);
+    RegisterPictureFormat("tiff", "TIFF Image File", ReadTiffPicture);
 }
