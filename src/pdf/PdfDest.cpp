@@ -19,14 +19,22 @@ void AppendCoordinate(TPdfArray& array, std::int32_t value) {
 
 const char* DestKindName(TPdfDestKind kind) {
     switch (kind) {
-    case dkXYZ: return "XYZ";
-    case dkFit: return "Fit";
-    case dkFitH: return "FitH";
-    case dkFitV: return "FitV";
-    case dkFitR: return "FitR";
-    case dkFitB: return "FitB";
-    case dkFitBH: return "FitBH";
-    case dkFitBV: return "FitBV";
+    case dkXYZ:
+        return "XYZ";
+    case dkFit:
+        return "Fit";
+    case dkFitH:
+        return "FitH";
+    case dkFitV:
+        return "FitV";
+    case dkFitR:
+        return "FitR";
+    case dkFitB:
+        return "FitB";
+    case dkFitBH:
+        return "FitBH";
+    case dkFitBV:
+        return "FitBV";
     }
     return "Fit";
 }

@@ -11,9 +11,9 @@ inline constexpr int kStandardFirstChar = 32;
 inline constexpr int kStandardLastChar = 255;
 using TPdfWidthTable = std::array<std::uint16_t, kStandardLastChar - kStandardFirstChar + 1>;
 
-extern const TPdfWidthTable kCourierWidths;  // all four Courier faces
-extern const TPdfWidthTable kHelveticaWidths;  // also Helvetica-Oblique
-extern const TPdfWidthTable kHelveticaBoldWidths;  // also Helvetica-BoldOblique
+extern const TPdfWidthTable kCourierWidths;       // all four Courier faces
+extern const TPdfWidthTable kHelveticaWidths;     // also Helvetica-Oblique
+extern const TPdfWidthTable kHelveticaBoldWidths; // also Helvetica-BoldOblique
 extern const TPdfWidthTable kTimesRomanWidths;
 extern const TPdfWidthTable kTimesBoldWidths;
 extern const TPdfWidthTable kTimesItalicWidths;

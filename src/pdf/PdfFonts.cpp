@@ -41,7 +41,8 @@ void TPdfType1Font::BuildStandardFont(TPdfObjectMgr* registry, std::string_view 
     AddNumberEntries(dict, kType1FontRange);
     dict->SetEntry("BaseFont", new TPdfName(std::string(baseFont)));
     auto array = std::make_unique<TPdfArray>(registry);
-    for (std::uint16_t width : widths) array->Append(new TPdfNumber(width));
+    for (std::uint16_t width : widths)
+        array->Append(new TPdfNumber(width));
     dict->SetHiddenEntry("Widths", std::move(array));
     SetData(dict);
 }
@@ -65,7 +66,8 @@ void TPdfType1Font::SetData(TPdfDictionary* data) {
     // instead of running past the table.
     for (int i = 0; i < widths->ItemCount() && FFirstChar + i < 256; ++i)
         if (auto* width = dynamic_cast<TPdfNumber*>(widths->ItemAt(i)))
-            FWidths[static_cast<std::size_t>(FFirstChar + i)] = static_cast<std::uint16_t>(width->Value());
+            FWidths[static_cast<std::size_t>(FFirstChar + i)] =
+                static_cast<std::uint16_t>(width->Value());
 }
 
 int TPdfType1Font::CharWidth(const std::string& text, int index) {
@@ -73,10 +75,10 @@ int TPdfType1Font::CharWidth(const std::string& text, int index) {
     return FWidths[static_cast<unsigned char>(text[static_cast<std::size_t>(index - 1)])];
 }
 
-#define LUMIVEL_STANDARD_FONT_CTOR(ClassName, BaseFont, Widths)                            \
-    ClassName::ClassName(TPdfObjectMgr* registry, const std::string& name)                 \
-        : TPdfType1Font(registry, name) {                                                  \
-        BuildStandardFont(registry, BaseFont, Widths);                                     \
+#define LUMIVEL_STANDARD_FONT_CTOR(ClassName, BaseFont, Widths)                                    \
+    ClassName::ClassName(TPdfObjectMgr* registry, const std::string& name)                         \
+        : TPdfType1Font(registry, name) {                                                          \
+        BuildStandardFont(registry, BaseFont, Widths);                                             \
     }
 
 LUMIVEL_STANDARD_FONT_CTOR(TPdfFixedWidth, "Courier", kCourierWidths)
@@ -94,10 +96,13 @@ LUMIVEL_STANDARD_FONT_CTOR(TPdfTimesBoldItalic, "Times-BoldItalic", kTimesBoldIt
 
 #undef LUMIVEL_STANDARD_FONT_CTOR
 
-std::span<const TPdfStandardFont> StandardFonts() { return kStandardFonts; }
+std::span<const TPdfStandardFont> StandardFonts() {
+    return kStandardFonts;
+}
 
 void RegisterStandardFonts() {
     // RegisterFontClass replaces a name already there, so a second call leaves
     // the same twelve kinds.
-    for (const auto& font : kStandardFonts) RegisterFontClass(std::string(font.Alias), font.Kind);
+    for (const auto& font : kStandardFonts)
+        RegisterFontClass(std::string(font.Alias), font.Kind);
 }

@@ -54,24 +54,24 @@ private:
     std::array<std::uint16_t, 256> FWidths{};
 };
 
-#define LUMIVEL_STANDARD_FONT(ClassName)                                   \
-    class ClassName : public TPdfType1Font {                               \
-    public:                                                                \
-        ClassName(TPdfObjectMgr* registry, const std::string& name);       \
+#define LUMIVEL_STANDARD_FONT(ClassName)                                                           \
+    class ClassName : public TPdfType1Font {                                                       \
+    public:                                                                                        \
+        ClassName(TPdfObjectMgr* registry, const std::string& name);                               \
     }
 
-LUMIVEL_STANDARD_FONT(TPdfFixedWidth);            // Courier
-LUMIVEL_STANDARD_FONT(TPdfFixedWidthBold);        // Courier-Bold
-LUMIVEL_STANDARD_FONT(TPdfFixedWidthItalic);      // Courier-Oblique
-LUMIVEL_STANDARD_FONT(TPdfFixedWidthBoldItalic);  // Courier-BoldOblique
-LUMIVEL_STANDARD_FONT(TPdfArial);                 // Helvetica
-LUMIVEL_STANDARD_FONT(TPdfArialBold);             // Helvetica-Bold
-LUMIVEL_STANDARD_FONT(TPdfArialItalic);           // Helvetica-Oblique
-LUMIVEL_STANDARD_FONT(TPdfArialBoldItalic);       // Helvetica-BoldOblique
-LUMIVEL_STANDARD_FONT(TPdfTimesRoman);            // Times-Roman
-LUMIVEL_STANDARD_FONT(TPdfTimesBold);             // Times-Bold
-LUMIVEL_STANDARD_FONT(TPdfTimesItalic);           // Times-Italic
-LUMIVEL_STANDARD_FONT(TPdfTimesBoldItalic);       // Times-BoldItalic
+LUMIVEL_STANDARD_FONT(TPdfFixedWidth);           // Courier
+LUMIVEL_STANDARD_FONT(TPdfFixedWidthBold);       // Courier-Bold
+LUMIVEL_STANDARD_FONT(TPdfFixedWidthItalic);     // Courier-Oblique
+LUMIVEL_STANDARD_FONT(TPdfFixedWidthBoldItalic); // Courier-BoldOblique
+LUMIVEL_STANDARD_FONT(TPdfArial);                // Helvetica
+LUMIVEL_STANDARD_FONT(TPdfArialBold);            // Helvetica-Bold
+LUMIVEL_STANDARD_FONT(TPdfArialItalic);          // Helvetica-Oblique
+LUMIVEL_STANDARD_FONT(TPdfArialBoldItalic);      // Helvetica-BoldOblique
+LUMIVEL_STANDARD_FONT(TPdfTimesRoman);           // Times-Roman
+LUMIVEL_STANDARD_FONT(TPdfTimesBold);            // Times-Bold
+LUMIVEL_STANDARD_FONT(TPdfTimesItalic);          // Times-Italic
+LUMIVEL_STANDARD_FONT(TPdfTimesBoldItalic);      // Times-BoldItalic
 
 #undef LUMIVEL_STANDARD_FONT
 

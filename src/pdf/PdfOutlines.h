@@ -62,7 +62,9 @@ public:
     std::int32_t Count() const { return FCount; }
     void SetCount(std::int32_t value) { FCount = value; }
     TPdfOutlineAttachment* Attachment() const { return FAttachment.get(); }
-    void SetAttachment(std::unique_ptr<TPdfOutlineAttachment> value) { FAttachment = std::move(value); }
+    void SetAttachment(std::unique_ptr<TPdfOutlineAttachment> value) {
+        FAttachment = std::move(value);
+    }
 
 protected:
     TPdfOutlineEntry() = default;

@@ -83,23 +83,26 @@ TEST_F(StandardFontTest, EachAliasMakesItsClassWithItsBaseFont) {
         TPdfFont* font = FDoc.GetFont(c.alias);
         EXPECT_EQ(c.kind, typeid(*font));
         EXPECT_EQ(c.alias, font->Name());
-        EXPECT_EQ(std::string("<<\r\n/Type /Font\r\n/Subtype /Type1\r\n/Encoding /WinAnsiEncoding\r\n"
-                              "/FirstChar 32\r\n/LastChar 255\r\n/BaseFont /") +
-                      c.baseFont + "\r\n/Name /F" + std::to_string(n++) + "\r\n>>",
-                  WrittenValue(*font->Data()));
+        EXPECT_EQ(
+            std::string("<<\r\n/Type /Font\r\n/Subtype /Type1\r\n/Encoding /WinAnsiEncoding\r\n"
+                        "/FirstChar 32\r\n/LastChar 255\r\n/BaseFont /") +
+                c.baseFont + "\r\n/Name /F" + std::to_string(n++) + "\r\n>>",
+            WrittenValue(*font->Data()));
     }
 }
 
 TEST(StandardFontRegistry, RegistersTheTwelveAliasesInStartOrderAndAgainHarmlessly) {
     const std::vector<std::string> order = {
-        "FixedWidth", "FixedWidth-Bold", "FixedWidth-BoldItalic", "FixedWidth-Italic",
-        "Arial", "Arial-Bold", "Arial-BoldItalic", "Arial-Italic",
-        "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
+        "FixedWidth",  "FixedWidth-Bold", "FixedWidth-BoldItalic", "FixedWidth-Italic",
+        "Arial",       "Arial-Bold",      "Arial-BoldItalic",      "Arial-Italic",
+        "Times-Roman", "Times-Bold",      "Times-Italic",          "Times-BoldItalic"};
     std::vector<std::string> listed;
-    for (const auto& font : StandardFonts()) listed.emplace_back(font.Alias);
+    for (const auto& font : StandardFonts())
+        listed.emplace_back(font.Alias);
     EXPECT_EQ(order, listed);
 
-    for (const auto& alias : order) UnregisterFontClass(alias);
+    for (const auto& alias : order)
+        UnregisterFontClass(alias);
     RegisterStandardFonts();
     RegisterStandardFonts();
     for (const auto& font : StandardFonts()) {
@@ -134,7 +137,8 @@ TEST_F(StandardFontTest, CharWidthOfEdgeCharacters) {
     for (const auto& font : StandardFonts()) {
         TPdfType1Font* f = Font(std::string(font.Alias));
         for (int code = 0; code < 32; ++code)
-            EXPECT_EQ(0, f->CharWidth(std::string(1, static_cast<char>(code)), 1)) << font.Alias << code;
+            EXPECT_EQ(0, f->CharWidth(std::string(1, static_cast<char>(code)), 1))
+                << font.Alias << code;
     }
 }
 
@@ -145,17 +149,24 @@ TEST_F(StandardFontTest, TellingRowsOfTheSixProportionalFaces) {
         const char* row; // codes 32..47
     };
     const Case cases[] = {
-        {"Arial", kHelveticaWidths, "278 278 355 556 556 889 667 191 333 333 389 584 278 333 278 278"},
-        {"Arial-Bold", kHelveticaBoldWidths, "278 333 474 556 556 889 722 238 333 333 389 584 278 333 278 278"},
-        {"Times-Roman", kTimesRomanWidths, "250 333 408 500 500 833 778 180 333 333 500 564 250 333 250 278"},
-        {"Times-Bold", kTimesBoldWidths, "250 333 555 500 500 1000 833 278 333 333 500 570 250 333 250 278"},
-        {"Times-Italic", kTimesItalicWidths, "250 333 420 500 500 833 778 214 333 333 500 675 250 333 250 278"},
-        {"Times-BoldItalic", kTimesBoldItalicWidths, "250 389 555 500 500 833 778 278 333 333 500 570 250 333 250 278"},
+        {"Arial", kHelveticaWidths,
+         "278 278 355 556 556 889 667 191 333 333 389 584 278 333 278 278"},
+        {"Arial-Bold", kHelveticaBoldWidths,
+         "278 333 474 556 556 889 722 238 333 333 389 584 278 333 278 278"},
+        {"Times-Roman", kTimesRomanWidths,
+         "250 333 408 500 500 833 778 180 333 333 500 564 250 333 250 278"},
+        {"Times-Bold", kTimesBoldWidths,
+         "250 333 555 500 500 1000 833 278 333 333 500 570 250 333 250 278"},
+        {"Times-Italic", kTimesItalicWidths,
+         "250 333 420 500 500 833 778 214 333 333 500 675 250 333 250 278"},
+        {"Times-BoldItalic", kTimesBoldItalicWidths,
+         "250 389 555 500 500 833 778 278 333 333 500 570 250 333 250 278"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.row, Row(c.alias, 32, 47)) << c.alias;
         std::ostringstream compiled;
-        for (int i = 0; i < 16; ++i) compiled << (i ? " " : "") << c.table[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 16; ++i)
+            compiled << (i ? " " : "") << c.table[static_cast<std::size_t>(i)];
         EXPECT_EQ(c.row, compiled.str()) << c.alias;
     }
 }
@@ -167,13 +178,13 @@ TEST_F(StandardFontTest, FurtherKnownWidths) {
         int width;
     };
     const Case cases[] = {
-        {"Arial", 64, 1015}, {"Times-Roman", 64, 921},
-        {"Arial", 87, 944},  {"Times-Roman", 87, 944},  {"Times-Bold", 87, 1000},
-        {"Arial", 128, 556}, {"Times-Roman", 128, 500},
-        {"Arial", 233, 556}, {"Times-Roman", 233, 444},
+        {"Arial", 64, 1015},       {"Times-Roman", 64, 921}, {"Arial", 87, 944},
+        {"Times-Roman", 87, 944},  {"Times-Bold", 87, 1000}, {"Arial", 128, 556},
+        {"Times-Roman", 128, 500}, {"Arial", 233, 556},      {"Times-Roman", 233, 444},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::to_string(c.width), Row(c.alias, c.code, c.code)) << c.alias << " " << c.code;
+        EXPECT_EQ(std::to_string(c.width), Row(c.alias, c.code, c.code))
+            << c.alias << " " << c.code;
 }
 
 TEST_F(StandardFontTest, UnassignedNoBreakSpaceAndSoftHyphenAreZeroOutsideCourier) {
@@ -185,7 +196,8 @@ TEST_F(StandardFontTest, UnassignedNoBreakSpaceAndSoftHyphenAreZeroOutsideCourie
             EXPECT_EQ(courier ? "600" : "0", Row(alias, code, code)) << alias << " " << code;
         if (courier) {
             std::string all600 = "600";
-            for (int code = 33; code <= 255; ++code) all600 += " 600";
+            for (int code = 33; code <= 255; ++code)
+                all600 += " 600";
             EXPECT_EQ(all600, Row(alias, 32, 255)) << alias;
         }
     }

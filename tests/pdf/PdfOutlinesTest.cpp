@@ -41,9 +41,12 @@ TEST_F(OutlineTest, RootWithoutEntriesIsWrittenWithCountZero) {
     EXPECT_EQ("<<\r\n/Type /Outlines\r\n>>", Written(root));
     std::string file = Saved(FDoc);
     EXPECT_EQ("<<\r\n/Type /Outlines\r\n/Count 0\r\n>>", Written(root));
-    EXPECT_NE(std::string::npos, file.find("2 0 obj\r\n<<\r\n/Type /Outlines\r\n/Count 0\r\n>>\r\nendobj\r\n"));
     EXPECT_NE(std::string::npos,
-              file.find("1 0 obj\r\n<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n>>\r\nendobj"));
+              file.find("2 0 obj\r\n<<\r\n/Type /Outlines\r\n/Count 0\r\n>>\r\nendobj\r\n"));
+    EXPECT_NE(
+        std::string::npos,
+        file.find(
+            "1 0 obj\r\n<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n>>\r\nendobj"));
 }
 
 TEST_F(OutlineTest, CountIsNegativeForAClosedEntry) {
@@ -53,7 +56,8 @@ TEST_F(OutlineTest, CountIsNegativeForAClosedEntry) {
     Root()->SetFirst(entry);
     Root()->SetLast(entry);
     Saved(FDoc);
-    EXPECT_EQ("<<\r\n/Type /Outlines\r\n/Count 3\r\n/First 8 0 R\r\n/Last 8 0 R\r\n>>", Written(Root()));
+    EXPECT_EQ("<<\r\n/Type /Outlines\r\n/Count 3\r\n/First 8 0 R\r\n/Last 8 0 R\r\n>>",
+              Written(Root()));
     EXPECT_EQ("<<\r\n/Count -3\r\n/Title ()\r\n>>", Written(entry));
 }
 
@@ -100,7 +104,8 @@ TEST_F(OutlineTest, LinkedTreeIsWrittenThroughFirstLastPrevNext) {
     b->SetTitle("Appendix");
     c->SetTitle("Section");
     Saved(FDoc);
-    EXPECT_EQ("<<\r\n/Type /Outlines\r\n/Count 3\r\n/First 8 0 R\r\n/Last 9 0 R\r\n>>", Written(Root()));
+    EXPECT_EQ("<<\r\n/Type /Outlines\r\n/Count 3\r\n/First 8 0 R\r\n/Last 9 0 R\r\n>>",
+              Written(Root()));
     EXPECT_EQ("<<\r\n/Count 1\r\n/Title (Chapter \\(1\\))\r\n/Dest [5 0 R /Fit ]\r\n"
               "/First 10 0 R\r\n/Last 10 0 R\r\n/Next 9 0 R\r\n>>",
               Written(a));
@@ -112,7 +117,8 @@ TEST_F(OutlineTest, LinkedTreeIsWrittenThroughFirstLastPrevNext) {
     Root()->SetLast(a);
     a->SetDest(nullptr);
     Saved(FDoc);
-    EXPECT_EQ("<<\r\n/Count 1\r\n/Title (Chapter \\(1\\))\r\n/First 10 0 R\r\n/Last 10 0 R\r\n>>", Written(a));
+    EXPECT_EQ("<<\r\n/Count 1\r\n/Title (Chapter \\(1\\))\r\n/First 10 0 R\r\n/Last 10 0 R\r\n>>",
+              Written(a));
 }
 
 TEST_F(OutlineTest, LoopedSiblingsArePreparedOnce) {
@@ -197,11 +203,13 @@ TEST_F(OutlineTest, CatalogWritesItsOpenActionOnlyWhileItHasOne) {
     dest->SetTop(842);
     FDoc.GetRoot()->SetOpenAction(dest.get());
     Saved(FDoc);
-    EXPECT_EQ("<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n/OpenAction [5 0 R /FitH 842 ]\r\n>>",
+    EXPECT_EQ("<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n/OpenAction [5 0 R /FitH "
+              "842 ]\r\n>>",
               Written(FDoc.GetRoot()));
     FDoc.GetRoot()->SetOpenAction(nullptr);
     Saved(FDoc);
-    EXPECT_EQ("<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n>>", Written(FDoc.GetRoot()));
+    EXPECT_EQ("<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n>>",
+              Written(FDoc.GetRoot()));
 }
 
 TEST_F(StandardFontsFixture, DocumentWithoutOutlinesHasNoRoot) {

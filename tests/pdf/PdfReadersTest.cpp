@@ -38,7 +38,8 @@ TRun RunCommand(const std::string& command, const fs::path& errFile) {
     if (!pipe) return run;
     char buffer[4096];
     std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.Out.append(buffer, n);
     int status = pclose(pipe);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.Err = ReadFile(errFile);
@@ -66,7 +67,8 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
     TPdfDoc doc;
     doc.SetUseOutlines(true);
     doc.StartDocument();
-    for (int i = 0; i < 3; ++i) doc.AddPage();
+    for (int i = 0; i < 3; ++i)
+        doc.AddPage();
     fs::path file = FDir / "three-pages.pdf";
     {
         TFileStream out(file.string(), TFileStream::TMode::fmCreate);
@@ -78,7 +80,8 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
 
     TRun qpdf = Reader("qpdf --check " + quoted);
     EXPECT_EQ(0, qpdf.ExitCode) << qpdf.Out << qpdf.Err;
-    EXPECT_NE(std::string::npos, qpdf.Out.find("No syntax or stream encoding errors found")) << qpdf.Out;
+    EXPECT_NE(std::string::npos, qpdf.Out.find("No syntax or stream encoding errors found"))
+        << qpdf.Out;
     EXPECT_EQ(std::string::npos, qpdf.Out.find("WARNING")) << qpdf.Out;
     EXPECT_EQ("", qpdf.Err);
 
@@ -86,7 +89,8 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
     EXPECT_EQ(0, info.ExitCode) << info.Err;
     EXPECT_NE(std::string::npos, info.Out.find("Pages:           3\n")) << info.Out;
     EXPECT_NE(std::string::npos, info.Out.find("Page size:       596 x 842 pts")) << info.Out;
-    EXPECT_NE(std::string::npos, info.Out.find("Producer:        Vellumor version 0.9")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Out.find("Producer:        Vellumor version 0.9"))
+        << info.Out;
     EXPECT_EQ("", info.Err);
 
     TRun mutool = Reader("mutool info " + quoted);
@@ -100,7 +104,8 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
     EXPECT_EQ("", outline.Err);
 
     // Ghostscript repairs quietly; it reports what it repaired on standard output.
-    TRun gs = Reader("gs -q -sDEVICE=nullpage -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR " + quoted);
+    TRun gs =
+        Reader("gs -q -sDEVICE=nullpage -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR " + quoted);
     EXPECT_EQ(0, gs.ExitCode) << gs.Out << gs.Err;
     EXPECT_EQ("", gs.Err);
     EXPECT_EQ("", gs.Out);
@@ -111,7 +116,8 @@ TEST_F(StandardFontsFixture, OnePageDocumentMatchesTheHandWrittenFile) {
     doc.StartDocument(); // CreationDate 09:05:07
     doc.AddPage();
     PinClock(2); // ModDate 09:05:09
-    std::string expected = ReadFile(fs::path(LUMIVEL_TESTDATA_DIR) / "pdf" / "one-page-helvetica.pdf");
+    std::string expected =
+        ReadFile(fs::path(LUMIVEL_TESTDATA_DIR) / "pdf" / "one-page-helvetica.pdf");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(expected, Saved(doc));
 }
