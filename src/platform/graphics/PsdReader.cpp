@@ -193,6 +193,44 @@ int ChannelsNeeded(int mode) {
     }
 }
 
+// Reads the layer and mask section, passing over it, and tells whether its layer count is
+// negative: the sign that the first channel after the colour ones is the transparency of
+// the merged image.
+bool MergedTransparency(TBinaryCursor& in, int version) {
+    std::uint64_t length = version == 2 ? in.U64BE() : in.U32BE();
+    TBinaryCursor section(in.Take(length), static_cast<std::size_t>(length));
+    std::size_t lengthSize = version == 2 ? 8 : 4;
+    if (section.Remaining() < lengthSize + 2) return false;
+    std::uint64_t layerInfo = version == 2 ? section.U64BE() : section.U32BE();
+    if (layerInfo < 2) return false;
+    return static_cast<std::int16_t>(section.U16BE()) < 0;
+}
+
+// Photoshop lays the merged colours over white where they are see-through; this takes the
+// white back out, so that the picture drawn over white looks as stored and over anything
+// else as it should.
+QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChannel, const TPsdHeader& h) {
+    QImage image = colours.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    bool translucent = false;
+    for (int y = 0; y < h.Height; ++y) {
+        const std::uint8_t* alpha = planes.Row(alphaChannel, y);
+        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < h.Width; ++x) {
+            int a = Sample8(alpha, x, h.Depth);
+            if (a == 255) continue;
+            translucent = true;
+            if (a == 0) {
+                p[x] = qRgba(255, 255, 255, 0);
+                continue;
+            }
+            auto unmatte = [a](int c) { return std::clamp(((c - 255 + a) * 255 + a / 2) / a, 0, 255); };
+            p[x] = qRgba(unmatte(qRed(p[x])), unmatte(qGreen(p[x])), unmatte(qBlue(p[x])), a);
+        }
+    }
+    return translucent ? image : colours;
+}
+
 } // namespace
 
 std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size) {
@@ -204,12 +242,12 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
     std::uint32_t colourDataLength = in.U32BE();
     const std::uint8_t* colourData = in.Take(colourDataLength);
     if (h.Mode == kIndexed && colourDataLength < 768) TBinaryCursor::Fail();
-    in.Skip(in.U32BE());                                          // image resources
-    in.Skip(h.Version == 2 ? in.U64BE() : std::uint64_t(in.U32BE())); // layers and masks
+    in.Skip(in.U32BE()); // image resources
+    bool transparency = MergedTransparency(in, h.Version) && h.Channels > used && h.Mode != kBitmap;
 
     std::size_t rowBytes = h.Depth == 1 ? (static_cast<std::size_t>(h.Width) + 7) / 8
                                         : static_cast<std::size_t>(h.Width) * (h.Depth / 8);
-    TPlaneRows planes(in, h, used, rowBytes);
+    TPlaneRows planes(in, h, used + (transparency ? 1 : 0), rowBytes);
 
     QImage image;
     std::vector<std::vector<std::uint8_t>> rows;
@@ -270,5 +308,6 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
         break;
     }
     }
+    if (transparency) image = WithTransparency(image, planes, used, h);
     return std::make_unique<TBitmap>(image);
 }

@@ -9,7 +9,8 @@
 
 // Reads the merged image of a Photoshop file (.psd, and the large-document form .psb):
 // bitmap, greyscale, duotone (as grey), indexed, RGB, CMYK and Lab, at 1, 8, 16 or 32 bits
-// per channel, raw or PackBits-compressed. Channels beyond the colour ones (alpha, spot
-// colours, saved selections) are ignored: Photoshop stores the merged colours already laid
-// over white. Throws EInvalidGraphic for anything else.
+// per channel, raw or PackBits-compressed. When the file marks its first extra channel as the
+// merged image's transparency (a negative layer count), the picture keeps it as alpha; other
+// extra channels (saved selections, spot colours) are ignored. Throws EInvalidGraphic for
+// anything else.
 std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size);
