@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "LayeredSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <QPainter>
+#include <QProcess>
+#include <QStringList>
+
+#include "graphics/Bitmap.h"
+
+namespace layeredtest {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    auto dir = std::filesystem::temp_directory_path() / ("lumivel-layered-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::filesystem::path SamplesDir() {
+    std::filesystem::path dir(LUMIVEL_SAMPLES_DIR);
+    return std::filesystem::exists(dir / "MANIFEST.tsv") ? dir : std::filesystem::path();
+}
+
+std::vector<TSample> Samples(const std::string& format) {
+    std::vector<TSample> result;
+    auto dir = SamplesDir();
+    if (dir.empty()) return result;
+    std::ifstream in(dir / "MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line); // column names
+    while (std::getline(in, line)) {
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        for (std::string c; std::getline(ss, c, '\t');) cols.push_back(c);
+        if (cols.size() < 8 || cols[1] != format) continue;
+        TSample s;
+        s.Name = cols[0];
+        s.Path = dir / cols[0];
+        s.Valid = cols[2] == "valid";
+        std::sscanf(cols[7].c_str(), "%dx%d", &s.Width, &s.Height);
+        result.push_back(s);
+    }
+    return result;
+}
+
+QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& bytes) {
+    auto graphic = reader(bytes.data(), bytes.size());
+    auto* bitmap = dynamic_cast<TBitmap*>(graphic.get());
+    if (!bitmap) return {};
+    QImage flat(bitmap->Width(), bitmap->Height(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, bitmap->Image());
+    p.end();
+    return flat;
+}
+
+bool RunConvert(const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const auto& a : arguments) args << QString::fromStdString(a);
+    QProcess convert;
+    convert.start("convert", args);
+    return convert.waitForFinished(60000) && convert.exitStatus() == QProcess::NormalExit &&
+           convert.exitCode() == 0;
+}
+
+QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format) {
+    QProcess convert;
+    // The first image of a Photoshop file is the merged one; a Photo CD file's first image
+    // would be its smallest resolution instead of the base.
+    std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
+    convert.start("convert", {QString::fromStdString(format + ":" + path.string() + frame),
+                              "-background", "white", "-flatten", "-depth", "8", "ppm:-"});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0) return {};
+    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PPM");
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+TDifference Compare(const QImage& a, const QImage& b) {
+    TDifference d;
+    if (a.size() != b.size() || a.isNull()) return d;
+    QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    d.Max = 0;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const std::uint8_t* p = x.constScanLine(row);
+        const std::uint8_t* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            int e = std::abs(p[i] - q[i]);
+            d.Max = std::max(d.Max, e);
+            sum += e;
+        }
+    }
+    d.Mean = sum / (3.0 * x.width() * x.height());
+    return d;
+}
+
+} // namespace layeredtest
