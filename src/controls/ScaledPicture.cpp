@@ -3,7 +3,35 @@
 
 #include <QPainter>
 
+#include "controls/BoxReduce.h"
 #include "graphics/Bitmap.h"
+
+namespace {
+
+// An averaging reduction of image to size (not larger than the image). Qt's smooth scaler
+// is fast on 32-bit pixels only; 24-bit photos are first averaged down by whole factors
+// into 32 bits, which also spares a full-size converted copy.
+QImage ShrinkSmoothly(const QImage& image, const QSize& size) {
+    QImage source;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        source = image;
+        break;
+    case QImage::Format_BGR888:
+        source = BoxReduceBgr(image, image.width() / size.width(), image.height() / size.height());
+        break;
+    default:
+        source = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32);
+        break;
+    }
+    if (source.size() == size) return source;
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paintRect,
                                      const QRect& clip, QPoint& at) {
@@ -26,8 +54,7 @@ const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paint
     const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
     if (bitmap && visible == paintRect && paintRect.width() <= bitmap->Width() &&
         paintRect.height() <= bitmap->Height() && !bitmap->Image().isNull()) {
-        FImage = bitmap->Image().scaled(paintRect.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+        FImage = ShrinkSmoothly(bitmap->Image(), paintRect.size());
         FValid = true;
         return FImage;
     }

@@ -2,6 +2,7 @@
 # The picture viewer, the labelled slider and the caption hider.
 add_library(lumivel_widgets STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PaintRect.h ${CMAKE_CURRENT_LIST_DIR}/PaintRect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoxReduce.h ${CMAKE_CURRENT_LIST_DIR}/BoxReduce.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaledPicture.h ${CMAKE_CURRENT_LIST_DIR}/ScaledPicture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FittedPictureView.h ${CMAKE_CURRENT_LIST_DIR}/FittedPictureView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageAdapter.h ${CMAKE_CURRENT_LIST_DIR}/ImageAdapter.cpp

@@ -3,6 +3,7 @@
 lumivel_add_gtest(widgets_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/widgets/PaintRectTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/BoxReduceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ImageAdapterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ExTrackBarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/TitleBarTest.cpp
