@@ -96,6 +96,19 @@ QString TExTrackBar::LabelText(int value) const {
     return QString::number(shown) + FLabelsText;
 }
 
+void TExTrackBar::initStyleOption(QStyleOptionSlider* option) const {
+    QSlider::initStyleOption(option);
+    if (!FLabels || tickPosition() == NoTicks || orientation() != Qt::Horizontal) return;
+    const int rowTop = FLabelsLeftTop;
+    const int rowBottom = FLabelsLeftTop + QFontMetrics(font()).height();
+    const int above = std::min(rowTop, height());
+    const int below = height() - std::max(0, rowBottom);
+    if (above >= below && above > 0)
+        option->rect = QRect(0, 0, width(), above);
+    else if (below > 0)
+        option->rect = QRect(0, height() - below, width(), below);
+}
+
 QRect TExTrackBar::ChannelRect() const {
     QStyleOptionSlider option;
     initStyleOption(&option);

@@ -28,6 +28,9 @@ struct TTrackLabel {
 // (evenly spaced ticks, every tickInterval()); NoTicks is the style without ticks. Labels
 // exist only with automatic ticks: a paint without ticks switches Labels off.
 //
+// The labels' row is kept clear of the slider's own parts on horizontal sliders; vertical
+// sliders draw their labels over their full width.
+//
 // The slider never keeps the keyboard focus: it takes none from clicks or the tab key, and
 // focus given to it by a program passes on to its parent (after OnEnter).
 class TExTrackBar : public QSlider {
@@ -84,6 +87,10 @@ signals:
     void OnEnter();
 
 protected:
+    // While labels are shown on a horizontal slider, its channel, thumb and ticks are laid
+    // out beside the labels' row (above it at the usual LabelsLeftTop), so that the labels
+    // never cover them; the mouse then acts on the same parts that are drawn.
+    void initStyleOption(QStyleOptionSlider* option) const override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -8,3 +8,7 @@ lumivel_add_gtest(widgets_tests
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ExTrackBarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/TitleBarTest.cpp
     LIBS lumivel_widgets Qt6::Test)
+
+# Not a test: the window that tools/widgets-screenshot.sh photographs under Xvfb.
+add_executable(widgets_showcase ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetsShowcase.cpp)
+target_link_libraries(widgets_showcase PRIVATE lumivel_widgets)

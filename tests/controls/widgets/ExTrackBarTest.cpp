@@ -352,7 +352,7 @@ TEST(ExTrackBar, NeverKeepsTheKeyboardFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     QSignalSpy entered(slider, &TExTrackBar::OnEnter);
 
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(200, 16));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(200, slider->ChannelRect().center().y()));
     EXPECT_FALSE(slider->hasFocus());
     EXPECT_EQ(slider->value(), 2); // a click beside the thumb moves it by the page size
 
