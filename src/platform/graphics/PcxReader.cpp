@@ -159,9 +159,9 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     }
     QList<QRgb> table;
     if (mono) {
-        // Many writers leave the header palette empty: two equal colours mean black and white.
-        table = HeaderPalette(in, 2);
-        if (table[0] == table[1]) table = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        // One bit is black and white: writers fill the header palette with anything
+        // from zeros to leftovers, and readers ignore it.
+        table = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     } else if (indexed8) {
         if (vgaPalette) {
             const std::uint8_t* p = in.Bytes(size - kVgaPaletteSize + 1, 768);
