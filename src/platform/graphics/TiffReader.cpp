@@ -222,6 +222,8 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
         }
         image = ReadSamples(tif.get(), src, width, height, bits, table);
     } else {
+        // libtiff would show signed samples as unsigned ones, with wrong colours.
+        if (format == SAMPLEFORMAT_INT) Fail(src, "Signed samples are not supported");
         image = ReadRgba(tif.get(), src, width, height, orientation, transparent);
     }
 
