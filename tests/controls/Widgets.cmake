@@ -2,6 +2,7 @@
 # The picture viewer, the labelled slider and the caption hider.
 lumivel_add_gtest(widgets_tests
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetTestApp.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/PaintRectTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/BoxReduceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ImageAdapterTest.cpp

@@ -39,11 +39,11 @@ public:
 
 // The main window's right pane: 321 x 321 inside a parent of a known colour.
 struct TPane {
+    QApplication& App = WidgetTestApp(); // before any widget
     QWidget Parent;
     TImageAdapter* Viewer;
 
     TPane() {
-        WidgetTestApp();
         Parent.resize(341, 341);
         Parent.setAutoFillBackground(true);
         QPalette palette = Parent.palette();

@@ -13,8 +13,8 @@ namespace {
 // (every change of its frame hides and re-shows it).
 class TWindow : public QWidget {
 public:
-    explicit TWindow(Qt::WindowFlags flags = {}) : QWidget(nullptr, flags) {
-        WidgetTestApp();
+    explicit TWindow(Qt::WindowFlags flags = {})
+        : QWidget((WidgetTestApp(), nullptr), flags) { // the application comes first
         resize(770, 568);
     }
     void ShowNow() {

@@ -6,14 +6,10 @@
 #include <QApplication>
 #include <QString>
 
-// The one application object every widget test runs in.
-inline QApplication& WidgetTestApp() {
-    static int argc = 1;
-    static char name[] = "widgets_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// The one application object every widget test runs in. It lives from the start of the
+// test run to its end (a global test environment), so that it goes before Qt's own
+// globals are torn down at exit.
+QApplication& WidgetTestApp();
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
