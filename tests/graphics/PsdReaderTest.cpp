@@ -307,7 +307,7 @@ TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
              std::size_t row0 = CompressionOffset(d) + 2 + 9 * 2;
              d[row0] = 0xfb; // repeats six bytes into a row of four
          }},
-        {"truncated packed data", nullptr, [](std::vector<std::uint8_t>& d) { d.resize(d.size() - 3); }},
+        {"truncated packed data", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 3, d.end()); }},
         {"truncated raw data", [](TPsdSpec& s) { s.Compression = 0; }, [](std::vector<std::uint8_t>& d) { d.pop_back(); }},
         {"a large picture with a few bytes of data", [](TPsdSpec& s) { s.Compression = 0; }, patch(14, {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30})},
         {"a large packed picture with a few bytes of data", nullptr, patch(14, {0, 0, 0, 3, 0, 0, 0x75, 0x30})},

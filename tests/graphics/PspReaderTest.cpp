@@ -360,7 +360,7 @@ TEST(PspReader, RefusesDamagedOrUnsupportedFiles) {
         {"JPEG-coded layers", nullptr, patch(67, {3, 0})},
         {"16 bits per channel", [](TPspSpec& s) { s.Depth = 48; }, nullptr},
         {"block beyond the end", nullptr, patch(42, {0xff, 0xff, 0xff, 0x7f})},
-        {"truncated", nullptr, [](std::vector<std::uint8_t>& d) { d.resize(d.size() - 10); }},
+        {"truncated", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 10, d.end()); }},
         {"damaged deflate data", [](TPspSpec& s) { s.Compression = kLz77; },
          [](std::vector<std::uint8_t>& d) {
              const std::uint8_t zlibHeader[] = {0x78, 0x9c};
