@@ -17,14 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Compares a decoded fixture with ImageMagick's reading of the same bytes.
+// Compares a decoded fixture with ImageMagick's (or GraphicsMagick's) reading of the
+// same bytes.
 void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t>& bytes,
-                           const std::string& format, bool withAlpha) {
+                           const std::string& format, bool withAlpha,
+                           TDecoder decoder = TDecoder::ImageMagick) {
     const fs::path tmp = fs::temp_directory_path() / ("lumivel-fixture." + format);
     WriteAll(tmp, bytes);
-    const TReference ref = Decode(TDecoder::ImageMagick, tmp, format);
+    const TReference ref = Decode(decoder, tmp, format);
     fs::remove(tmp);
-    ASSERT_FALSE(ref.Empty()) << "ImageMagick could not read the fixture";
+    ASSERT_FALSE(ref.Empty()) << "the reference decoder could not read the fixture";
     std::string diff;
     EXPECT_EQ(MaxDifference(bitmap.Image(), ref, withAlpha, 0, &diff), 0) << diff;
 }
@@ -362,6 +364,20 @@ TEST(PcxFixtures, TwoAndThreePlanesUseTheFirstHeaderColours) {
         EXPECT_EQ(b->Image().pixel(3, 0), qRgb(200, 200, 0)) << planes;
         ExpectLikeImageMagick(*b, file, "pcx", false);
     }
+}
+
+TEST(PcxFixtures, OneBitIsBlackAndWhiteWhateverTheHeaderPalette) {
+    TPcxSpec s;
+    s.Width = 9;
+    s.HeaderPalette = kEgaLike; // entries 0 and 1 are black and red here
+    const auto file = Pcx(s, {{0xa5, 0x80}});
+    auto b = DecodePcx(file.data(), file.size());
+    EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf1bit);
+    EXPECT_EQ(b->PaletteEntries(), (std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_EQ(b->Image().pixelIndex(0, 0), 1);
+    EXPECT_EQ(b->Image().pixelIndex(1, 0), 0);
+    // ImageMagick shows one-bit PCX inverted; GraphicsMagick reads it as written.
+    ExpectLikeImageMagick(*b, file, "pcx", false, TDecoder::GraphicsMagick);
 }
 
 TEST(PcxFixtures, VersionWithoutPaletteGetsTheStandardEgaColours) {
