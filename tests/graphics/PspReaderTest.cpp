@@ -22,6 +22,7 @@ struct TPspLayer {
     bool Visible = true;
     std::vector<std::vector<std::uint8_t>> Colour; // red, green, blue, or palette indexes
     std::vector<std::uint8_t> Alpha;               // empty: no transparency mask
+    std::vector<TPspLayer> Children;               // the layers of a group
 };
 
 struct TPspSpec {
@@ -149,6 +150,7 @@ private:
         for (std::size_t i = 0; i < l.Colour.size(); ++i)
             rest.Append(Channel(l.Colour[i], 0, S.Depth == 24 ? static_cast<int>(i) + 1 : 0));
         if (!l.Alpha.empty()) rest.Append(Channel(l.Alpha, 1, 0));
+        for (const auto& child : l.Children) rest.Append(Layer(child));
         return Block(4, &info.Data, rest.Data);
     }
 
@@ -283,6 +285,19 @@ TEST(PspReader, MergesVisibleRasterLayersInEveryLayoutAndCoding) {
             under = BackgroundAt(0, 3);
             ExpectNear(image.pixel(0, 3), qRgb(Mix(0, qRed(under), 128), Mix(255, qGreen(under), 128), Mix(0, qBlue(under), 128)), 2);
         }
+}
+
+TEST(PspReader, DrawsTheLayersOfVisibleGroups) {
+    for (bool visible : {true, false}) {
+        TPspSpec s = LayeredSpec();
+        TPspLayer group;
+        group.Kind = 5;
+        group.Visible = visible;
+        group.Children = {s.Layers[1]};
+        s.Layers = {s.Layers[0], group};
+        auto bytes = BuildPsp(s);
+        EXPECT_EQ(Decode(ReadPspPicture, bytes).pixel(2, 1), visible ? qRgb(255, 0, 0) : BackgroundAt(2, 1));
+    }
 }
 
 TEST(PspReader, PrefersTheStoredCompositeAndKeepsTransparency) {

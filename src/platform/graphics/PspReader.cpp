@@ -32,8 +32,11 @@ enum TCompression { kNone = 0, kRle = 1, kLz77 = 2, kJpeg = 3 };
 // Bitmap kinds a channel belongs to.
 enum TBitmapKind { kLayerImage = 0, kLayerTransparency = 1, kComposite = 8, kCompositeTransparency = 9 };
 
-// Layer kinds without pixels of their own, or whose pixels are not the picture.
-bool DrawnLayerKind(int kind) { return kind != 3 && kind != 4 && kind != 5 && kind != 6; }
+// Layer kinds without pixels of their own, or whose pixels are not the picture: vector,
+// adjustment, group and mask layers.
+constexpr int kGroupLayer = 5;
+constexpr int kMaxGroupDepth = 32;
+bool DrawnLayerKind(int kind) { return kind != 3 && kind != 4 && kind != kGroupLayer && kind != 6; }
 
 struct TBlock {
     int Id = 0;
@@ -406,7 +409,7 @@ private:
         return Flattened(canvas);
     }
 
-    bool DrawLayer(const TBlock& b, QPainter& painter) const {
+    bool DrawLayer(const TBlock& b, QPainter& painter, int depth = 0) const {
         TBinaryCursor f = Fields(b);
         if (FOldLayout) f.Skip(256); // fixed-size name
         else f.Skip(f.U16LE());
@@ -416,7 +419,18 @@ private:
         int opacity = f.U8();
         f.U8(); // blend mode: every mode is drawn as normal
         bool visible = f.U8() & 1;
-        if (!visible || opacity == 0 || !DrawnLayerKind(kind)) return false;
+        if (!visible || opacity == 0) return false;
+        if (kind == kGroupLayer) {
+            // Layers a group keeps inside its own block; nesting deeper than any real file
+            // is refused rather than followed.
+            if (depth >= kMaxGroupDepth) TBinaryCursor::Fail();
+            bool drawn = false;
+            ForEachBlock(b.ChunkEnd, b.End, [&](const TBlock& s) {
+                if (s.Id == kLayerBlock && DrawLayer(s, painter, depth + 1)) drawn = true;
+            });
+            return drawn;
+        }
+        if (!DrawnLayerKind(kind)) return false;
         std::int64_t width = std::int64_t(right) - left, height = std::int64_t(bottom) - top;
         if (width <= 0 || height <= 0) return false;
         CheckPictureSize(width, height);
