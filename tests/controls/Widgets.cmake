@@ -2,13 +2,12 @@
 # The picture viewer, the labelled slider and the caption hider.
 lumivel_add_gtest(widgets_tests
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetTestApp.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/PaintRectTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/BoxReduceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ImageAdapterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/ExTrackBarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/TitleBarTest.cpp
-    LIBS lumivel_widgets Qt6::Test)
+    LIBS lumivel_widgets lumivel_test_support Qt6::Test)
 
 # Not a test: the window that tools/widgets-screenshot.sh photographs under Xvfb.
 add_executable(widgets_showcase ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetsShowcase.cpp)

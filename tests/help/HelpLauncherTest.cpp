@@ -8,19 +8,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "TestApplication.h"
 #include "controls/HHComp.h"
 #include "help/HelpViewer.h"
 #include "help/HtmlHelp.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "help_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return TestApplication(); }
 
 // A window with a panel holding an edit box, as the program's windows are built.
 struct TestWindow {

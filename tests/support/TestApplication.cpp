@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "WidgetTestApp.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 int argc = 1;
-char name[] = "widgets_tests";
+char name[] = "lumivel_tests";
 char* argv[] = {name, nullptr};
 QApplication* app = nullptr;
 
 class TApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { WidgetTestApp(); }
+    void SetUp() override { TestApplication(); }
     void TearDown() override {
         delete app;
         app = nullptr;
@@ -24,7 +24,7 @@ public:
 
 } // namespace
 
-QApplication& WidgetTestApp() {
+QApplication& TestApplication() {
     if (!app) app = new QApplication(argc, argv);
     return *app;
 }
