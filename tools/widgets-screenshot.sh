@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Takes a screenshot, under a virtual X server, of a window holding the picture viewer with
 # a photo, the main window's brightness slider, the batch window's quality slider and a
-# disabled slider.
+# disabled slider, with the help viewer showing the help file's index beside it.
 #
 #   tools/widgets-screenshot.sh [OUTPUT.png] [PHOTO]
 #
@@ -17,6 +17,6 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 ninja -C "$build" widgets_showcase >/dev/null
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$build/tests/controls/widgets_showcase" "$output" "$photo"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x800x24" \
+    "$build/tests/controls/widgets_showcase" "$output" "$photo" "$build/src/app/Lumivel.chm"
 echo "$output"

@@ -11,4 +11,5 @@ lumivel_add_gtest(widgets_tests
 
 # Not a test: the window that tools/widgets-screenshot.sh photographs under Xvfb.
 add_executable(widgets_showcase ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetsShowcase.cpp)
-target_link_libraries(widgets_showcase PRIVATE lumivel_widgets)
+target_link_libraries(widgets_showcase PRIVATE lumivel_widgets lumivel_help)
+add_dependencies(widgets_showcase lumivel_help_file)

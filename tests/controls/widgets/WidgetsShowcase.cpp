@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A window holding the picture viewer with a photo, the main window's brightness slider
-// and the batch window's quality slider, as the windows set them up; it photographs
-// itself from the screen (so under a real X server, such as Xvfb) and quits.
+// and the batch window's quality slider, as the windows set them up, and beside it the help
+// viewer showing the help file's index; it photographs the screen (so under a real X
+// server, such as Xvfb) and quits.
 //
-//   widgets_showcase OUTPUT.png PHOTO
+//   widgets_showcase OUTPUT.png PHOTO [HELPFILE]
 #include <cstdio>
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include "controls/TitleBar.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PictureFormats.h"
+#include "help/HelpViewer.h"
+#include "help/HtmlHelp.h"
 
 namespace {
 
@@ -125,10 +128,18 @@ int main(int argc, char** argv) {
 
     window.move(40, 40);
     window.show();
+    QRect shown = window.frameGeometry();
+    if (argc > 3) {
+        if (THelpViewer* help = HtmlHelp(nullptr, QString::fromLocal8Bit(argv[3]),
+                                         THelpCommand::hhDisplayIndex, 0)) {
+            help->setGeometry(840, 40, 720, 520);
+            shown = shown.united(help->frameGeometry());
+        }
+    }
     int status = 1;
     QTimer::singleShot(500, [&] {
-        const QPixmap shot = window.screen()->grabWindow(0, window.x(), window.y(),
-                                                         window.width(), window.height());
+        const QPixmap shot = window.screen()->grabWindow(0, 0, 0, shown.right() + 40,
+                                                         shown.bottom() + 40);
         status = shot.save(output) ? 0 : 1;
         if (status) std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
         app.quit();
