@@ -112,8 +112,9 @@ TPdfDictionary* TPdfCatalog::ViewerPreferences(bool create) {
 
 void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode mode) {
     TPdfDictionary* prefs = ViewerPreferences(true);
+    // Set afresh, unlike PageLayout and PageMode: the entry moves to the end.
     if (mode == pmUseOutlines || mode == pmUseThumbs)
-        SetNameInPlace(prefs, "NonFullScreenPageMode", PageModeName(mode));
+        prefs->SetEntry("NonFullScreenPageMode", new TPdfName(PageModeName(mode)));
     else
         prefs->RemoveEntry("NonFullScreenPageMode");
 }

@@ -96,7 +96,8 @@ public:
     void SetPageLayout(TPdfPageLayout layout);
     void SetPageMode(TPdfPageMode mode);
     // In the ViewerPreferences dictionary (made when missing): UseOutlines and
-    // UseThumbs set NonFullScreenPageMode, UseNone and FullScreen remove it.
+    // UseThumbs set NonFullScreenPageMode anew (it moves to the end), UseNone
+    // and FullScreen remove it.
     void SetNonFullScreenPageMode(TPdfPageMode mode);
     // Each member present is set to true, each one absent removed.
     void SetViewerPreference(TPdfViewerPreferences preferences);

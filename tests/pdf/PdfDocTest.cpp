@@ -341,6 +341,11 @@ TEST_F(PdfDocTest, CatalogViewerSettings) {
     root->SetNonFullScreenPageMode(pmUseOutlines);
     EXPECT_EQ(ObjectText(root->Data()->LookupDictionary("ViewerPreferences")),
               "<<\r\n/FitWindow true\r\n/NonFullScreenPageMode /UseOutlines\r\n>>");
+    // Each setter sets its keys anew, so the key set last is written last.
+    root->SetViewerPreference({vpFitWindow});
+    root->SetNonFullScreenPageMode(pmUseThumbs);
+    EXPECT_EQ(ObjectText(root->Data()->LookupDictionary("ViewerPreferences")),
+              "<<\r\n/FitWindow true\r\n/NonFullScreenPageMode /UseThumbs\r\n>>");
     root->SetViewerPreference({});
     root->SetNonFullScreenPageMode(pmFullScreen);
     EXPECT_EQ(ObjectText(root->Data()->LookupDictionary("ViewerPreferences")), "<<\r\n>>");
