@@ -43,6 +43,11 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
     plan.Mix = v.GrayScale ? TMix::Grey : v.Saturation != 0 ? TMix::Saturation : TMix::None;
     plan.SaturationFactor = static_cast<std::int64_t>(v.Saturation) + 255;
     plan.Invert = v.Invert && plan.Mix != TMix::None;
+    for (int d = -255; d <= 255; ++d) {
+        std::int64_t term = d * plan.SaturationFactor / 255;
+        plan.SaturationTerm[d + 255] =
+            static_cast<std::int16_t>(term < -256 ? -256 : term > 256 ? 256 : term);
+    }
     plan.GreyTies = plan.Mix == TMix::Grey ? GreyTieTable() : nullptr;
 
     // What happens to a clamped channel value after the sum: split light, then invert when
@@ -89,44 +94,56 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
     return plan;
 }
 
+// Plan fields are read into locals first: byte stores may alias anything, and the
+// compiler would otherwise read them again after every pixel.
 void AdjustStage1Plain(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                        int x0, int x1, const TAdjustPlan& plan) {
     const std::uint8_t* lut = plan.Lut;
     const std::int16_t* term = plan.Term;
     const std::uint8_t* finish = plan.Finish;
-    for (int x = x0; x < x1; ++x) {
-        const std::uint8_t* s = base + 3 * x;
-        std::uint8_t* d = dest + 3 * x;
-        int flip = plan.Solarize && s[0] + s[1] + s[2] >= plan.SolarizeSum ? 0xFF : 0;
-        int b = s[0] ^ flip, g = s[1] ^ flip, r = s[2] ^ flip;
-        if (noise) {
-            const std::uint8_t* n = noise + 3 * x;
-            d[0] = finish[ClampByte(term[b] + n[0])];
-            d[1] = finish[ClampByte(term[g] + n[1])];
-            d[2] = finish[ClampByte(term[r] + n[2])];
-        } else {
-            d[0] = lut[b];
-            d[1] = lut[g];
-            d[2] = lut[r];
+    const bool solarize = plan.Solarize;
+    const int solarizeSum = plan.SolarizeSum;
+    const std::uint8_t* s = base + 3 * x0;
+    std::uint8_t* d = dest + 3 * x0;
+    if (noise) {
+        const std::uint8_t* n = noise + 3 * x0;
+        for (int x = x0; x < x1; ++x, s += 3, d += 3, n += 3) {
+            const int flip = solarize && s[0] + s[1] + s[2] >= solarizeSum ? 0xFF : 0;
+            const int b = finish[ClampByte(term[s[0] ^ flip] + n[0])];
+            const int g = finish[ClampByte(term[s[1] ^ flip] + n[1])];
+            const int r = finish[ClampByte(term[s[2] ^ flip] + n[2])];
+            d[0] = static_cast<std::uint8_t>(b);
+            d[1] = static_cast<std::uint8_t>(g);
+            d[2] = static_cast<std::uint8_t>(r);
+        }
+    } else {
+        for (int x = x0; x < x1; ++x, s += 3, d += 3) {
+            const int flip = solarize && s[0] + s[1] + s[2] >= solarizeSum ? 0xFF : 0;
+            const int b = lut[s[0] ^ flip], g = lut[s[1] ^ flip], r = lut[s[2] ^ flip];
+            d[0] = static_cast<std::uint8_t>(b);
+            d[1] = static_cast<std::uint8_t>(g);
+            d[2] = static_cast<std::uint8_t>(r);
         }
     }
 }
 
 void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& plan) {
-    if (plan.Mix == TMix::None) return;
-    int flip = plan.Invert ? 0xFF : 0;
-    const std::int64_t factor = plan.SaturationFactor;
-    for (int x = x0; x < x1; ++x) {
-        std::uint8_t* d = dest + 3 * x;
-        int b = d[0], g = d[1], r = d[2];
-        if (plan.Mix == TMix::Grey) {
-            int y = GreyLevel(plan.GreyTies, r, g, b) ^ flip;
+    const int flip = plan.Invert ? 0xFF : 0;
+    std::uint8_t* d = dest + 3 * x0;
+    if (plan.Mix == TMix::Grey) {
+        const std::uint8_t* ties = plan.GreyTies;
+        for (int x = x0; x < x1; ++x, d += 3) {
+            const int y = GreyLevel(ties, d[2], d[1], d[0]) ^ flip;
             d[0] = d[1] = d[2] = static_cast<std::uint8_t>(y);
-        } else {
-            int m = (r + g + b) / 3;
-            d[0] = static_cast<std::uint8_t>(ClampByte((b - m) * factor / 255 + m) ^ flip);
-            d[1] = static_cast<std::uint8_t>(ClampByte((g - m) * factor / 255 + m) ^ flip);
-            d[2] = static_cast<std::uint8_t>(ClampByte((r - m) * factor / 255 + m) ^ flip);
+        }
+    } else if (plan.Mix == TMix::Saturation) {
+        const std::int16_t* term = plan.SaturationTerm + 255;
+        for (int x = x0; x < x1; ++x, d += 3) {
+            const int b = d[0], g = d[1], r = d[2];
+            const int m = (r + g + b) / 3;
+            d[0] = static_cast<std::uint8_t>(ClampByte(term[b - m] + m) ^ flip);
+            d[1] = static_cast<std::uint8_t>(ClampByte(term[g - m] + m) ^ flip);
+            d[2] = static_cast<std::uint8_t>(ClampByte(term[r - m] + m) ^ flip);
         }
     }
 }

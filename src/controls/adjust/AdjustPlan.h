@@ -24,6 +24,9 @@ struct TAdjustPlan {
     // Stage 2, per pixel.
     TMix Mix = TMix::None;
     std::int64_t SaturationFactor = 0; // S + 255
+    // ((v − m) × (S + 255)) div 255 for v − m = −255 .. 255 (index + 255), limited to ±256:
+    // beyond that m + it is clamped the same way.
+    std::int16_t SaturationTerm[511];
     bool Invert = false;               // applied here only when Mix != None
     const std::uint8_t* GreyTies = nullptr;
 

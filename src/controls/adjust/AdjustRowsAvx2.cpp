@@ -84,49 +84,51 @@ LUMIVEL_AVX2_INLINE __m256i Div255(__m256i p) {
 }
 
 // Stage 1 on sixteen channel values 0..255: c + n + t + l + k + brightness, unclamped.
+// Which terms are present is fixed per row function, so the loops carry no tests.
+enum class TTerms { None, Contrast, All };
+
 struct TStage1 {
-    bool Noise, UseContrast, NegContrast, UseLight, NegLight, UseDark, NegDark, UseBright;
-    __m256i Contrast, Light, Dark, Bright;
+    __m256i Contrast, ContrastSign, Light, LightSign, Dark, DarkSign, Bright;
 };
 
-LUMIVEL_AVX2_INLINE TStage1 MakeStage1(const TAdjustPlan& plan, bool noise) {
-    TStage1 s;
-    s.Noise = noise;
-    s.UseContrast = plan.Contrast != 0;
-    s.NegContrast = plan.Contrast < 0;
-    s.UseLight = plan.Lightness != 0;
-    s.NegLight = plan.Lightness < 0;
-    s.UseDark = plan.Darkness != 0;
-    s.NegDark = plan.Darkness < 0;
-    s.UseBright = plan.Brightness != 0;
+LUMIVEL_AVX2_INLINE TStage1 MakeStage1(const TAdjustPlan& plan) {
     auto magnitude = [](std::int16_t v) { return static_cast<short>(v < 0 ? -v : v); };
+    auto sign = [](std::int16_t v) { return static_cast<short>(v < 0 ? -1 : 1); };
+    TStage1 s;
     s.Contrast = _mm256_set1_epi16(magnitude(plan.Contrast));
+    s.ContrastSign = _mm256_set1_epi16(sign(plan.Contrast));
     s.Light = _mm256_set1_epi16(magnitude(plan.Lightness));
+    s.LightSign = _mm256_set1_epi16(sign(plan.Lightness));
     s.Dark = _mm256_set1_epi16(magnitude(plan.Darkness));
+    // k = −((c × D) div 255): negative for a positive darkness.
+    s.DarkSign = _mm256_set1_epi16(static_cast<short>(-sign(plan.Darkness)));
     s.Bright = _mm256_set1_epi16(plan.Brightness);
     return s;
 }
 
+TTerms TermsOf(const TAdjustPlan& plan) {
+    if (plan.Lightness != 0 || plan.Darkness != 0) return TTerms::All;
+    if (plan.Contrast != 0) return TTerms::Contrast;
+    return TTerms::None;
+}
+
+template <bool kNoise, TTerms kTerms>
 LUMIVEL_AVX2_INLINE __m256i Stage1(__m256i c, __m256i n, const TStage1& s) {
-    __m256i sum = s.Noise ? _mm256_add_epi16(c, n) : c;
-    if (s.UseContrast) {
-        // t = ±(|127 − c| × |C|) div 255: toward 0 below 127 for a positive contrast, away
-        // from it for a negative one; psign applies the sign of e and zeroes c = 127.
-        __m256i k127 = _mm256_set1_epi16(127);
-        __m256i e = s.NegContrast ? _mm256_sub_epi16(k127, c) : _mm256_sub_epi16(c, k127);
+    __m256i sum = kNoise ? _mm256_add_epi16(c, n) : c;
+    if constexpr (kTerms != TTerms::None) {
+        // t = ±(|127 − c| × |C|) div 255, signed as c − 127 for a positive contrast and as
+        // 127 − c for a negative one; psign also zeroes c = 127.
+        __m256i e = _mm256_sign_epi16(_mm256_sub_epi16(c, _mm256_set1_epi16(127)), s.ContrastSign);
         __m256i q = Div255(_mm256_mullo_epi16(_mm256_abs_epi16(e), s.Contrast));
         sum = _mm256_add_epi16(sum, _mm256_sign_epi16(q, e));
     }
-    if (s.UseLight) {
-        __m256i q = Div255(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), c), s.Light));
-        sum = s.NegLight ? _mm256_sub_epi16(sum, q) : _mm256_add_epi16(sum, q);
+    if constexpr (kTerms == TTerms::All) {
+        __m256i l = Div255(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), c), s.Light));
+        __m256i k = Div255(_mm256_mullo_epi16(c, s.Dark));
+        sum = _mm256_add_epi16(sum, _mm256_sign_epi16(l, s.LightSign));
+        sum = _mm256_add_epi16(sum, _mm256_sign_epi16(k, s.DarkSign));
     }
-    if (s.UseDark) {
-        __m256i q = Div255(_mm256_mullo_epi16(c, s.Dark));
-        sum = s.NegDark ? _mm256_add_epi16(sum, q) : _mm256_sub_epi16(sum, q);
-    }
-    if (s.UseBright) sum = _mm256_add_epi16(sum, s.Bright);
-    return sum;
+    return _mm256_add_epi16(sum, s.Bright);
 }
 
 // Saturation on one plane of sixteen values with their pixels' means m:
@@ -164,11 +166,11 @@ LUMIVEL_AVX2_INLINE __m256i Grey(__m256i r, __m256i g, __m256i b, const std::uin
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(yy));
 }
 
-} // namespace
 
-LUMIVEL_AVX2 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
-                                        std::uint8_t* dest, int width, const TAdjustPlan& plan) {
-    const TStage1 s1 = MakeStage1(plan, noise != nullptr);
+template <bool kNoise, TTerms kTerms>
+LUMIVEL_AVX2 void ChannelRow(const std::uint8_t* base, const std::uint8_t* noise,
+                             std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+    const TStage1 s1 = MakeStage1(plan);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_set1_epi8(plan.InvertChannels ? -1 : 0);
     __m256i nlo = zero, nhi = zero;
@@ -177,13 +179,13 @@ LUMIVEL_AVX2 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uin
         for (int j = 0; j < 3; ++j) {
             int at = 3 * x + 32 * j;
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at));
-            if (noise) {
+            if constexpr (kNoise) {
                 __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise + at));
                 nlo = _mm256_unpacklo_epi8(n, zero);
                 nhi = _mm256_unpackhi_epi8(n, zero);
             }
-            __m256i lo = Stage1(_mm256_unpacklo_epi8(v, zero), nlo, s1);
-            __m256i hi = Stage1(_mm256_unpackhi_epi8(v, zero), nhi, s1);
+            __m256i lo = Stage1<kNoise, kTerms>(_mm256_unpacklo_epi8(v, zero), nlo, s1);
+            __m256i hi = Stage1<kNoise, kTerms>(_mm256_unpackhi_epi8(v, zero), nhi, s1);
             __m256i out = _mm256_xor_si256(_mm256_packus_epi16(lo, hi), flip);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + at), out);
         }
@@ -191,11 +193,11 @@ LUMIVEL_AVX2 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uin
     AdjustStage1Plain(base, noise, dest, x, width, plan);
 }
 
-LUMIVEL_AVX2 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise,
-                                      std::uint8_t* dest, int width, const TAdjustPlan& plan) {
-    const TStage1 s1 = MakeStage1(plan, noise != nullptr);
-    const bool stage1 = noise || s1.UseContrast || s1.UseLight || s1.UseDark || s1.UseBright;
-    const bool mixing = plan.Mix != TMix::None;
+template <bool kNoise, TTerms kTerms, TMix kMix>
+LUMIVEL_AVX2 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise,
+                            std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+    const TStage1 s1 = MakeStage1(plan);
+    const bool solarize = plan.Solarize;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k255 = _mm256_set1_epi16(255);
     const __m256i solarizeAbove = _mm256_set1_epi16(static_cast<short>(plan.SolarizeSum - 1));
@@ -213,7 +215,7 @@ LUMIVEL_AVX2 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8
             lo[k] = _mm256_unpacklo_epi8(planes[k], zero);
             hi[k] = _mm256_unpackhi_epi8(planes[k], zero);
         }
-        if (plan.Solarize) {
+        if (solarize) {
             __m256i slo = _mm256_add_epi16(_mm256_add_epi16(lo[0], lo[1]), lo[2]);
             __m256i shi = _mm256_add_epi16(_mm256_add_epi16(hi[0], hi[1]), hi[2]);
             __m256i mlo = _mm256_and_si256(_mm256_cmpgt_epi16(slo, solarizeAbove), k255);
@@ -223,32 +225,30 @@ LUMIVEL_AVX2 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8
                 hi[k] = _mm256_xor_si256(hi[k], mhi);
             }
         }
-        if (stage1) {
-            __m256i nlo[3] = {zero, zero, zero}, nhi[3] = {zero, zero, zero};
-            if (noise) {
-                __m256i n[3];
-                LoadPlanes(noise + 3 * x, n);
-                for (int k = 0; k < 3; ++k) {
-                    nlo[k] = _mm256_unpacklo_epi8(n[k], zero);
-                    nhi[k] = _mm256_unpackhi_epi8(n[k], zero);
-                }
-            }
+        __m256i nlo[3] = {zero, zero, zero}, nhi[3] = {zero, zero, zero};
+        if constexpr (kNoise) {
+            __m256i n[3];
+            LoadPlanes(noise + 3 * x, n);
             for (int k = 0; k < 3; ++k) {
-                lo[k] = Stage1(lo[k], nlo[k], s1);
-                hi[k] = Stage1(hi[k], nhi[k], s1);
-                if (mixing) {
-                    lo[k] = _mm256_min_epi16(_mm256_max_epi16(lo[k], zero), k255);
-                    hi[k] = _mm256_min_epi16(_mm256_max_epi16(hi[k], zero), k255);
-                }
+                nlo[k] = _mm256_unpacklo_epi8(n[k], zero);
+                nhi[k] = _mm256_unpackhi_epi8(n[k], zero);
             }
         }
-        if (plan.Mix == TMix::Grey) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = Stage1<kNoise, kTerms>(lo[k], nlo[k], s1);
+            hi[k] = Stage1<kNoise, kTerms>(hi[k], nhi[k], s1);
+            if constexpr (kMix != TMix::None) {
+                lo[k] = _mm256_min_epi16(_mm256_max_epi16(lo[k], zero), k255);
+                hi[k] = _mm256_min_epi16(_mm256_max_epi16(hi[k], zero), k255);
+            }
+        }
+        if constexpr (kMix == TMix::Grey) {
             __m256i ylo = Grey(lo[2], lo[1], lo[0], plan.GreyTies);
             __m256i yhi = Grey(hi[2], hi[1], hi[0], plan.GreyTies);
             planes[0] = planes[1] = planes[2] =
                 _mm256_xor_si256(_mm256_packus_epi16(ylo, yhi), flip);
         } else {
-            if (plan.Mix == TMix::Saturation) {
+            if constexpr (kMix == TMix::Saturation) {
                 __m256i mlo = _mm256_srli_epi16(
                     _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(lo[0], lo[1]), lo[2]),
                                        third),
@@ -269,6 +269,48 @@ LUMIVEL_AVX2 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8
     }
     AdjustStage1Plain(base, noise, dest, x, width, plan);
     AdjustStage2Plain(dest, x, width, plan);
+}
+
+using TRow = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int,
+                      const TAdjustPlan&);
+
+template <bool kNoise, TTerms kTerms> TRow PlanesFor(TMix mix) {
+    switch (mix) {
+    case TMix::Grey: return PlanesRow<kNoise, kTerms, TMix::Grey>;
+    case TMix::Saturation: return PlanesRow<kNoise, kTerms, TMix::Saturation>;
+    default: return PlanesRow<kNoise, kTerms, TMix::None>;
+    }
+}
+
+template <bool kNoise> TRow PlanesFor(TTerms terms, TMix mix) {
+    switch (terms) {
+    case TTerms::None: return PlanesFor<kNoise, TTerms::None>(mix);
+    case TTerms::Contrast: return PlanesFor<kNoise, TTerms::Contrast>(mix);
+    default: return PlanesFor<kNoise, TTerms::All>(mix);
+    }
+}
+
+template <bool kNoise> TRow ChannelsFor(TTerms terms) {
+    switch (terms) {
+    case TTerms::None: return ChannelRow<kNoise, TTerms::None>;
+    case TTerms::Contrast: return ChannelRow<kNoise, TTerms::Contrast>;
+    default: return ChannelRow<kNoise, TTerms::All>;
+    }
+}
+
+} // namespace
+
+void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
+                           std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+    TTerms terms = TermsOf(plan);
+    (noise ? ChannelsFor<true>(terms) : ChannelsFor<false>(terms))(base, noise, dest, width, plan);
+}
+
+void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                         int width, const TAdjustPlan& plan) {
+    TTerms terms = TermsOf(plan);
+    (noise ? PlanesFor<true>(terms, plan.Mix) : PlanesFor<false>(terms, plan.Mix))(
+        base, noise, dest, width, plan);
 }
 
 #else
