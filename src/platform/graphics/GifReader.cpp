@@ -70,11 +70,18 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
 
     const GifImageDesc& frame = gif->Image;
     CheckReaderSize(frame.Width, frame.Height);
-    // A screen without a size takes the frame's extent.
-    const std::int64_t screenWidth =
-        gif->SWidth > 0 && gif->SHeight > 0 ? gif->SWidth : std::int64_t(frame.Left) + frame.Width;
-    const std::int64_t screenHeight =
-        gif->SWidth > 0 && gif->SHeight > 0 ? gif->SHeight : std::int64_t(frame.Top) + frame.Height;
+    // A screen without a size takes the frame's extent; a frame wholly outside the screen
+    // is shown on its own rather than as an empty screen.
+    std::int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
+    int left = frame.Left, top = frame.Top;
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        screenWidth = std::int64_t(left) + frame.Width;
+        screenHeight = std::int64_t(top) + frame.Height;
+    } else if (left >= screenWidth || top >= screenHeight) {
+        screenWidth = frame.Width;
+        screenHeight = frame.Height;
+        left = top = 0;
+    }
     CheckReaderSize(screenWidth, screenHeight);
 
     // Indexes past the colour map show black; with no map at all, a grey ramp.
@@ -105,11 +112,11 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
         for (int y = 0; y < frame.Height; ++y) order.push_back(y);
     }
     std::vector<GifPixelType> line(frame.Width);
-    const int left = frame.Left, width = image.width(), height = image.height();
+    const int width = image.width(), height = image.height();
     const int visible = left < width ? std::min(frame.Width, width - left) : 0;
     for (int y : order) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) Fail(gif->Error);
-        const int row = frame.Top + y;
+        const int row = top + y;
         if (row < height && visible > 0) std::memcpy(image.scanLine(row) + left, line.data(), visible);
     }
 

@@ -2,6 +2,7 @@
 #include "graphics/TiffReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,36 @@ QImage ReadSamples(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32
     return image;
 }
 
+// 8-bit CIE L*a*b* to sRGB with the D65 white point. libtiff's own conversion aims at a
+// display model of its own, which shows these files visibly off.
+void LabRowToBgr(const std::uint8_t* lab, std::uint8_t* bgr, std::uint32_t count) {
+    auto inverse = [](double t) { return t * t * t > 216.0 / 24389 ? t * t * t : (116 * t - 16) / (24389.0 / 27); };
+    auto encode = [](double v) {
+        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+        return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255), 0L, 255L));
+    };
+    for (std::uint32_t i = 0; i < count; ++i, lab += 3, bgr += 3) {
+        const double l = lab[0] * 100.0 / 255, a = static_cast<std::int8_t>(lab[1]),
+                     b = static_cast<std::int8_t>(lab[2]);
+        const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+        const double x = 0.950456 * inverse(fx), y = inverse(fy), z = 1.088754 * inverse(fz);
+        bgr[2] = encode(3.2404542 * x - 1.5371385 * y - 0.4985314 * z);
+        bgr[1] = encode(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z);
+        bgr[0] = encode(0.0556434 * x - 0.2040259 * y + 1.0572252 * z);
+    }
+}
+
+QImage ReadLab(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height) {
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_BGR888);
+    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    image.fill(Qt::white);
+    ForEachStoredRow(tif, src, width, height,
+                     [&](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint8_t* row) {
+                         LabRowToBgr(row, image.scanLine(static_cast<int>(y)) + 3 * x0, count);
+                     });
+    return image;
+}
+
 // Everything else goes through libtiff's RGBA interface, which knows every photometric
 // kind, bit depth and compression it supports.
 QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height,
@@ -183,13 +214,15 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     if (!tif) Fail(src, "Not a TIFF file");
 
     std::uint32_t width = 0, height = 0;
-    std::uint16_t bits = 1, samples = 1, photometric = 0, format = SAMPLEFORMAT_UINT, orientation = 1;
+    std::uint16_t bits = 1, samples = 1, photometric = 0, format = SAMPLEFORMAT_UINT, orientation = 1,
+                  planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0xffff;
     CheckReaderSize(width, height);
 
@@ -221,6 +254,9 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
             table[i] = qRgb(v, v, v);
         }
         image = ReadSamples(tif.get(), src, width, height, bits, table);
+    } else if (photometric == PHOTOMETRIC_CIELAB && samples == 3 && bits == 8 &&
+               format == SAMPLEFORMAT_UINT && planar == PLANARCONFIG_CONTIG) {
+        image = ReadLab(tif.get(), src, width, height);
     } else {
         // libtiff would show signed samples as unsigned ones, with wrong colours.
         if (format == SAMPLEFORMAT_INT) Fail(src, "Signed samples are not supported");

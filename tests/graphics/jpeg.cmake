@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The JPEG picture type and the JPEG, PNG, GIF and TIFF readers, against the shared samples
+# (ImageMagick and GraphicsMagick as references at test time) and hand-made files.
+find_package(JPEG REQUIRED)
+lumivel_add_gtest(graphics_codec_tests
+    SOURCES CodecReference.h CodecReference.cpp CodecSamplesTest.cpp JpegImageTest.cpp
+    LIBS lumivel_graphics JPEG::JPEG)
