@@ -10,7 +10,8 @@
 namespace {
 
 // Limits of the 16-bit vector forms: |127 − c| × |C| <= 128 × 511, (255 − c) × |L| and
-// c × |D| <= 255 × 257, all below 65536; the sum then stays within ±1600.
+// c × |D| <= 255 × 257, all below 65536; with |brightness| <= 4096 the sum stays within
+// ±5500.
 bool FitsVectorStage1(const TAdjustValues& v) {
     return v.Posterize == 0 && v.Splitlight <= 0 && v.Contrast >= -511 && v.Contrast <= 511 &&
            v.Lightness >= -257 && v.Lightness <= 257 && v.Darkness >= -257 &&
