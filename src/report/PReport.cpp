@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "report/PReport.h"
+
+#include "core/Exception.h"
+#include "pdf/PdfDoc.h"
+#include "report/PRPages.h"
+#include "report/ReplacingFile.h"
+
+TPROutlineRoot* TPROutlineRoot::CreateRoot(TPdfDoc* doc) {
+    TPdfOutlineRoot* root = doc->GetOutlineRoot();
+    auto wrapper = std::make_unique<TPROutlineRoot>();
+    wrapper->FData = root;
+    TPROutlineRoot* result = wrapper.get();
+    root->SetAttachment(std::move(wrapper));
+    return result;
+}
+
+TPReport::TPReport(TComponent* owner)
+    : TAbstractPReport(owner), FFileName("default.pdf"), FCreationDate(Now()),
+      FCanvas(std::make_unique<TPRCanvas>()) {}
+
+TPReport::~TPReport() {
+    AbortDocument();
+}
+
+void TPReport::RequireIdle(const char* setter) const {
+    if (FDoc) throw EPdfInvalidOperation(std::string(setter) + " --invalid operation.");
+}
+
+void TPReport::BeginDocument() {
+    AbortDocument();
+    auto doc = std::make_unique<TPdfDoc>();
+    doc->SetUseOutlines(FUseOutlines);
+    doc->SetCompressionMethod(FCompressionMethod);
+    doc->StartDocument();
+    TPROutlineRoot* outlineRoot = nullptr;
+    if (doc->UseOutlines()) outlineRoot = TPROutlineRoot::CreateRoot(doc.get());
+
+    TPdfCatalog* catalog = doc->GetRoot();
+    catalog->SetPageMode(FPageMode);
+    catalog->SetPageLayout(FPageLayout);
+    if (FNonFullScreenPageMode != pmUseNone)
+        catalog->SetNonFullScreenPageMode(FNonFullScreenPageMode);
+    if (!FViewerPreference.Empty()) catalog->SetViewerPreference(FViewerPreference);
+
+    TPdfInfo* info = doc->GetInfo();
+    info->SetAuthor(FAuthor);
+    info->SetCreationDate(FCreationDate);
+    info->SetCreator(FCreator);
+    info->SetKeywords(FKeywords);
+    info->SetModDate(FModDate);
+    info->SetSubject(FSubject);
+    info->SetTitle(FTitle);
+
+    FDoc = std::move(doc);
+    FOutlineRoot = outlineRoot;
+    FPageNumber = 0;
+}
+
+void TPReport::PrintPage(TPRPage* page) {
+    if (!FDoc) throw EInvalidOperation("PrintPage --document is null..");
+    if (!page) throw EPdfInvalidValue("PrintPage --page is null..");
+    FDoc->AddPage();
+    ++FPageNumber;
+    FCanvas->SetPdfCanvas(FDoc->GetCanvas());
+    page->Print(FCanvas.get());
+}
+
+void TPReport::EndDocument() {
+    if (!FDoc) throw EInvalidOperation("document is null..");
+    // Nothing on disk changes unless the whole file could be written.
+    WriteFileReplacing(FFileName, [this](TStream& stream) { FDoc->SaveToStream(stream); });
+    FCanvas->SetPdfCanvas(nullptr);
+    FOutlineRoot = nullptr;
+    FDoc.reset();
+}
+
+void TPReport::AbortDocument() {
+    if (!FDoc) return;
+    FCanvas->SetPdfCanvas(nullptr);
+    FOutlineRoot = nullptr;
+    FDoc.reset();
+}
+
+void TPReport::SetAuthor(const std::string& value) {
+    RequireIdle("SetAuthor");
+    FAuthor = value;
+}
+
+void TPReport::SetCreationDate(TDateTime value) {
+    RequireIdle("SetCreationDate");
+    FCreationDate = value;
+}
+
+void TPReport::SetCreator(const std::string& value) {
+    RequireIdle("SetCreator");
+    FCreator = value;
+}
+
+void TPReport::SetKeywords(const std::string& value) {
+    RequireIdle("SetKeyWords");
+    FKeywords = value;
+}
+
+void TPReport::SetModDate(TDateTime value) {
+    RequireIdle("SetModDate");
+    FModDate = value;
+}
+
+void TPReport::SetSubject(const std::string& value) {
+    RequireIdle("SetSubject");
+    FSubject = value;
+}
+
+void TPReport::SetTitle(const std::string& value) {
+    RequireIdle("SetTitle");
+    FTitle = value;
+}
+
+void TPReport::SetPageMode(TPdfPageMode value) {
+    RequireIdle("SetPageMode");
+    FPageMode = value;
+}
+
+void TPReport::SetNonFullScreenPageMode(TPdfPageMode value) {
+    RequireIdle("SetNonFullScreenPageMode");
+    FNonFullScreenPageMode = value == pmFullScreen ? pmUseNone : value;
+}
+
+void TPReport::SetPageLayout(TPdfPageLayout value) {
+    RequireIdle("SetPageLayout");
+    FPageLayout = value;
+}
+
+void TPReport::SetUseOutlines(bool value) {
+    RequireIdle("SetUseOutlines");
+    FUseOutlines = value;
+}
+
+void TPReport::SetViewerPreference(TPdfViewerPreferences value) {
+    RequireIdle("SetViewerPreference");
+    FViewerPreference = value;
+}
