@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// lumivel-pdf: the windows' PDF exports for scripts.
+//
+//     lumivel-pdf PICTURE OUTPUT.pdf
+//     lumivel-pdf --folder FOLDER [--quality N]
+//
+// Status 0 on success; otherwise one French line on standard error naming the file.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include "app/export/FolderExport.h"
+#include "app/export/PictureExport.h"
+#include "core/AnsiText.h"
+#include "core/Stream.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string Quoted(const std::string& path) {
+    return "\xC2\xAB " + path + " \xC2\xBB"; // « path »
+}
+
+int Usage() {
+    Say("Usage : lumivel-pdf IMAGE SORTIE.pdf | lumivel-pdf --folder DOSSIER [--quality N]");
+    return kBadUsage;
+}
+
+bool ParseQuality(const std::string& text, int& quality) {
+    if (text.empty() || text.size() > 3) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    quality = std::atoi(text.c_str());
+    return quality <= 100;
+}
+
+// Runs an export and turns its failures into the command's messages.
+template <class TExport> int Run(const std::string& output, TExport&& run) {
+    try {
+        return run();
+    } catch (const EExportPictureError& e) {
+        Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " +
+            AnsiToUtf8(e.Message()));
+    } catch (const EStreamError& e) {
+        Say("lumivel-pdf : impossible d'\xC3\xA9"
+            "crire " +
+            Quoted(output) + " : " + AnsiToUtf8(e.Message()));
+    } catch (const Exception& e) {
+        Say("lumivel-pdf : \xC3\xA9"
+            "chec de l'export vers " +
+            Quoted(output) + " : " + AnsiToUtf8(e.Message()));
+    } catch (const std::exception& e) {
+        Say("lumivel-pdf : \xC3\xA9"
+            "chec de l'export vers " +
+            Quoted(output) + " : " + e.what());
+    }
+    return kFailed;
+}
+
+int ExportOne(const std::string& picture, const std::string& output) {
+    return Run(output, [&] {
+        TSinglePictureLayout layout;
+        ExportPictureFile(layout, picture, output);
+        return 0;
+    });
+}
+
+int ExportFolderCommand(const std::string& folder, int quality) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Say("lumivel-pdf : dossier introuvable " + Quoted(folder));
+        return kFailed;
+    }
+    const std::string output = FolderPdfPath(folder);
+    return Run(output, [&] {
+        TBatchLayout layout;
+        TExportProgress progress;
+        if (isatty(STDERR_FILENO))
+            progress = [](int page, int count, const std::string& path) {
+                Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
+                    std::filesystem::path(path).filename().string());
+            };
+        if (ExportFolder(layout, folder, quality, progress) == 0) {
+            Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
+            return kFailed;
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // Readers that draw (metafiles) need a GUI application; this command shows no window,
+    // and its standard error carries only its own lines.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    if (!args.empty() && args[0] == "--folder") {
+        if (args.size() == 2) return ExportFolderCommand(args[1], 80);
+        if (args.size() == 4 && args[2] == "--quality") {
+            int quality = 0;
+            if (!ParseQuality(args[3], quality)) {
+                Say("lumivel-pdf : qualit\xC3\xA9 invalide " + Quoted(args[3]) +
+                    " (un entier de 0 \xC3\xA0 100 est attendu)");
+                return kBadUsage;
+            }
+            return ExportFolderCommand(args[1], quality);
+        }
+        return Usage();
+    }
+    if (args.size() == 2 && !args[0].starts_with("--") && !args[1].starts_with("--"))
+        return ExportOne(args[0], args[1]);
+    return Usage();
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/services/ProgramServices.h"
+
+#include "core/Random.h"
+#include "graphics/PictureFormats.h"
+#include "pdf/PdfFonts.h"
+#include "pdf/PdfImages.h"
+
+void RegisterProgramServices() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Randomize();
+    RegisterStandardImageCreators();
+    RegisterStandardFonts();
+    RegisterStandardPictureFormats();
+}
