@@ -4,18 +4,6 @@
 #include <QApplication>
 
 #include "app/Principal.h"
-#include "core/Random.h"
-#include "graphics/PictureFormats.h"
-#include "pdf/PdfFonts.h"
-
-void RegisterProgramServices() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    Randomize();
-    RegisterStandardFonts();
-    RegisterStandardPictureFormats();
-}
 
 int RunLumivel(int argc, char** argv) {
     RegisterProgramServices();

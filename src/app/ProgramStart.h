@@ -3,12 +3,10 @@
 
 #include <QString>
 
+#include "app/services/ProgramServices.h"
+
 // The application's title, shown by the desktop for the running program.
 inline const QString kApplicationTitle = QStringLiteral("LUMIVEL 1.2");
-
-// Program-wide registrations that must exist before any window: converters, fonts,
-// the random generator's seed. Safe to call more than once.
-void RegisterProgramServices();
 
 // Starts the program: registrations, the application object and its title, the windows,
 // and the event loop. Returns when the main window has been closed.
