@@ -48,10 +48,10 @@ toff_t SizeProc(thandle_t handle) { return static_cast<TTiffSource*>(handle)->Si
 int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
-// The first error is kept for the message; warnings and later errors stay silent.
+// The last error is kept for the message (libtiff reports some errors it then gets past);
+// nothing is printed.
 int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
-    auto* src = static_cast<TTiffSource*>(user);
-    if (src && !src->Message[0]) std::vsnprintf(src->Message, sizeof src->Message, format, args);
+    if (auto* src = static_cast<TTiffSource*>(user)) std::vsnprintf(src->Message, sizeof src->Message, format, args);
     return 1;
 }
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// TJPEGImage decoding a large photograph and encoding it at quality 80, each beside the
+// same work done by libjpeg-turbo alone (jpeglib in memory, same settings, same output
+// rows), in the same run. Prints the ratio of our time to the library's.
+//
+//   jpeg_bench [photo.jpg] [Google Benchmark options]
+// The default photo is the largest of the shared samples.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "graphics/JpegImage.h"
+
+namespace {
+
+std::string gPhoto = std::string(LUMIVEL_SAMPLES_DIR) + "/photos/edgar-castrejon-1CsaVdwfIew-unsplash.jpg";
+std::vector<std::uint8_t> gFile;
+TBitmap gPixels;
+
+void LoadPhoto() {
+    std::ifstream in(gPhoto, std::ios::binary);
+    gFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (gFile.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", gPhoto.c_str());
+        std::exit(1);
+    }
+    TJPEGImage jpeg;
+    jpeg.LoadFromData(gFile.data(), gFile.size());
+    gPixels = jpeg.Bitmap();
+}
+
+void DecodeTJPEGImage(benchmark::State& state) {
+    for (auto _ : state) {
+        TJPEGImage jpeg;
+        jpeg.LoadFromData(gFile.data(), gFile.size());
+        jpeg.DIBNeeded();
+        benchmark::DoNotOptimize(jpeg.Width());
+    }
+}
+
+// The library alone: the same blue-green-red rows into a buffer of the same size.
+void DecodeLibjpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr err{};
+        info.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, gFile.data(), gFile.size());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&info);
+        const std::size_t stride = (std::size_t(info.output_width) * 3 + 3) & ~std::size_t(3);
+        auto* pixels = static_cast<std::uint8_t*>(std::malloc(stride * info.output_height));
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[4];
+            int n = 0;
+            for (; n < 4 && info.output_scanline + n < info.output_height; ++n)
+                rows[n] = pixels + stride * (info.output_scanline + n);
+            jpeg_read_scanlines(&info, rows, n);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels);
+        std::free(pixels);
+    }
+}
+
+void EncodeTJPEGImage(benchmark::State& state) {
+    for (auto _ : state) {
+        TJPEGImage jpeg;
+        jpeg.Assign(gPixels);
+        jpeg.SetCompressionQuality(80);
+        benchmark::DoNotOptimize(jpeg.Data().size());
+    }
+}
+
+void EncodeLibjpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr err{};
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = gPixels.Width();
+        info.image_height = gPixels.Height();
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 80, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(gPixels.ScanLine(static_cast<int>(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(size);
+        std::free(out);
+    }
+}
+
+// Keeps each benchmark's time per iteration for the ratios printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] != '-') {
+        gPhoto = argv[1];
+        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
+    LoadPhoto();
+    std::printf("%s: %d x %d, %zu bytes\n", gPhoto.c_str(), gPixels.Width(), gPixels.Height(), gFile.size());
+    benchmark::RegisterBenchmark("DecodeLibjpeg", DecodeLibjpeg)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodeTJPEGImage", DecodeTJPEGImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EncodeLibjpeg", EncodeLibjpeg)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EncodeTJPEGImage", EncodeTJPEGImage)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* ours, const char* library) {
+        if (reporter.Times.count(ours) && reporter.Times.count(library) && reporter.Times[library] > 0)
+            std::printf("%s / %s: %.3f\n", ours, library, reporter.Times[ours] / reporter.Times[library]);
+    };
+    ratio("DecodeTJPEGImage", "DecodeLibjpeg");
+    ratio("EncodeTJPEGImage", "EncodeLibjpeg");
+    benchmark::Shutdown();
+    return 0;
+}
