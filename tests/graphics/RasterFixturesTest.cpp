@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "RasterReference.h"
 #include "graphics/BmpReader.h"
@@ -22,7 +25,11 @@ namespace {
 void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t>& bytes,
                            const std::string& format, bool withAlpha,
                            TDecoder decoder = TDecoder::ImageMagick) {
-    const fs::path tmp = fs::temp_directory_path() / ("lumivel-fixture." + format);
+    // ctest runs the tests of this program in parallel processes: one file each.
+    const fs::path tmp = fs::temp_directory_path() /
+                         ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
+                          format);
     WriteAll(tmp, bytes);
     const TReference ref = Decode(decoder, tmp, format);
     fs::remove(tmp);
