@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Enhanced and Windows metafiles: records framed and checked by libUEMF, played by our own
+# GDI-like player onto a QPainter.
+find_path(UEMF_INCLUDE_DIR uemf.h REQUIRED)
+find_library(UEMF_LIBRARY uemf REQUIRED)
+target_sources(lumivel_graphics PRIVATE
+    Metafile.h Metafile.cpp
+    metafile/Bytes.h metafile/Limits.h
+    metafile/Dib.h metafile/Dib.cpp
+    metafile/Objects.h metafile/Objects.cpp
+    metafile/SymbolFont.h metafile/SymbolFont.cpp
+    metafile/Player.h metafile/Player.cpp
+    metafile/PlayerShapes.cpp metafile/PlayerText.cpp metafile/PlayerBitmaps.cpp
+    metafile/EmfPlayback.h metafile/EmfPlayback.cpp
+    metafile/WmfPlayback.h metafile/WmfPlayback.cpp
+)
+target_include_directories(lumivel_graphics PRIVATE ${UEMF_INCLUDE_DIR})
+target_link_libraries(lumivel_graphics PRIVATE ${UEMF_LIBRARY})

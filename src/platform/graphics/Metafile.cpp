@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/Metafile.h"
+
+#include <QPainter>
+
+#include "graphics/metafile/EmfPlayback.h"
+#include "graphics/metafile/WmfPlayback.h"
+
+struct TMetafile::TContent {
+    bool Enhanced = true;
+    std::vector<std::uint8_t> Bytes;
+    metafile::TEmfInfo Emf;
+    metafile::TWmfInfo Wmf;
+};
+
+std::unique_ptr<TMetafile> TMetafile::ReadEnhanced(const std::uint8_t* data, std::size_t size) {
+    auto content = std::make_shared<TContent>();
+    content->Bytes.assign(data, data + size);
+    content->Emf = metafile::ReadEmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    return std::unique_ptr<TMetafile>(new TMetafile(std::move(content)));
+}
+
+std::unique_ptr<TMetafile> TMetafile::ReadWindows(const std::uint8_t* data, std::size_t size) {
+    auto content = std::make_shared<TContent>();
+    content->Enhanced = false;
+    content->Bytes.assign(data, data + size);
+    content->Wmf = metafile::ReadWmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    return std::unique_ptr<TMetafile>(new TMetafile(std::move(content)));
+}
+
+int TMetafile::Width() const { return FContent->Enhanced ? FContent->Emf.Width : FContent->Wmf.Width; }
+int TMetafile::Height() const { return FContent->Enhanced ? FContent->Emf.Height : FContent->Wmf.Height; }
+bool TMetafile::Enhanced() const { return FContent->Enhanced; }
+const std::vector<std::uint8_t>& TMetafile::Data() const { return FContent->Bytes; }
+
+QString TMetafile::FormatName() const {
+    return FContent->Enhanced ? QStringLiteral("Enhanced Metafile") : QStringLiteral("Windows Metafile");
+}
+
+std::unique_ptr<TGraphic> TMetafile::Clone() const { return std::unique_ptr<TGraphic>(new TMetafile(*this)); }
+
+void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
+    if (rect.isEmpty() || !painter.isActive()) return;
+    const TContent& c = *FContent;
+    metafile::TBytes bytes(c.Bytes.data(), c.Bytes.size());
+    if (c.Enhanced) {
+        metafile::TPlayer player(&painter, QRectF(rect), c.Emf.Playback);
+        metafile::PlayEmf(bytes, c.Emf, player);
+    } else {
+        metafile::TPlayer player(&painter, QRectF(rect), c.Wmf.Playback);
+        metafile::PlayWmf(bytes, c.Wmf, player);
+    }
+}
+
+std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size) {
+    return TMetafile::ReadEnhanced(data, size);
+}
+
+std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size) {
+    return TMetafile::ReadWindows(data, size);
+}

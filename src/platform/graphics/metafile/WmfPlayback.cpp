@@ -1,0 +1,614 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "graphics/metafile/WmfPlayback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <uwmf.h>
+
+#include "core/AnsiText.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Graphic.h"
+#include "graphics/metafile/Dib.h"
+#include "graphics/metafile/Limits.h"
+#include "graphics/metafile/SymbolFont.h"
+
+namespace metafile {
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kRecordHeader = 6; // size in 16-bit words (32 bits), function (16 bits)
+
+std::int64_t MulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (c == 0) return 0;
+    long double v = static_cast<long double>(a) * b / c;
+    return static_cast<std::int64_t>(v < 0 ? v - 0.5L : v + 0.5L);
+}
+
+std::uint32_t ColorRefOf(const U_COLORREF& c) {
+    return std::uint32_t(c.Red) | (std::uint32_t(c.Green) << 8) | (std::uint32_t(c.Blue) << 16) |
+           (std::uint32_t(c.Reserved) << 24);
+}
+
+QPointF Pt(const U_POINT16& p) { return QPointF(p.x, p.y); }
+QSizeF Sz(const U_POINT16& p) { return QSizeF(p.x, p.y); }
+QRectF Box(const U_RECT16& r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
+
+// One record: its bytes (header included) and the offset of a pointer libUEMF returned.
+struct TRecord {
+    TBytes B;
+    const char* C() const { return reinterpret_cast<const char*>(B.Data()); }
+    // The bytes from p to the end of the record; empty when p lies outside it.
+    TBytes From(const void* p) const {
+        auto* q = static_cast<const std::uint8_t*>(p);
+        if (!q || q < B.Data() || q > B.Data() + B.Size()) return {};
+        std::size_t off = std::size_t(q - B.Data());
+        return B.Slice(off, B.Size() - off);
+    }
+};
+
+// Size in bytes of the record at offset, 0 when it is not framed soundly.
+std::size_t Framed(TBytes data, std::size_t offset) {
+    if (offset > data.Size() || data.Size() - offset < kRecordHeader) return 0;
+    std::uint64_t words = data.At<std::uint32_t>(offset);
+    if (words < 3 || words * 2 > data.Size() - offset) return 0;
+    const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
+    std::size_t size = U_WMRRECSAFE_get(rec, reinterpret_cast<const char*>(data.Data() + data.Size()));
+    return size == words * 2 ? size : 0;
+}
+
+std::vector<QPointF> Points(TBytes b, std::uint32_t count, TPlayer& player) {
+    std::vector<QPointF> pts;
+    if (!b.HasArray(0, count, 4) || !player.SpendPoints(count)) return pts;
+    pts.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        pts[i] = QPointF(b.At<std::int16_t>(4 * std::size_t(i)), b.At<std::int16_t>(4 * std::size_t(i) + 2));
+    return pts;
+}
+
+QString Text8(TBytes b, std::size_t length, const TMfFont& font) {
+    if (!b.Has(0, length)) return {};
+    std::string bytes(reinterpret_cast<const char*>(b.Data()), length);
+    if (IsSymbolFace(font.Face)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return QString::fromStdString(AnsiToUtf8(bytes));
+}
+
+TMfObject Font(const TRecord& r) {
+    const char* p = nullptr;
+    if (!U_WMRCREATEFONTINDIRECT_get(r.C(), &p)) return std::monostate{};
+    TBytes f = r.From(p);
+    if (!f.Has(0, 18)) return std::monostate{};
+    TMfFont font;
+    font.Height = f.At<std::int16_t>(0);
+    font.Width = f.At<std::int16_t>(2);
+    font.Escapement = f.At<std::int16_t>(4);
+    font.Weight = f.At<std::int16_t>(8);
+    font.Italic = f.Data()[10] != 0;
+    font.Underline = f.Data()[11] != 0;
+    font.StrikeOut = f.Data()[12] != 0;
+    font.CharSet = f.Data()[13];
+    font.PitchAndFamily = f.Data()[17];
+    std::string face;
+    for (std::size_t i = 18; i < f.Size() && i < 18 + 32 && f.Data()[i]; ++i) face += char(f.Data()[i]);
+    font.Face = QString::fromStdString(AnsiToUtf8(face));
+    return font;
+}
+
+TMfObject Pen(const TRecord& r, TPlayer& player) {
+    U_PEN pen{};
+    if (!U_WMRCREATEPENINDIRECT_get(r.C(), &pen)) return std::monostate{};
+    TMfPen p;
+    p.Style = pen.Style;
+    p.Width = std::abs(double(std::int16_t(pen.Widthw[0])));
+    p.Color = player.ColorRef(ColorRefOf(pen.Color));
+    return p;
+}
+
+TMfObject Brush(const TRecord& r, TPlayer& player) {
+    const char* p = nullptr;
+    if (!U_WMRCREATEBRUSHINDIRECT_get(r.C(), &p)) return std::monostate{};
+    TBytes b = r.From(p);
+    if (!b.Has(0, 8)) return std::monostate{};
+    TMfBrush brush;
+    std::uint16_t style = b.At<std::uint16_t>(0);
+    brush.Color = player.ColorRef(b.At<std::uint32_t>(2));
+    if (style == 1) brush.Kind = TMfBrushKind::Null;
+    else if (style == 2) {
+        brush.Kind = TMfBrushKind::Hatched;
+        brush.Hatch = b.At<std::uint16_t>(6);
+        if (brush.Hatch > 5) brush.Kind = TMfBrushKind::Solid;
+    }
+    return brush;
+}
+
+TMfBrush PatternBrush(const QImage& image) {
+    TMfBrush b;
+    if (image.isNull()) return b;
+    b.Kind = TMfBrushKind::Pattern;
+    b.Pattern = image;
+    return b;
+}
+
+// An old device-dependent bitmap: its 10-byte header and its bits, kept apart in records.
+QImage Bitmap16(const U_BITMAP16& header, TBytes bits, TPlayer& player) {
+    std::vector<std::uint8_t> bytes(10 + bits.Size());
+    std::memcpy(bytes.data(), &header, 10);
+    if (bits.Size()) std::memcpy(bytes.data() + 10, bits.Data(), bits.Size());
+    return DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget());
+}
+
+QImage PackedDib(const TRecord& r, const char* dib, bool palColors, TPlayer& player) {
+    TDibOptions options;
+    options.PaletteIndexes = palColors;
+    options.LogicalPalette = &player.State().Palette;
+    return DecodePackedDib(r.From(dib), options, player.PixelBudget());
+}
+
+TMfObject Region(const TRecord& r, TPlayer& player) {
+    const char* p = nullptr;
+    if (!U_WMRCREATEREGION_get(r.C(), &p)) return std::monostate{};
+    TBytes g = r.From(p);
+    if (!g.Has(0, 20)) return std::monostate{};
+    TMfRegion region;
+    int scans = g.At<std::int16_t>(10);
+    QRect bounds(QPoint(g.At<std::int16_t>(14), g.At<std::int16_t>(16)),
+                 QPoint(g.At<std::int16_t>(18) - 1, g.At<std::int16_t>(20) - 1));
+    // Scans: count, top, bottom, count/2 pairs of left and right, count again.
+    std::size_t at = 22;
+    for (int s = 0; s < scans && g.Has(at, 6); ++s) {
+        std::uint16_t count = g.At<std::uint16_t>(at);
+        int top = g.At<std::int16_t>(at + 2), bottom = g.At<std::int16_t>(at + 4);
+        if (!g.HasArray(at + 6, count, 2) || !player.SpendPoints(count)) break;
+        for (std::uint16_t i = 0; i + 1 < count; i += 2) {
+            int left = g.At<std::int16_t>(at + 6 + 2 * std::size_t(i));
+            int right = g.At<std::int16_t>(at + 8 + 2 * std::size_t(i));
+            if (right > left && bottom > top) region.Rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        }
+        at += 6 + 2 * std::size_t(count) + 2;
+    }
+    if (region.Rects.empty() && bounds.isValid()) region.Rects.push_back(bounds);
+    return region;
+}
+
+const TMfRegion* RegionObject(TPlayer& player, std::uint16_t index) {
+    const TMfObject* o = player.Object(index);
+    return o ? std::get_if<TMfRegion>(o) : nullptr;
+}
+
+const TMfBrush* BrushObject(TPlayer& player, std::uint16_t index) {
+    const TMfObject* o = player.Object(index);
+    return o ? std::get_if<TMfBrush>(o) : nullptr;
+}
+
+void Blit(TPlayer& player, const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop) {
+    if (src.width() < 0) {
+        src = QRectF(src.x() + src.width(), src.y(), -src.width(), src.height());
+        dest.rx() += destSize.width();
+        destSize.setWidth(-destSize.width());
+    }
+    if (src.height() < 0) {
+        src = QRectF(src.x(), src.y() + src.height(), src.width(), -src.height());
+        dest.ry() += destSize.height();
+        destSize.setHeight(-destSize.height());
+    }
+    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0), dest + QPointF(0, destSize.height())};
+    player.DrawBitmap(image, src, dst, rop);
+}
+
+// StretchDIBits counts source rows from the bottom of a bottom-up bitmap.
+QRectF DibSource(const TRecord& r, const char* dib, QPointF src, QSizeF size, const QImage& image) {
+    TBytes info = r.From(dib);
+    std::int32_t height = info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
+    QRectF s(src, size);
+    if (height > 0) s.moveTop(image.height() - src.y() - size.height());
+    return s;
+}
+
+void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
+    U_COLORREF colour{};
+    U_POINT16 a{}, b{}, c{}, d{};
+    U_RECT16 rect{};
+    uint16_t mode = 0, count = 0;
+    int16_t s16 = 0, t16 = 0;
+    uint32_t rop = 0;
+    const char* data = nullptr;
+    TDcState& st = player.State();
+    switch (function) {
+    case U_WMR_SETBKCOLOR:
+        if (U_WMRSETBKCOLOR_get(r.C(), &colour)) st.BkColor = player.ColorRef(ColorRefOf(colour));
+        break;
+    case U_WMR_SETTEXTCOLOR:
+        if (U_WMRSETTEXTCOLOR_get(r.C(), &colour)) st.TextColor = player.ColorRef(ColorRefOf(colour));
+        break;
+    case U_WMR_SETBKMODE:
+        if (U_WMRSETBKMODE_get(r.C(), &mode)) st.BkMode = mode == 1 ? kBkTransparent : kBkOpaque;
+        break;
+    case U_WMR_SETMAPMODE:
+        if (U_WMRSETMAPMODE_get(r.C(), &mode)) player.SetMapMode(mode);
+        break;
+    case U_WMR_SETROP2:
+        if (U_WMRSETROP2_get(r.C(), &mode)) st.Rop2 = mode;
+        break;
+    case U_WMR_SETPOLYFILLMODE:
+        if (U_WMRSETPOLYFILLMODE_get(r.C(), &mode)) st.PolyFillMode = mode == 2 ? kWinding : kAlternate;
+        break;
+    case U_WMR_SETSTRETCHBLTMODE:
+        if (U_WMRSETSTRETCHBLTMODE_get(r.C(), &mode)) st.StretchMode = mode;
+        break;
+    case U_WMR_SETTEXTCHAREXTRA:
+        if (U_WMRSETTEXTCHAREXTRA_get(r.C(), &mode)) st.TextCharExtra = std::int16_t(mode);
+        break;
+    case U_WMR_SETTEXTALIGN:
+        if (U_WMRSETTEXTALIGN_get(r.C(), &mode)) st.TextAlign = mode;
+        break;
+    case U_WMR_SETWINDOWORG:
+        if (U_WMRSETWINDOWORG_get(r.C(), &a)) player.SetWindowOrg(Pt(a));
+        break;
+    case U_WMR_SETWINDOWEXT:
+        if (U_WMRSETWINDOWEXT_get(r.C(), &a)) player.SetWindowExt(Sz(a));
+        break;
+    case U_WMR_SETVIEWPORTORG:
+        if (U_WMRSETVIEWPORTORG_get(r.C(), &a)) player.SetViewportOrg(Pt(a));
+        break;
+    case U_WMR_SETVIEWPORTEXT:
+        if (U_WMRSETVIEWPORTEXT_get(r.C(), &a)) player.SetViewportExt(Sz(a));
+        break;
+    case U_WMR_OFFSETWINDOWORG:
+        if (U_WMROFFSETWINDOWORG_get(r.C(), &a)) player.OffsetWindowOrg(Pt(a));
+        break;
+    case U_WMR_OFFSETVIEWPORTORG:
+        if (U_WMROFFSETVIEWPORTORG_get(r.C(), &a)) player.OffsetViewportOrg(Pt(a));
+        break;
+    case U_WMR_SCALEWINDOWEXT:
+        if (U_WMRSCALEWINDOWEXT_get(r.C(), &a, &b)) player.ScaleWindowExt(b.x, a.x, b.y, a.y);
+        break;
+    case U_WMR_SCALEVIEWPORTEXT:
+        if (U_WMRSCALEVIEWPORTEXT_get(r.C(), &a, &b)) player.ScaleViewportExt(b.x, a.x, b.y, a.y);
+        break;
+    case U_WMR_LINETO:
+        if (U_WMRLINETO_get(r.C(), &a)) player.LineTo(Pt(a));
+        break;
+    case U_WMR_MOVETO:
+        if (U_WMRMOVETO_get(r.C(), &a)) player.MoveTo(Pt(a));
+        break;
+    case U_WMR_EXCLUDECLIPRECT:
+        if (U_WMREXCLUDECLIPRECT_get(r.C(), &rect)) player.ExcludeClipRect(Box(rect));
+        break;
+    case U_WMR_INTERSECTCLIPRECT:
+        if (U_WMRINTERSECTCLIPRECT_get(r.C(), &rect)) player.IntersectClipRect(Box(rect));
+        break;
+    case U_WMR_ARC:
+        if (U_WMRARC_get(r.C(), &a, &b, &rect)) player.Arc(Box(rect), Pt(a), Pt(b));
+        break;
+    case U_WMR_PIE:
+        if (U_WMRPIE_get(r.C(), &a, &b, &rect)) player.Pie(Box(rect), Pt(a), Pt(b));
+        break;
+    case U_WMR_CHORD:
+        if (U_WMRCHORD_get(r.C(), &a, &b, &rect)) player.Chord(Box(rect), Pt(a), Pt(b));
+        break;
+    case U_WMR_ELLIPSE:
+        if (U_WMRELLIPSE_get(r.C(), &rect)) player.Ellipse(Box(rect));
+        break;
+    case U_WMR_RECTANGLE:
+        if (U_WMRRECTANGLE_get(r.C(), &rect)) player.Rectangle(Box(rect));
+        break;
+    case U_WMR_ROUNDRECT:
+        if (U_WMRROUNDRECT_get(r.C(), &s16, &t16, &rect)) player.RoundRect(Box(rect), QSizeF(s16, t16));
+        break;
+    case U_WMR_PATBLT:
+        if (U_WMRPATBLT_get(r.C(), &a, &b, &rop)) player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
+        break;
+    case U_WMR_SAVEDC: player.SaveDC(); break;
+    case U_WMR_RESTOREDC:
+        if (U_WMRRESTOREDC_get(r.C(), &s16)) player.RestoreDC(s16);
+        break;
+    case U_WMR_SETPIXEL:
+        if (U_WMRSETPIXEL_get(r.C(), &colour, &a)) player.SetPixel(Pt(a), player.ColorRef(ColorRefOf(colour)));
+        break;
+    case U_WMR_OFFSETCLIPRGN:
+        if (U_WMROFFSETCLIPRGN_get(r.C(), &a)) player.OffsetClip(Pt(a));
+        break;
+    case U_WMR_TEXTOUT: {
+        int16_t length = 0;
+        if (!U_WMRTEXTOUT_get(r.C(), &a, &length, &data) || length <= 0) break;
+        TTextRun run;
+        run.Reference = Pt(a);
+        run.Text = Text8(r.From(data), std::size_t(length), st.Font);
+        player.TextOut(run);
+        break;
+    }
+    case U_WMR_EXTTEXTOUT: {
+        int16_t length = 0;
+        const int16_t* dx = nullptr;
+        if (!U_WMREXTTEXTOUT_get(r.C(), &a, &length, &mode, &data, &dx, &rect) || length < 0) break;
+        TTextRun run;
+        run.Reference = Pt(a);
+        run.Options = mode;
+        if (mode & (kEtoOpaque | kEtoClipped)) {
+            run.HasRect = true;
+            run.Rect = Box(rect);
+        }
+        if (length > 0) run.Text = Text8(r.From(data), std::size_t(length), st.Font);
+        TBytes spacing = r.From(dx);
+        if (dx && spacing.HasArray(0, std::size_t(length), 2)) {
+            run.Dx.resize(std::size_t(length));
+            for (int i = 0; i < length; ++i) run.Dx[std::size_t(i)] = spacing.At<std::int16_t>(2 * std::size_t(i));
+        }
+        player.TextOut(run);
+        break;
+    }
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: {
+        if (function == U_WMR_POLYGON ? !U_WMRPOLYGON_get(r.C(), &count, &data)
+                                      : !U_WMRPOLYLINE_get(r.C(), &count, &data))
+            break;
+        std::vector<QPointF> pts = Points(r.From(data), count, player);
+        if (pts.size() != count) break;
+        if (function == U_WMR_POLYGON) player.Polygon(pts);
+        else player.Polyline(pts);
+        break;
+    }
+    case U_WMR_POLYPOLYGON: {
+        const uint16_t* counts = nullptr;
+        if (!U_WMRPOLYPOLYGON_get(r.C(), &count, &counts, &data)) break;
+        TBytes countBytes = r.From(counts);
+        if (!countBytes.HasArray(0, count, 2)) break;
+        TBytes pointBytes = r.From(data);
+        std::vector<std::vector<QPointF>> polys;
+        std::size_t used = 0;
+        for (uint16_t i = 0; i < count; ++i) {
+            std::uint16_t n = countBytes.At<std::uint16_t>(2 * std::size_t(i));
+            std::vector<QPointF> pts = Points(pointBytes.Slice(4 * used, pointBytes.Size() - std::min(pointBytes.Size(), 4 * used)), n, player);
+            if (pts.size() != n) return;
+            used += n;
+            polys.push_back(std::move(pts));
+        }
+        player.PolyPolygon(polys);
+        break;
+    }
+    case U_WMR_FILLREGION: {
+        uint16_t region = 0, brush = 0;
+        if (!U_WMRFILLREGION_get(r.C(), &region, &brush)) break;
+        const TMfRegion* g = RegionObject(player, region);
+        const TMfBrush* br = BrushObject(player, brush);
+        if (g && br) player.FillRegion(g->Rects, *br);
+        break;
+    }
+    case U_WMR_FRAMEREGION: {
+        uint16_t region = 0, brush = 0;
+        if (!U_WMRFRAMEREGION_get(r.C(), &region, &brush, &s16, &t16)) break;
+        const TMfRegion* g = RegionObject(player, region);
+        const TMfBrush* br = BrushObject(player, brush);
+        if (g && br) player.FrameRegion(g->Rects, *br, QSizeF(t16, s16));
+        break;
+    }
+    case U_WMR_INVERTREGION:
+        if (U_WMRINVERTREGION_get(r.C(), &mode))
+            if (const TMfRegion* g = RegionObject(player, mode)) player.InvertRegion(g->Rects);
+        break;
+    case U_WMR_PAINTREGION:
+        if (U_WMRPAINTREGION_get(r.C(), &mode))
+            if (const TMfRegion* g = RegionObject(player, mode)) {
+                TMfBrush brush = st.Brush;
+                player.FillRegion(g->Rects, brush);
+            }
+        break;
+    case U_WMR_SELECTCLIPREGION:
+        if (U_WMRSELECTCLIPREGION_get(r.C(), &mode)) {
+            const TMfRegion* g = RegionObject(player, mode);
+            if (g) player.SelectClipLogicalRects(g->Rects, false);
+            else player.SelectClipLogicalRects({}, true); // no region: clipping ends
+        }
+        break;
+    case U_WMR_SELECTOBJECT:
+    case U_WMR_SELECTPALETTE:
+        if (U_WMRSELECTOBJECT_get(r.C(), &mode)) player.SelectObject(mode);
+        break;
+    case U_WMR_DELETEOBJECT:
+        if (U_WMRDELETEOBJECT_get(r.C(), &mode)) player.DeleteObject(mode);
+        break;
+    case U_WMR_CREATEPENINDIRECT: player.AddObject(Pen(r, player)); break;
+    case U_WMR_CREATEBRUSHINDIRECT: player.AddObject(Brush(r, player)); break;
+    case U_WMR_CREATEFONTINDIRECT: player.AddObject(Font(r)); break;
+    case U_WMR_CREATEREGION: player.AddObject(Region(r, player)); break;
+    case U_WMR_CREATEPALETTE: {
+        U_PALETTE palette{};
+        TMfPalette p;
+        if (U_WMRCREATEPALETTE_get(r.C(), &palette, &data)) {
+            TBytes entries = r.From(data);
+            if (entries.HasArray(0, palette.NumEntries, 4))
+                for (uint16_t i = 0; i < palette.NumEntries; ++i) {
+                    const std::uint8_t* e = entries.Data() + 4 * std::size_t(i);
+                    p.Entries.push_back(qRgb(e[0], e[1], e[2]));
+                }
+        }
+        player.AddObject(p);
+        break;
+    }
+    case U_WMR_CREATEPATTERNBRUSH: {
+        U_BITMAP16 bm{};
+        int size = 0;
+        TMfObject object = std::monostate{};
+        if (U_WMRCREATEPATTERNBRUSH_get(r.C(), &bm, &size, &data) && size >= 0) {
+            TBytes bits = r.From(data);
+            object = PatternBrush(Bitmap16(bm, bits.Slice(0, std::min<std::size_t>(bits.Size(), std::size_t(size))), player));
+        }
+        player.AddObject(object);
+        break;
+    }
+    case U_WMR_DIBCREATEPATTERNBRUSH: {
+        const char* bm16 = nullptr;
+        TMfObject object = std::monostate{};
+        if (U_WMRDIBCREATEPATTERNBRUSH_get(r.C(), &mode, &count, &bm16, &data)) {
+            if (data) object = PatternBrush(PackedDib(r, data, count == 1, player));
+            else if (bm16) {
+                TBytes bm = r.From(bm16);
+                object = PatternBrush(DecodeBitmap16(bm, player.PixelBudget()));
+            }
+        }
+        player.AddObject(object);
+        break;
+    }
+    case U_WMR_BITBLT:
+    case U_WMR_STRETCHBLT: {
+        U_BITMAP16 bm{};
+        bool stretch = function == U_WMR_STRETCHBLT;
+        int ok = stretch ? U_WMRSTRETCHBLT_get(r.C(), &a, &b, &c, &d, &rop, &bm, &data)
+                         : U_WMRBITBLT_get(r.C(), &a, &b, &c, &rop, &bm, &data);
+        if (!ok) break;
+        QSizeF srcSize = stretch ? Sz(d) : Sz(b);
+        if (!data) {
+            player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
+            break;
+        }
+        QImage image = Bitmap16(bm, r.From(data), player);
+        Blit(player, image, QRectF(Pt(c), srcSize), Pt(a), Sz(b), rop);
+        break;
+    }
+    case U_WMR_DIBBITBLT:
+    case U_WMR_DIBSTRETCHBLT: {
+        bool stretch = function == U_WMR_DIBSTRETCHBLT;
+        int ok = stretch ? U_WMRDIBSTRETCHBLT_get(r.C(), &a, &b, &c, &d, &rop, &data)
+                         : U_WMRDIBBITBLT_get(r.C(), &a, &b, &c, &rop, &data);
+        if (!ok) break;
+        if (!data) {
+            player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
+            break;
+        }
+        QImage image = PackedDib(r, data, false, player);
+        Blit(player, image, QRectF(Pt(c), stretch ? Sz(d) : Sz(b)), Pt(a), Sz(b), rop);
+        break;
+    }
+    case U_WMR_STRETCHDIB: {
+        if (!U_WMRSTRETCHDIB_get(r.C(), &a, &b, &c, &d, &mode, &rop, &data) || !data) break;
+        QImage image = PackedDib(r, data, mode == 1, player);
+        if (image.isNull()) break;
+        Blit(player, image, DibSource(r, data, Pt(c), Sz(d), image), Pt(a), Sz(b), rop);
+        break;
+    }
+    case U_WMR_SETDIBTODEV: {
+        uint16_t scans = 0, start = 0;
+        if (!U_WMRSETDIBTODEV_get(r.C(), &a, &b, &c, &mode, &scans, &start, &data) || !data) break;
+        QImage image = PackedDib(r, data, mode == 1, player);
+        if (image.isNull()) break;
+        // Pixels land one to one on logical units: the device of a picture is its window.
+        Blit(player, image, DibSource(r, data, Pt(c), Sz(b), image), Pt(a), Sz(b), 0x00CC0020u);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool Known(std::uint8_t function) {
+    switch (function) {
+    case U_WMR_EOF: case U_WMR_ESCAPE: case U_WMR_SETRELABS: case U_WMR_SETTEXTJUSTIFICATION:
+    case U_WMR_FLOODFILL: case U_WMR_EXTFLOODFILL: case U_WMR_SETMAPPERFLAGS: case U_WMR_REALIZEPALETTE:
+    case U_WMR_ANIMATEPALETTE: case U_WMR_SETPALENTRIES: case U_WMR_RESIZEPALETTE: case U_WMR_DRAWTEXT:
+        return true;
+    default:
+        return (function >= U_WMR_SETBKCOLOR && function <= U_WMR_STRETCHDIB) || function == U_WMR_DELETEOBJECT ||
+               function == U_WMR_CREATEPALETTE || function == U_WMR_CREATEPATTERNBRUSH ||
+               function == U_WMR_CREATEPENINDIRECT || function == U_WMR_CREATEFONTINDIRECT ||
+               function == U_WMR_CREATEBRUSHINDIRECT || function == U_WMR_CREATEREGION;
+    }
+}
+
+} // namespace
+
+TWmfInfo ReadWmfInfo(TBytes data) {
+    TWmfInfo info;
+    const char* c = reinterpret_cast<const char*>(data.Data());
+    if (!data.Has(0, 18)) throw EInvalidGraphic("Metafile is not valid");
+    info.Placeable = data.At<std::uint32_t>(0) == kPlaceableKey;
+    if (info.Placeable && !data.Has(0, 40)) throw EInvalidGraphic("Metafile is not valid");
+    U_WMRPLACEABLE placeable{};
+    U_WMRHEADER header{};
+    int headerSize = wmfheader_get(c, c + data.Size(), &placeable, &header);
+    std::size_t expected = info.Placeable ? 40 : 18;
+    if (headerSize != int(expected) || (header.iType != 1 && header.iType != 2) || header.Size16w != 9 ||
+        (header.version != 0x0100 && header.version != 0x0300))
+        throw EInvalidGraphic("Metafile is not valid");
+    info.HeaderSize = expected;
+
+    // The records up to the end-of-file record must be framed soundly.
+    std::size_t offset = info.HeaderSize;
+    std::uint64_t records = 0;
+    bool haveOrg = false, haveExt = false;
+    QPointF org;
+    QSizeF ext;
+    while (records < kMaxRecords) {
+        std::size_t size = Framed(data, offset);
+        if (!size) break;
+        ++records;
+        std::uint8_t function = data.At<std::uint8_t>(offset + 4);
+        if (function == U_WMR_EOF) break;
+        if (Known(function)) ++info.DrawingRecords;
+        U_POINT16 p{};
+        const char* rec = c + offset;
+        if (function == U_WMR_SETWINDOWORG && !haveOrg && U_WMRSETWINDOWORG_get(rec, &p)) {
+            org = Pt(p);
+            haveOrg = true;
+        } else if (function == U_WMR_SETWINDOWEXT && !haveExt && U_WMRSETWINDOWEXT_get(rec, &p) && p.x && p.y) {
+            ext = Sz(p);
+            haveExt = true;
+        }
+        offset += size;
+    }
+    if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
+
+    TPlaybackFrame& pb = info.Playback;
+    pb.WindowsMetafile = true;
+    if (info.Placeable) {
+        const U_RECT16& box = placeable.Dst;
+        info.Box = QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom));
+        info.Inch = placeable.Inch ? placeable.Inch : 1440;
+        std::int64_t w = std::int64_t(box.right) - box.left, h = std::int64_t(box.bottom) - box.top;
+        if (w == 0 || h == 0) throw EInvalidGraphic("Metafile is not valid");
+        // The box in 0.01 mm, then in pixels of a 96 dpi screen.
+        info.Width = int(std::abs(MulDiv(MulDiv(w, 2540, info.Inch), 96, 2540)));
+        info.Height = int(std::abs(MulDiv(MulDiv(h, 2540, info.Inch), 96, 2540)));
+        pb.InitialWindowOrg = QPointF(box.left, box.top);
+        pb.InitialWindowExt = QSizeF(double(w), double(h));
+    } else if (haveExt) {
+        // Without a placeable header the picture is its window, one logical unit a pixel.
+        info.Width = int(std::abs(ext.width()));
+        info.Height = int(std::abs(ext.height()));
+        pb.InitialWindowOrg = org;
+        pb.InitialWindowExt = ext;
+    } else {
+        // Nor a window: the picture is where its drawing lands, one logical unit a pixel.
+        TPlaybackFrame unit;
+        unit.WindowsMetafile = true;
+        unit.DeviceFrame = QRectF(0, 0, 1, 1);
+        TWmfInfo probe = info;
+        probe.Playback = unit;
+        TPlayer measure(nullptr, QRectF(0, 0, 1, 1), unit);
+        PlayWmf(data, probe, measure);
+        QRectF drawn = measure.DrawnBounds();
+        QRect box = drawn.toAlignedRect();
+        if (box.width() <= 0 || box.height() <= 0) throw EInvalidGraphic("Metafile is not valid");
+        info.Width = box.width();
+        info.Height = box.height();
+        pb.InitialWindowOrg = box.topLeft();
+        pb.InitialWindowExt = box.size();
+    }
+    pb.DeviceFrame = QRectF(0, 0, std::abs(pb.InitialWindowExt.width()), std::abs(pb.InitialWindowExt.height()));
+    if (info.Width <= 0 || info.Height <= 0) throw EInvalidGraphic("Metafile is not valid");
+    if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide) throw EInvalidGraphic("Metafile is too large");
+    return info;
+}
+
+void PlayWmf(TBytes data, const TWmfInfo& info, TPlayer& player) {
+    std::size_t offset = info.HeaderSize;
+    while (!player.Stopped()) {
+        std::size_t size = Framed(data, offset);
+        if (!size || !player.CountRecord()) break;
+        std::uint8_t function = data.At<std::uint8_t>(offset + 4);
+        if (function == U_WMR_EOF) break;
+        PlayRecord(TRecord{data.Slice(offset, size)}, function, player);
+        offset += size;
+    }
+}
+
+} // namespace metafile
