@@ -12,6 +12,7 @@
 #include "graphics/PngReader.h"
 #include "graphics/GifReader.h"
 #include "graphics/TiffReader.h"
+#include "graphics/Metafile.h"
 
 void RegisterStandardPictureFormats() {
     static bool done = false;
@@ -31,4 +32,6 @@ void RegisterStandardPictureFormats() {
     RegisterPictureFormat("gif", "CompuServe GIF Image", ReadGifPicture);
     RegisterPictureFormat("tif", "TIFF Image File", ReadTiffPicture);
     RegisterPictureFormat("tiff", "TIFF Image File", ReadTiffPicture);
+    RegisterPictureFormat("emf", "Enhanced Metafiles", ReadEnhancedMetafile);
+    RegisterPictureFormat("wmf", "Windows Metafiles", ReadWindowsMetafile);
 }
