@@ -126,8 +126,9 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    auto& list = control->IsWindowed() ? FWinControls : FControls;
-    list.erase(std::remove(list.begin(), list.end(), control), list.end());
+    // Both lists: a control being freed no longer knows whether it was windowed.
+    for (auto* list : {&FControls, &FWinControls})
+        list->erase(std::remove(list->begin(), list->end(), control), list->end());
     control->FParent = nullptr;
 }
 

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "ReportTestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "graphics/Bitmap.h"
+
+TTempDir::TTempDir(const std::string& tag) {
+    static std::atomic<int> counter{0};
+    FPath = fs::temp_directory_path() /
+            ("lumivel-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(FPath);
+    fs::create_directories(FPath);
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    fs::remove_all(FPath, ignored);
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    TRun run;
+    char outName[] = "/tmp/lumivel-run-out-XXXXXX";
+    char errName[] = "/tmp/lumivel-run-err-XXXXXX";
+    int out = mkstemp(outName);
+    int err = mkstemp(errName);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    close(err);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadFileBytes(outName);
+    run.Err = ReadFileBytes(errName);
+    unlink(outName);
+    unlink(errName);
+    return run;
+}
+
+::testing::AssertionResult PassesReaders(const fs::path& pdf, int pages) {
+    TRun check = RunProgram("qpdf", {"--check", pdf.string()});
+    // qpdf exits with 3 for warnings, 2 for errors.
+    if (check.ExitCode != 0 || check.Out.find("WARNING") != std::string::npos || !check.Err.empty())
+        return ::testing::AssertionFailure()
+               << "qpdf --check " << pdf << " exit " << check.ExitCode << ":\n"
+               << check.Out << check.Err;
+    TRun info = RunProgram("pdfinfo", {"-f", "1", "-l", std::to_string(pages), pdf.string()});
+    if (info.ExitCode != 0 || !info.Err.empty())
+        return ::testing::AssertionFailure()
+               << "pdfinfo exit " << info.ExitCode << ": " << info.Err;
+    std::smatch m;
+    if (!std::regex_search(info.Out, m, std::regex("Pages:\\s+(\\d+)")) || std::stoi(m[1]) != pages)
+        return ::testing::AssertionFailure() << "pdfinfo pages:\n" << info.Out;
+    for (int p = 1; p <= pages; ++p) {
+        std::regex size("Page\\s+" + std::to_string(p) + " size:\\s+794 x 1123 pts");
+        if (!std::regex_search(info.Out, size))
+            return ::testing::AssertionFailure() << "page " << p << " size:\n" << info.Out;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QImage RenderPage(const fs::path& pdf, int page, int dpi) {
+    fs::path prefix = pdf.parent_path() / (pdf.stem().string() + "-render");
+    TRun run = RunProgram("pdftoppm", {"-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
+                                       std::to_string(page), "-singlefile", "-png", pdf.string(),
+                                       prefix.string()});
+    if (run.ExitCode != 0) {
+        ADD_FAILURE() << "pdftoppm exit " << run.ExitCode << ": " << run.Err;
+        return {};
+    }
+    QImage image(QString::fromStdString(prefix.string() + ".png"));
+    fs::remove(prefix.string() + ".png");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+bool IsWhite(QRgb p) {
+    return qRed(p) >= 250 && qGreen(p) >= 250 && qBlue(p) >= 250;
+}
+
+bool Near(QRgb p, const QColor& c) {
+    return std::abs(qRed(p) - c.red()) <= 24 && std::abs(qGreen(p) - c.green()) <= 24 &&
+           std::abs(qBlue(p) - c.blue()) <= 24;
+}
+
+} // namespace
+
+::testing::AssertionResult PictureFillsRect(const QImage& page, const TRect& rect,
+                                            const QColor& colour, int margin) {
+    if (page.isNull()) return ::testing::AssertionFailure() << "no rendering";
+    int insideChecked = 0;
+    int insideColoured = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            QRgb p = page.pixel(x, y);
+            bool inside = x >= rect.Left + margin && x < rect.Right - margin &&
+                          y >= rect.Top + margin && y < rect.Bottom - margin;
+            bool outside = x < rect.Left - margin || x >= rect.Right + margin ||
+                           y < rect.Top - margin || y >= rect.Bottom + margin;
+            if (outside && !IsWhite(p))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") outside the rectangle is "
+                       << QColor(p).name().toStdString();
+            if (inside) {
+                ++insideChecked;
+                if (!IsWhite(p)) ++insideColoured;
+                if (colour.isValid() && !Near(p, colour))
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") inside the rectangle is "
+                           << QColor(p).name().toStdString();
+            }
+        }
+    }
+    if (insideChecked == 0 && rect.Width() > 2 * margin && rect.Height() > 2 * margin)
+        return ::testing::AssertionFailure() << "the rectangle lies outside the page";
+    // A photograph may have white parts, but not mostly.
+    if (insideColoured * 2 < insideChecked)
+        return ::testing::AssertionFailure()
+               << insideChecked - insideColoured << " of " << insideChecked
+               << " pixels inside the rectangle are white";
+    return ::testing::AssertionSuccess();
+}
+
+std::unique_ptr<TJPEGImage> SolidJpeg(int width, int height, const QColor& colour) {
+    TBitmap bitmap(width, height, TPixelFormat::pf24bit);
+    bitmap.Image().fill(colour);
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->Assign(bitmap);
+    jpeg->SetCompressionQuality(80);
+    jpeg->Compress();
+    return jpeg;
+}
