@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 
 #include "CodecReference.h"
@@ -40,7 +42,10 @@ TBitmap Pattern(int width = 40, int height = 30) {
     return bitmap;
 }
 
-fs::path TempPath(const std::string& name) { return fs::temp_directory_path() / ("lumivel-jpeg-" + name); }
+// Named after the process, so that runs side by side do not share files.
+fs::path TempPath(const std::string& name) {
+    return fs::temp_directory_path() / ("lumivel-jpeg-" + std::to_string(getpid()) + "-" + name);
+}
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
