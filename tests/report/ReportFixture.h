@@ -14,11 +14,12 @@
 
 class ReportFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Before any member of a derived fixture: pages need their fonts when they are made.
+    ReportFixture() {
         RegisterStandardFonts();
         RegisterStandardImageCreators();
-        SetClock([this] { return FMoment; });
     }
+    void SetUp() override { SetClock([this] { return FMoment; }); }
     void TearDown() override { SetClock({}); }
 
     // 31 January 2024, 09:05:07 plus the seconds.

@@ -50,15 +50,16 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
     char errName[] = "/tmp/lumivel-run-err-XXXXXX";
     int out = mkstemp(outName);
     int err = mkstemp(errName);
+    // Everything the child needs is made before fork: tests run programs from several threads.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execvp(program.c_str(), argv.data());
         _exit(127);
     }

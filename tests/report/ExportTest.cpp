@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The windows' exports without the windows: the folder's export list, the batch path on
+// a folder of real photographs, and the single-picture file.
+#include <regex>
+#include <set>
+
+#include "ReportTestSupport.h"
+#include "app/export/FolderExport.h"
+#include "graphics/Picture.h"
+#include "graphics/PictureFormats.h"
+#include "report/PRItems.h"
+
+namespace {
+
+const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
+
+TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
+    struct TCase {
+        const char* Name;
+        bool Listed;
+    };
+    const TCase cases[] = {
+        {"plage.jpg", true},  {"PLAGE.JPG", true},   {"a.b.Tif", true}, {"scan.pcd", true},
+        {"x.psp", true},      {"x.tga", true},       {"x.png", true},   {"x.gif", true},
+        {"x.bmp", true},      {"x.pcx", true},       {"x.psd", true},   {"plage.jpeg", false},
+        {"scan.tiff", false}, {"x.pspimage", false}, {"jpg", false},    {"x.jpg.txt", false},
+        {"x.emf", false},     {".jpg", true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(MatchesFileMask(c.Name, kExportMask), c.Listed) << c.Name;
+    EXPECT_TRUE(MatchesFileMask("a1.x", "?1.*"));
+    EXPECT_FALSE(MatchesFileMask("ab1.x", "?1.*"));
+}
+
+TEST(ExportList, ListsNormalMatchingFilesSortedByNameIgnoringCase) {
+    TTempDir dir("list");
+    for (const char* name : {"b.jpg", "A.PNG", "c.Tif", "skip.jpeg", ".hidden.jpg", "notes.txt"})
+        WriteFileBytes(dir / name, "x");
+    fs::create_directory(dir / "folder.jpg");
+    EXPECT_EQ(ExportList(dir.Path().string()),
+              (std::vector<std::string>{"A.PNG", "b.jpg", "c.Tif"}));
+    EXPECT_TRUE(ExportList((dir / "missing").string()).empty());
+}
+
+TEST(ExportList, FileIsNamedAfterTheFolderInsideIt) {
+    EXPECT_EQ(FolderOwnName("/photos/Plage"), "Plage");
+    EXPECT_EQ(FolderOwnName("/photos/Plage/"), "Plage");
+    EXPECT_EQ(FolderPdfPath("/photos/Plage/"), "/photos/Plage/Plage.pdf");
+    EXPECT_EQ(FolderPdfPath("/photos/Plage"), "/photos/Plage/Plage.pdf");
+    // The root folder has no name of its own.
+    EXPECT_EQ(FolderPdfPath("/"), "/.pdf");
+}
+
+TEST(PictureToJpeg, DrawsAnyPictureIntoTwentyFourBits) {
+    TBitmap palette(2, 1, TPixelFormat::pf8bit);
+    palette.SetPaletteEntries({qRgb(10, 20, 30), qRgb(40, 50, 60)});
+    palette.Image().setPixel(1, 0, 1);
+    TBitmap drawn = DrawInto24BitBitmap(palette);
+    EXPECT_EQ(drawn.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(drawn.Image().pixel(1, 0), qRgb(40, 50, 60));
+
+    QImage clear(2, 1, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(DrawInto24BitBitmap(TBitmap(clear)).Image().pixel(0, 0), qRgb(255, 255, 255));
+
+    // An opaque 24-bit picture lends its own pixels.
+    TJPEGImage jpeg;
+    jpeg.Assign(TBitmap(40, 30));
+    EXPECT_EQ(DrawInto24BitBitmap(jpeg).Image().constBits(), jpeg.Bitmap().Image().constBits());
+
+    std::unique_ptr<TJPEGImage> made = MakeJpegPicture(palette, 0);
+    EXPECT_EQ(made->CompressionQuality(), 1);
+    EXPECT_FALSE(made->Grayscale());
+    EXPECT_GT(made->Data().size(), 100u);
+}
+
+class BatchExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStandardPictureFormats();
+        FFolder = FDir / "Vacances";
+        fs::create_directory(FFolder);
+        for (const auto& entry : fs::directory_iterator(kPhotos))
+            if (entry.path().extension() == ".jpg") fs::copy(entry.path(), FFolder);
+        fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / "IMG_UPPER.JPG");
+        fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / "skipped.jpeg");
+        fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / ".hidden.jpg");
+    }
+    static TRect ExpectedRect(const fs::path& photo) {
+        TPicture picture;
+        picture.LoadFromFile(photo.string());
+        TRect fit = FitPictureRect(picture.Width(), picture.Height(), 640, 960);
+        return {77 + fit.Left, 77 + fit.Top, 77 + fit.Right, 77 + fit.Bottom};
+    }
+
+    TTempDir FDir{"batch"};
+    fs::path FFolder;
+};
+
+TEST_F(BatchExportTest, FolderOfPhotographsGivesOnePagePerPictureInNameOrder) {
+    TBatchLayout layout;
+    std::vector<std::string> progress;
+    int pages = ExportFolder(
+        layout, FFolder.string(), 80, [&](int page, int count, const std::string& path) {
+            progress.push_back(std::to_string(page) + "/" + std::to_string(count) + " " +
+                               fs::path(path).filename().string());
+        });
+    const std::vector<std::string> order = {"alfred-schrock-unsplash.jpg",
+                                            "book-beside-flowers.jpg", "handwritten-notes.jpg",
+                                            "IMG_UPPER.JPG"};
+    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(progress, (std::vector<std::string>{"1/4 " + order[0], "2/4 " + order[1],
+                                                  "3/4 " + order[2], "4/4 " + order[3]}));
+    fs::path pdf = FFolder / "Vacances.pdf";
+    ASSERT_TRUE(PassesReaders(pdf, 4));
+
+    std::string file = ReadFileBytes(pdf);
+    std::set<std::string> names;
+    std::regex name("/Name /(PRJpegImage1(\\d+))\r\n");
+    for (auto it = std::sregex_iterator(file.begin(), file.end(), name);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_NE(file.find("<<\r\n/Type /Outlines\r\n/Count 0\r\n>>"), std::string::npos);
+    EXPECT_EQ(file.find("/Author"), file.find("/Author ()"));
+
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, p), ExpectedRect(FFolder / order[p - 1])))
+            << order[p - 1];
+}
+
+TEST_F(BatchExportTest, UnreadablePictureStopsTheExportAndWritesNothing) {
+    WriteFileBytes(FFolder / "broken.jpg", "\xFF\xD8 not a picture");
+    WriteFileBytes(FFolder / "Vacances.pdf", "earlier");
+    TBatchLayout layout;
+    try {
+        ExportFolder(layout, FFolder.string(), 80);
+        ADD_FAILURE() << "no error";
+    } catch (const EExportPictureError& e) {
+        EXPECT_EQ(e.FileName(), (FFolder / "broken.jpg").string());
+    }
+    EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
+    EXPECT_TRUE(layout.PRJpegImage1.Picture()->Empty());
+    EXPECT_EQ(layout.PReport1.PageNumber(), 2); // alfred and book were printed
+}
+
+TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {
+    TTempDir empty("empty");
+    WriteFileBytes(empty / "notes.txt", "x");
+    TBatchLayout layout;
+    EXPECT_EQ(ExportFolder(layout, empty.Path().string(), 80), 0);
+    EXPECT_EQ(FolderEntries(empty.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(BatchExportTest, SinglePictureBecomesTheMainWindowsOnePageFile) {
+    TSinglePictureLayout layout;
+    fs::path pdf = FDir / "notes.pdf";
+    ExportPictureFile(layout, (kPhotos / "handwritten-notes.jpg").string(), pdf.string());
+    ASSERT_TRUE(PassesReaders(pdf, 1));
+    std::string file = ReadFileBytes(pdf);
+    EXPECT_NE(file.find("/Author (Quennard)\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Creator (JpegImageExample)\r\n"), std::string::npos);
+    // 360 x 240 is smaller than the item: its own size, centred.
+    EXPECT_NE(file.find("q\n360 0 0 240 217 446 cm\n/PRJpegImage1 Do\nQ\n"), std::string::npos);
+    EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {217, 437, 577, 677}));
+    EXPECT_THROW(ExportPictureFile(layout, (FDir / "none.png").string(), pdf.string()),
+                 EExportPictureError);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The lumivel-pdf command: every sample picture gives a PDF that the readers accept or
+// one French line naming the file; a folder of photographs gives one page per photo;
+// wrong arguments and unwritable files are reported; progress shows on a terminal.
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <regex>
+#include <thread>
+
+#include "ReportTestSupport.h"
+#include "report/PRItems.h"
+
+namespace {
+
+const std::string kCommand = LUMIVEL_PDF_EXECUTABLE;
+const fs::path kSamples = LUMIVEL_SAMPLES_DIR;
+const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
+
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The size of the page's one image, from its dictionary in the file.
+bool ImageSize(const std::string& file, int& width, int& height) {
+    std::smatch m;
+    if (!std::regex_search(file, m,
+                           std::regex("/Width (\\d+)\r\n/Height (\\d+)\r\n/BitsPerComponent 8")))
+        return false;
+    width = std::stoi(m[1]);
+    height = std::stoi(m[2]);
+    return true;
+}
+
+// What one run of the command on a sample gave, checked away from the test's thread.
+struct TSampleOutcome {
+    fs::path Picture;
+    bool Written = false;
+    std::string Problem; // empty when the outcome is sound
+};
+
+TSampleOutcome RunOnSample(const fs::path& picture, const fs::path& pdf, bool render) {
+    TSampleOutcome outcome;
+    outcome.Picture = picture;
+    TRun run = RunProgram(kCommand, {picture.string(), pdf.string()});
+    if (run.ExitCode == -1) {
+        outcome.Problem = "crashed: " + run.Err;
+        return outcome;
+    }
+    // Libraries under the readers may print warnings of their own; the command's own
+    // lines start with its name.
+    std::size_t own = run.Err.find("lumivel-pdf : ");
+    if (run.ExitCode != 0) {
+        const std::string expected =
+            "lumivel-pdf : image illisible \xC2\xAB " + picture.string() + " \xC2\xBB : ";
+        if (run.ExitCode != 1 || own == std::string::npos ||
+            run.Err.compare(own, expected.size(), expected) != 0 ||
+            run.Err.find('\n', own) != run.Err.size() - 1 || fs::exists(pdf))
+            outcome.Problem = "exit " + std::to_string(run.ExitCode) + ": " + run.Err;
+        return outcome;
+    }
+    outcome.Written = true;
+    if (own != std::string::npos) {
+        outcome.Problem = "message on success: " + run.Err;
+        return outcome;
+    }
+    ::testing::AssertionResult readers = PassesReaders(pdf, 1);
+    if (!readers) {
+        outcome.Problem = readers.message();
+        return outcome;
+    }
+    int w = 0, h = 0;
+    if (!ImageSize(ReadFileBytes(pdf), w, h)) {
+        outcome.Problem = "no image on the page";
+        return outcome;
+    }
+    if (!render) return outcome;
+    // Only the picture's own area is drawn on (the picture itself may be white).
+    TRect fit = FitPictureRect(w, h, 640, 960);
+    TRect onPage{77 + fit.Left, 77 + fit.Top, 77 + fit.Right, 77 + fit.Bottom};
+    ::testing::AssertionResult placed = PictureFillsRect(RenderPage(pdf, 1), onPage);
+    if (!placed && std::string(placed.message()).find("outside") != std::string::npos)
+        outcome.Problem = placed.message();
+    return outcome;
+}
+
+class SamplePictures : public ::testing::TestWithParam<std::string> {};
+
+// Each picture either becomes a page that the readers accept, with its picture fitted in
+// the item's rectangle and nothing outside it, or gets one line naming it. The valid
+// pictures are also rendered.
+TEST_P(SamplePictures, BecomeAPdfOrANamedRefusal) {
+    fs::path folder = kSamples / GetParam();
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no shared samples";
+    std::vector<std::pair<fs::path, bool>> jobs;
+    for (const char* kind : {"valid", "bad", ""}) {
+        fs::path from = folder / kind;
+        if (!fs::is_directory(from) || (*kind == 0 && !jobs.empty())) continue;
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.is_regular_file()) jobs.emplace_back(entry.path(), *kind != 'b');
+    }
+    std::sort(jobs.begin(), jobs.end());
+    ASSERT_FALSE(jobs.empty());
+
+    TTempDir dir("samples");
+    std::vector<TSampleOutcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&](int worker) {
+        fs::path pdf = dir / ("out" + std::to_string(worker) + ".pdf");
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            fs::remove(pdf);
+            outcomes[i] = RunOnSample(jobs[i].first, pdf, jobs[i].second);
+        }
+    };
+    std::vector<std::thread> workers;
+    int count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (int w = 0; w < count; ++w)
+        workers.emplace_back(work, w);
+    for (std::thread& t : workers)
+        t.join();
+
+    int written = 0;
+    for (const TSampleOutcome& o : outcomes) {
+        EXPECT_TRUE(o.Problem.empty()) << o.Picture << ": " << o.Problem;
+        written += o.Written;
+    }
+    RecordProperty("written", written);
+    RecordProperty("refused", static_cast<int>(outcomes.size()) - written);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, SamplePictures,
+                         ::testing::Values("bmp", "gif", "jpg", "pcd", "pcx", "png", "psd", "psp",
+                                           "tga", "tif", "emf", "wmf", "photos"));
+
+TEST(LumivelPdf, FolderOfSamplePhotosGivesOnePagePerPhoto) {
+    if (!fs::exists(kSamples / "photos")) GTEST_SKIP() << "no shared samples";
+    TTempDir dir("photos");
+    fs::path folder = dir / "Photos";
+    fs::create_directory(folder);
+    int photos = 0;
+    for (const auto& entry : fs::directory_iterator(kSamples / "photos"))
+        if (entry.path().extension() == ".jpg") {
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+            ++photos;
+        }
+    TRun run = RunProgram(kCommand, {"--folder", folder.string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(run.Err.empty()) << run.Err; // no terminal, no progress
+    EXPECT_TRUE(PassesReaders(folder / "Photos.pdf", photos));
+}
+
+TEST(LumivelPdf, QualityChoosesTheEncoding) {
+    TTempDir dir("quality");
+    fs::path folder = dir / "Q";
+    fs::create_directory(folder);
+    fs::copy(kPhotos / "book-beside-flowers.jpg", folder);
+    auto sizeAt = [&](const std::string& quality) {
+        TRun run = RunProgram(kCommand, {"--folder", folder.string(), "--quality", quality});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        return fs::file_size(folder / "Q.pdf");
+    };
+    EXPECT_LT(sizeAt("10"), sizeAt("95"));
+    EXPECT_TRUE(PassesReaders(folder / "Q.pdf", 1));
+}
+
+TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
+    TTempDir dir("errors");
+    const std::string photo = (kPhotos / "book-beside-flowers.jpg").string();
+    const std::string unwritable = (dir / "missing" / "out.pdf").string();
+    WriteFileBytes(dir / "notes.txt", "x");
+    struct TCase {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Start;
+    };
+    const TCase cases[] = {
+        {{}, 2, "Usage : lumivel-pdf IMAGE SORTIE.pdf"},
+        {{photo}, 2, "Usage : "},
+        {{"--folder", dir.Path().string(), "--quality", "101"},
+         2,
+         "lumivel-pdf : qualit\xC3\xA9 invalide \xC2\xAB 101 \xC2\xBB"},
+        {{"--folder", dir.Path().string(), "--quality", "x"}, 2, "lumivel-pdf : qualit\xC3\xA9"},
+        {{"--folder", (dir / "none").string()},
+         1,
+         "lumivel-pdf : dossier introuvable \xC2\xAB " + (dir / "none").string() + " \xC2\xBB"},
+        {{"--folder", dir.Path().string()},
+         1,
+         "lumivel-pdf : aucune image \xC3\xA0 exporter dans \xC2\xAB " + dir.Path().string()},
+        {{photo, unwritable},
+         1,
+         "lumivel-pdf : impossible d'\xC3\xA9"
+         "crire \xC2\xAB " +
+             unwritable + " \xC2\xBB : "},
+        {{(dir / "notes.txt").string(), (dir / "out.pdf").string()},
+         1,
+         "lumivel-pdf : image illisible \xC2\xAB " + (dir / "notes.txt").string()},
+    };
+    for (const TCase& c : cases) {
+        TRun run = RunProgram(kCommand, c.Args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_EQ(CountLines(run.Err), 1) << run.Err;
+        EXPECT_EQ(run.Err.rfind(c.Start, 0), 0u) << run.Err;
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(LumivelPdf, ProgressLinesShowOnATerminal) {
+    TTempDir dir("terminal");
+    fs::path folder = dir / "T";
+    fs::create_directory(folder);
+    fs::copy(kPhotos / "book-beside-flowers.jpg", folder);
+    fs::copy(kPhotos / "handwritten-notes.jpg", folder);
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(kCommand.c_str(), kCommand.c_str(), "--folder", folder.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_EQ(shown, "Page 1/2 : book-beside-flowers.jpg\r\nPage 2/2 : handwritten-notes.jpg\r\n");
+    EXPECT_TRUE(PassesReaders(folder / "T.pdf", 2));
+}
+
+} // namespace
