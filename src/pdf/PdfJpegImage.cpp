@@ -61,9 +61,8 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     auto image = std::make_unique<TPdfImage>();
     // The picture's stored JPEG stream, encoded first by the picture when it holds only pixels.
     const std::vector<std::uint8_t>& bytes = jpeg->Data();
-    TMemoryStream* data = image->StreamData();
-    data->Reserve(bytes.size());
-    jpeg->SaveToStream(*data);
+    // One pass over the bytes: copied straight into the stream's buffer, never zero-filled.
+    *image->StreamData() = TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 
     bool inverted = false;
     const char* space = JpegColorSpace(bytes.data(), bytes.size(), inverted);

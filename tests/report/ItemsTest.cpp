@@ -2,7 +2,7 @@
 // Picture items: the fitting of the single-picture layout (exact matrices, and where
 // real readers show the picture), shared and per-page image names, clipped placement,
 // the items that print nothing, and the picture setters.
-#include <regex>
+#include <set>
 
 #include "ReportFixture.h"
 #include "core/Random.h"
@@ -127,15 +127,18 @@ TEST_F(ItemsTest, PerPageImagesGetFreshNumberedNames) {
     for (const QColor& colour : colours) {
         item.Picture()->SetGraphic(SolidJpeg(1600, 1200, colour));
         report.PrintPage(&page);
-        std::smatch m;
+        const std::string head = "/F0 10 Tf\nq\n640 0 0 480 77 326 cm\n/PRJpegImage1";
+        const std::string tail = " Do\nQ\n";
         std::string content = PageContent(report);
-        ASSERT_TRUE(std::regex_match(
-            content, m,
-            std::regex("/F0 10 Tf\nq\n640 0 0 480 77 326 cm\n/(PRJpegImage1(\\d+)) Do\nQ\n")))
-            << content;
-        EXPECT_TRUE(m[2] == "0" || m[2].str()[0] != '0');
-        EXPECT_LE(std::stoi(m[2]), 65534);
-        names.insert(m[1]);
+        ASSERT_EQ(content.rfind(head, 0), 0u) << content;
+        ASSERT_GT(content.size(), head.size() + tail.size());
+        ASSERT_EQ(content.substr(content.size() - tail.size()), tail) << content;
+        std::string number =
+            content.substr(head.size(), content.size() - head.size() - tail.size());
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
+        EXPECT_TRUE(number == "0" || number[0] != '0') << number;
+        EXPECT_LE(std::stoi(number), 65534);
+        names.insert("PRJpegImage1" + number);
     }
     EXPECT_EQ(names.size(), 3u);
     EXPECT_EQ(Images(*report.Doc()).size(), 3u);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "graphics/Bitmap.h"
 
@@ -86,14 +85,27 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
     if (info.ExitCode != 0 || !info.Err.empty())
         return ::testing::AssertionFailure()
                << "pdfinfo exit " << info.ExitCode << ": " << info.Err;
-    std::smatch m;
-    if (!std::regex_search(info.Out, m, std::regex("Pages:\\s+(\\d+)")) || std::stoi(m[1]) != pages)
-        return ::testing::AssertionFailure() << "pdfinfo pages:\n" << info.Out;
-    for (int p = 1; p <= pages; ++p) {
-        std::regex size("Page\\s+" + std::to_string(p) + " size:\\s+794 x 1123 pts");
-        if (!std::regex_search(info.Out, size))
-            return ::testing::AssertionFailure() << "page " << p << " size:\n" << info.Out;
+    // "Pages:           3" and "Page    1 size:  794 x 1123 pts", one line per page.
+    int counted = -1;
+    std::vector<bool> sized(static_cast<std::size_t>(pages) + 1, false);
+    std::size_t start = 0;
+    while (start < info.Out.size()) {
+        std::size_t end = info.Out.find('\n', start);
+        if (end == std::string::npos) end = info.Out.size();
+        std::string line = info.Out.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("Pages:", 0) == 0) counted = std::atoi(line.c_str() + 6);
+        if (line.rfind("Page ", 0) == 0 && line.find(" size:") != std::string::npos) {
+            int number = std::atoi(line.c_str() + 5);
+            if (number >= 1 && number <= pages &&
+                line.find("size:  794 x 1123 pts") != std::string::npos)
+                sized[static_cast<std::size_t>(number)] = true;
+        }
     }
+    if (counted != pages) return ::testing::AssertionFailure() << "pdfinfo pages:\n" << info.Out;
+    for (int p = 1; p <= pages; ++p)
+        if (!sized[static_cast<std::size_t>(p)])
+            return ::testing::AssertionFailure() << "page " << p << " size:\n" << info.Out;
     return ::testing::AssertionSuccess();
 }
 
