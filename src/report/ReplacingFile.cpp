@@ -57,6 +57,8 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     struct stat target {};
     bool exists = stat(FTarget.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode)) Fail("Cannot create file", EISDIR);
+    // Renaming would replace a file that its owner may not write; refuse it as opening would.
+    if (exists && access(FTarget.c_str(), W_OK) != 0) Fail("Cannot create file", errno);
 
     std::string folder = FolderOf(FTarget);
     std::string prefix = (folder == "/" ? "" : folder) + "/." + BaseOf(FTarget) + ".";
