@@ -99,7 +99,7 @@ struct TMaskChannel {
         if (!mask) return;
         Shift = std::countr_zero(mask);
         Max = mask >> Shift;
-        if (Max & (Max + 1)) Max = (1u << std::bit_width(Max)) - 1; // non-contiguous masks
+        if (Max & (Max + 1)) Max = std::uint32_t((1ULL << std::bit_width(Max)) - 1); // gaps in the mask
     }
     int Get(std::uint32_t pixel) const {
         if (!Mask) return 0;

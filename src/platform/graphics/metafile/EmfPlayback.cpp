@@ -609,6 +609,8 @@ bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& typ
     type = data.At<std::uint32_t>(offset);
     size = data.At<std::uint32_t>(offset + 4);
     if (size < 8 || size % 4 || size > end - offset) return false;
+    // libUEMF knows only the types of the specification; others are skipped on our checks.
+    if (type < U_EMR_MIN || type > U_EMR_MAX) return true;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::uint32_t n = 0, t = 0;
     // The last argument says the record is in the host's byte order (little-endian here).

@@ -31,6 +31,41 @@ QRegion UniteRects(const std::vector<QRect>& rects, std::size_t lo, std::size_t 
 
 } // namespace
 
+QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect) {
+    QPolygonF out = polygon;
+    // Each pass keeps the side of one edge: left, right, top, bottom.
+    for (int edge = 0; edge < 4 && !out.isEmpty(); ++edge) {
+        auto inside = [&](const QPointF& p) {
+            switch (edge) {
+            case 0: return p.x() >= rect.left();
+            case 1: return p.x() <= rect.right();
+            case 2: return p.y() >= rect.top();
+            default: return p.y() <= rect.bottom();
+            }
+        };
+        auto cross = [&](const QPointF& a, const QPointF& b) {
+            double t = edge == 0 ? (rect.left() - a.x()) / (b.x() - a.x())
+                     : edge == 1 ? (rect.right() - a.x()) / (b.x() - a.x())
+                     : edge == 2 ? (rect.top() - a.y()) / (b.y() - a.y())
+                                 : (rect.bottom() - a.y()) / (b.y() - a.y());
+            return a + (b - a) * t;
+        };
+        QPolygonF in = out;
+        out.clear();
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF& cur = in[i];
+            const QPointF& prev = in[(i + in.size() - 1) % in.size()];
+            if (inside(cur)) {
+                if (!inside(prev)) out.append(cross(prev, cur));
+                out.append(cur);
+            } else if (inside(prev)) {
+                out.append(cross(prev, cur));
+            }
+        }
+    }
+    return out;
+}
+
 TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& frame)
     : FPainter(painter), FTarget(target), FFrame(frame), FPixelBudget(kMaxDecodedPixels) {
     QTransform caller = painter ? painter->transform() : QTransform();
@@ -260,11 +295,8 @@ QRegion TPlayer::OutputRegion(const QPolygonF& polygon) const {
         QPoint br(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1);
         return QRegion(QRect(tl, br));
     }
-    QPolygonF clipped = box.intersects(limit) && !limit.contains(box)
-                            ? polygon.intersected(QPolygonF(limit))
-                            : polygon;
     if (!box.intersects(limit)) return {};
-    return QRegion(clipped.toPolygon(), Qt::OddEvenFill);
+    return QRegion(ClipPolygon(polygon, limit).toPolygon(), Qt::OddEvenFill);
 }
 
 QRegion TPlayer::LogicalRectsRegion(const std::vector<QRect>& rects) const {
@@ -444,8 +476,9 @@ bool TPlayer::MakeBrush(const TMfBrush& b, QBrush& out) const {
     case TMfBrushKind::Null: return false;
     case TMfBrushKind::Solid: out = QBrush(b.Color); break;
     case TMfBrushKind::Hatched: {
-        static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::BDiagPattern,
-                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        // HS_FDIAGONAL runs down from left to right, as Qt's forward diagonal pattern does.
+        static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         out = QBrush(b.Color, b.Hatch >= 0 && b.Hatch < 6 ? kHatch[b.Hatch] : Qt::SolidPattern);
         break;
     }

@@ -38,6 +38,10 @@ inline double TransformScale(const QTransform& t) {
     return std::sqrt(det < 0 ? -det : det);
 }
 
+// The part of a polygon inside a rectangle (Sutherland and Hodgman): regions built from
+// it keep small coordinates whatever the metafile gave.
+QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect);
+
 // Mapping modes and a few GDI constants the record decoders share.
 enum TMapMode { kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips,
                 kMmIsotropic, kMmAnisotropic };

@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint8_t kRopBlackness = 0x00, kRopNotSrcErase = 0x11, kRopNotSrcCopy = 0x33,
                        kRopSrcErase = 0x44, kRopDstInvert = 0x55, kRopPatInvert = 0x5A,
                        kRopSrcInvert = 0x66, kRopSrcAnd = 0x88, kRopNop = 0xAA, kRopMergePaint = 0xBB,
-                       kRopSrcCopy = 0xCC, kRopSrcPaint = 0xEE, kRopPatCopy = 0xF0, kRopWhiteness = 0xFF;
+                       kRopSrcPaint = 0xEE, kRopWhiteness = 0xFF;
 
 bool UsesSource(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 

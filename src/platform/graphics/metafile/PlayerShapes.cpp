@@ -325,12 +325,7 @@ void TPlayer::SelectClipPath(int mode) {
     QRectF box = polygon.boundingRect();
     if (!std::isfinite(box.width()) || !std::isfinite(box.height())) return;
     QRectF limit = FOutputLimit.adjusted(-4, -4, 4, 4);
-    if (!limit.contains(box)) {
-        // Points far outside only matter for which side of the target they lie on.
-        QRectF wide = limit.adjusted(-1e5, -1e5, 1e5, 1e5);
-        for (QPointF& p : polygon)
-            p = QPointF(std::clamp(p.x(), wide.left(), wide.right()), std::clamp(p.y(), wide.top(), wide.bottom()));
-    }
+    if (!limit.contains(box)) polygon = ClipPolygon(polygon, limit);
     CombineClip(QRegion(polygon.toPolygon(), path.fillRule()), mode);
 }
 

@@ -35,17 +35,13 @@ QPointF Pt(const U_POINT16& p) { return QPointF(p.x, p.y); }
 QSizeF Sz(const U_POINT16& p) { return QSizeF(p.x, p.y); }
 QRectF Box(const U_RECT16& r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
 
-// One record: its bytes (header included) and the offset of a pointer libUEMF returned.
+// One record: its bytes, header included, with bounded reads of its 16-bit parameters.
 struct TRecord {
     TBytes B;
     const char* C() const { return reinterpret_cast<const char*>(B.Data()); }
-    // The bytes from p to the end of the record; empty when p lies outside it.
-    TBytes From(const void* p) const {
-        auto* q = static_cast<const std::uint8_t*>(p);
-        if (!q || q < B.Data() || q > B.Data() + B.Size()) return {};
-        std::size_t off = std::size_t(q - B.Data());
-        return B.Slice(off, B.Size() - off);
-    }
+    std::int16_t S(std::size_t off) const { return B.At<std::int16_t>(off); }
+    std::uint16_t U16(std::size_t off) const { return B.At<std::uint16_t>(off); }
+    std::uint32_t U32(std::size_t off) const { return B.At<std::uint32_t>(off); }
 };
 
 // Size in bytes of the record at offset, 0 when it is not framed soundly.
@@ -75,9 +71,8 @@ QString Text8(TBytes b, std::size_t length, const TMfFont& font) {
 }
 
 TMfObject Font(const TRecord& r) {
-    const char* p = nullptr;
-    if (!U_WMRCREATEFONTINDIRECT_get(r.C(), &p)) return std::monostate{};
-    TBytes f = r.From(p);
+    // height, width, escapement, orientation, weight, six flag bytes, pitch, the face name
+    TBytes f = r.B.Slice(6, r.B.Size() - std::min<std::size_t>(6, r.B.Size()));
     if (!f.Has(0, 18)) return std::monostate{};
     TMfFont font;
     font.Height = f.At<std::int16_t>(0);
@@ -106,17 +101,14 @@ TMfObject Pen(const TRecord& r, TPlayer& player) {
 }
 
 TMfObject Brush(const TRecord& r, TPlayer& player) {
-    const char* p = nullptr;
-    if (!U_WMRCREATEBRUSHINDIRECT_get(r.C(), &p)) return std::monostate{};
-    TBytes b = r.From(p);
-    if (!b.Has(0, 8)) return std::monostate{};
+    // style, colour, hatch
     TMfBrush brush;
-    std::uint16_t style = b.At<std::uint16_t>(0);
-    brush.Color = player.ColorRef(b.At<std::uint32_t>(2));
+    std::uint16_t style = r.U16(6);
+    brush.Color = player.ColorRef(r.U32(8));
     if (style == 1) brush.Kind = TMfBrushKind::Null;
     else if (style == 2) {
         brush.Kind = TMfBrushKind::Hatched;
-        brush.Hatch = b.At<std::uint16_t>(6);
+        brush.Hatch = r.U16(12);
         if (brush.Hatch > 5) brush.Kind = TMfBrushKind::Solid;
     }
     return brush;
@@ -130,26 +122,16 @@ TMfBrush PatternBrush(const QImage& image) {
     return b;
 }
 
-// An old device-dependent bitmap: its 10-byte header and its bits, kept apart in records.
-QImage Bitmap16(const U_BITMAP16& header, TBytes bits, TPlayer& player) {
-    std::vector<std::uint8_t> bytes(10 + bits.Size());
-    std::memcpy(bytes.data(), &header, 10);
-    if (bits.Size()) std::memcpy(bytes.data() + 10, bits.Data(), bits.Size());
-    return DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget());
-}
-
-QImage PackedDib(const TRecord& r, const char* dib, bool palColors, TPlayer& player) {
+QImage PackedDib(TBytes dib, bool palColors, TPlayer& player) {
     TDibOptions options;
     options.PaletteIndexes = palColors;
     options.LogicalPalette = &player.State().Palette;
-    return DecodePackedDib(r.From(dib), options, player.PixelBudget());
+    return DecodePackedDib(dib, options, player.PixelBudget());
 }
 
 TMfObject Region(const TRecord& r, TPlayer& player) {
-    const char* p = nullptr;
-    if (!U_WMRCREATEREGION_get(r.C(), &p)) return std::monostate{};
-    TBytes g = r.From(p);
-    if (!g.Has(0, 20)) return std::monostate{};
+    TBytes g = r.B.Slice(6, r.B.Size() - std::min<std::size_t>(6, r.B.Size()));
+    if (!g.Has(0, 22)) return std::monostate{};
     TMfRegion region;
     int scans = g.At<std::int16_t>(10);
     QRect bounds(QPoint(g.At<std::int16_t>(14), g.At<std::int16_t>(16)),
@@ -197,22 +179,47 @@ void Blit(TPlayer& player, const QImage& image, QRectF src, QPointF dest, QSizeF
 }
 
 // StretchDIBits counts source rows from the bottom of a bottom-up bitmap.
-QRectF DibSource(const TRecord& r, const char* dib, QPointF src, QSizeF size, const QImage& image) {
-    TBytes info = r.From(dib);
+QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image) {
     std::int32_t height = info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
     QRectF s(src, size);
     if (height > 0) s.moveTop(image.height() - src.y() - size.height());
     return s;
 }
 
+// The bytes a record needs before libUEMF reads its fixed fields (its own size checks do
+// not cover the variable parts, which are read here with bounds checks instead).
+std::size_t MinimumSize(std::uint8_t function) {
+    switch (function) {
+    case U_WMR_SETBKCOLOR: return U_SIZE_WMRSETBKCOLOR;
+    case U_WMR_SETTEXTCOLOR: return U_SIZE_WMRSETTEXTCOLOR;
+    case U_WMR_SETBKMODE: case U_WMR_SETMAPMODE: case U_WMR_SETROP2: case U_WMR_SETPOLYFILLMODE:
+    case U_WMR_SETSTRETCHBLTMODE: case U_WMR_SETTEXTCHAREXTRA: case U_WMR_SETTEXTALIGN:
+    case U_WMR_RESTOREDC: case U_WMR_INVERTREGION: case U_WMR_PAINTREGION: case U_WMR_SELECTCLIPREGION:
+    case U_WMR_SELECTOBJECT: case U_WMR_SELECTPALETTE: case U_WMR_DELETEOBJECT:
+        return 8;
+    case U_WMR_SETWINDOWORG: case U_WMR_SETWINDOWEXT: case U_WMR_SETVIEWPORTORG: case U_WMR_SETVIEWPORTEXT:
+    case U_WMR_OFFSETWINDOWORG: case U_WMR_OFFSETVIEWPORTORG: case U_WMR_LINETO: case U_WMR_MOVETO:
+    case U_WMR_OFFSETCLIPRGN: case U_WMR_FILLREGION:
+        return 10;
+    case U_WMR_SCALEWINDOWEXT: case U_WMR_SCALEVIEWPORTEXT: case U_WMR_EXCLUDECLIPRECT:
+    case U_WMR_INTERSECTCLIPRECT: case U_WMR_ELLIPSE: case U_WMR_RECTANGLE: case U_WMR_SETPIXEL:
+    case U_WMR_FRAMEREGION: case U_WMR_CREATEBRUSHINDIRECT:
+        return 14;
+    case U_WMR_CREATEPENINDIRECT: return U_SIZE_WMRCREATEPENINDIRECT;
+    case U_WMR_ROUNDRECT: case U_WMR_PATBLT: return 18;
+    case U_WMR_ARC: case U_WMR_PIE: case U_WMR_CHORD: return 22;
+    default: return kRecordHeader;
+    }
+}
+
 void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
+    if (r.B.Size() < MinimumSize(function)) return;
     U_COLORREF colour{};
-    U_POINT16 a{}, b{}, c{}, d{};
+    U_POINT16 a{}, b{};
     U_RECT16 rect{};
-    uint16_t mode = 0, count = 0;
+    uint16_t mode = 0;
     int16_t s16 = 0, t16 = 0;
     uint32_t rop = 0;
-    const char* data = nullptr;
     TDcState& st = player.State();
     switch (function) {
     case U_WMR_SETBKCOLOR:
@@ -310,61 +317,68 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
         if (U_WMROFFSETCLIPRGN_get(r.C(), &a)) player.OffsetClip(Pt(a));
         break;
     case U_WMR_TEXTOUT: {
-        int16_t length = 0;
-        if (!U_WMRTEXTOUT_get(r.C(), &a, &length, &data) || length <= 0) break;
+        // count, the characters (padded to 16 bits), y, x
+        int length = r.S(6);
+        std::size_t padded = (std::size_t(std::max(length, 0)) + 1) & ~std::size_t(1);
+        if (length <= 0 || !r.B.Has(8, padded + 4)) break;
         TTextRun run;
-        run.Reference = Pt(a);
-        run.Text = Text8(r.From(data), std::size_t(length), st.Font);
+        run.Reference = QPointF(r.S(8 + padded + 2), r.S(8 + padded));
+        run.Text = Text8(r.B.Slice(8, std::size_t(length)), std::size_t(length), st.Font);
         player.TextOut(run);
         break;
     }
     case U_WMR_EXTTEXTOUT: {
-        int16_t length = 0;
-        const int16_t* dx = nullptr;
-        if (!U_WMREXTTEXTOUT_get(r.C(), &a, &length, &mode, &data, &dx, &rect) || length < 0) break;
+        // y, x, count, options, [rectangle], the characters (padded), [advances]
+        if (!r.B.Has(6, 8)) break;
+        int length = r.S(10);
+        std::uint16_t options = r.U16(12);
+        if (length < 0) break;
         TTextRun run;
-        run.Reference = Pt(a);
-        run.Options = mode;
-        if (mode & (kEtoOpaque | kEtoClipped)) {
+        run.Reference = QPointF(r.S(8), r.S(6));
+        run.Options = options;
+        std::size_t at = 14;
+        if (options & (kEtoOpaque | kEtoClipped)) {
+            if (!r.B.Has(at, 8)) break;
             run.HasRect = true;
-            run.Rect = Box(rect);
+            run.Rect = QRectF(QPointF(r.S(at), r.S(at + 2)), QPointF(r.S(at + 4), r.S(at + 6)));
+            at += 8;
         }
-        if (length > 0) run.Text = Text8(r.From(data), std::size_t(length), st.Font);
-        TBytes spacing = r.From(dx);
-        if (dx && spacing.HasArray(0, std::size_t(length), 2)) {
+        if (!r.B.Has(at, std::size_t(length))) break;
+        if (length > 0) run.Text = Text8(r.B.Slice(at, std::size_t(length)), std::size_t(length), st.Font);
+        at += (std::size_t(length) + 1) & ~std::size_t(1);
+        if (r.B.HasArray(at, std::size_t(length), 2)) {
             run.Dx.resize(std::size_t(length));
-            for (int i = 0; i < length; ++i) run.Dx[std::size_t(i)] = spacing.At<std::int16_t>(2 * std::size_t(i));
+            for (int i = 0; i < length; ++i) run.Dx[std::size_t(i)] = r.S(at + 2 * std::size_t(i));
         }
         player.TextOut(run);
         break;
     }
     case U_WMR_POLYGON:
     case U_WMR_POLYLINE: {
-        if (function == U_WMR_POLYGON ? !U_WMRPOLYGON_get(r.C(), &count, &data)
-                                      : !U_WMRPOLYLINE_get(r.C(), &count, &data))
-            break;
-        std::vector<QPointF> pts = Points(r.From(data), count, player);
-        if (pts.size() != count) break;
+        // count, then x, y pairs
+        if (!r.B.Has(6, 2)) break;
+        std::uint16_t n = r.U16(6);
+        std::vector<QPointF> pts = Points(r.B.Slice(8, r.B.Size() - 8), n, player);
+        if (pts.size() != n) break;
         if (function == U_WMR_POLYGON) player.Polygon(pts);
         else player.Polyline(pts);
         break;
     }
     case U_WMR_POLYPOLYGON: {
-        const uint16_t* counts = nullptr;
-        if (!U_WMRPOLYPOLYGON_get(r.C(), &count, &counts, &data)) break;
-        TBytes countBytes = r.From(counts);
-        if (!countBytes.HasArray(0, count, 2)) break;
-        TBytes pointBytes = r.From(data);
-        std::vector<std::vector<QPointF>> polys;
-        std::size_t used = 0;
-        for (uint16_t i = 0; i < count; ++i) {
-            std::uint16_t n = countBytes.At<std::uint16_t>(2 * std::size_t(i));
-            std::vector<QPointF> pts = Points(pointBytes.Slice(4 * used, pointBytes.Size() - std::min(pointBytes.Size(), 4 * used)), n, player);
+        // polygon count, each polygon's point count, then all points
+        if (!r.B.Has(6, 2)) break;
+        std::uint16_t polys = r.U16(6);
+        if (!r.B.HasArray(8, polys, 2)) break;
+        std::size_t at = 8 + 2 * std::size_t(polys);
+        std::vector<std::vector<QPointF>> all;
+        for (std::uint16_t i = 0; i < polys; ++i) {
+            std::uint16_t n = r.U16(8 + 2 * std::size_t(i));
+            std::vector<QPointF> pts = Points(r.B.Slice(at, r.B.Size() - std::min(at, r.B.Size())), n, player);
             if (pts.size() != n) return;
-            used += n;
-            polys.push_back(std::move(pts));
+            at += 4 * std::size_t(n);
+            all.push_back(std::move(pts));
         }
-        player.PolyPolygon(polys);
+        player.PolyPolygon(all);
         break;
     }
     case U_WMR_FILLREGION: {
@@ -413,87 +427,92 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
     case U_WMR_CREATEFONTINDIRECT: player.AddObject(Font(r)); break;
     case U_WMR_CREATEREGION: player.AddObject(Region(r, player)); break;
     case U_WMR_CREATEPALETTE: {
-        U_PALETTE palette{};
+        // version, count, entries of red, green, blue, flags
         TMfPalette p;
-        if (U_WMRCREATEPALETTE_get(r.C(), &palette, &data)) {
-            TBytes entries = r.From(data);
-            if (entries.HasArray(0, palette.NumEntries, 4))
-                for (uint16_t i = 0; i < palette.NumEntries; ++i) {
-                    const std::uint8_t* e = entries.Data() + 4 * std::size_t(i);
-                    p.Entries.push_back(qRgb(e[0], e[1], e[2]));
-                }
-        }
+        std::uint16_t n = r.U16(8);
+        if (r.B.Has(6, 4) && r.B.HasArray(10, n, 4))
+            for (std::uint16_t i = 0; i < n; ++i) {
+                const std::uint8_t* e = r.B.Data() + 10 + 4 * std::size_t(i);
+                p.Entries.push_back(qRgb(e[0], e[1], e[2]));
+            }
         player.AddObject(p);
         break;
     }
     case U_WMR_CREATEPATTERNBRUSH: {
-        U_BITMAP16 bm{};
-        int size = 0;
+        // a BITMAP16 header, 18 reserved bytes, then the pattern's bits
         TMfObject object = std::monostate{};
-        if (U_WMRCREATEPATTERNBRUSH_get(r.C(), &bm, &size, &data) && size >= 0) {
-            TBytes bits = r.From(data);
-            object = PatternBrush(Bitmap16(bm, bits.Slice(0, std::min<std::size_t>(bits.Size(), std::size_t(size))), player));
+        if (r.B.Has(6, 28)) {
+            std::vector<std::uint8_t> bytes(r.B.Data() + 6, r.B.Data() + 16);
+            bytes.insert(bytes.end(), r.B.Data() + 34, r.B.Data() + r.B.Size());
+            object = PatternBrush(DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget()));
         }
         player.AddObject(object);
         break;
     }
     case U_WMR_DIBCREATEPATTERNBRUSH: {
-        const char* bm16 = nullptr;
+        // style, colour usage, then a packed bitmap (a BITMAP16 for BS_PATTERN)
         TMfObject object = std::monostate{};
-        if (U_WMRDIBCREATEPATTERNBRUSH_get(r.C(), &mode, &count, &bm16, &data)) {
-            if (data) object = PatternBrush(PackedDib(r, data, count == 1, player));
-            else if (bm16) {
-                TBytes bm = r.From(bm16);
-                object = PatternBrush(DecodeBitmap16(bm, player.PixelBudget()));
-            }
+        if (r.B.Has(6, 4)) {
+            TBytes bitmap = r.B.Slice(10, r.B.Size() - std::min<std::size_t>(10, r.B.Size()));
+            object = r.U16(6) == 3 ? PatternBrush(DecodeBitmap16(bitmap, player.PixelBudget()))
+                                   : PatternBrush(PackedDib(bitmap, r.U16(8) == 1, player));
         }
         player.AddObject(object);
         break;
     }
     case U_WMR_BITBLT:
-    case U_WMR_STRETCHBLT: {
-        U_BITMAP16 bm{};
-        bool stretch = function == U_WMR_STRETCHBLT;
-        int ok = stretch ? U_WMRSTRETCHBLT_get(r.C(), &a, &b, &c, &d, &rop, &bm, &data)
-                         : U_WMRBITBLT_get(r.C(), &a, &b, &c, &rop, &bm, &data);
-        if (!ok) break;
-        QSizeF srcSize = stretch ? Sz(d) : Sz(b);
-        if (!data) {
-            player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
-            break;
-        }
-        QImage image = Bitmap16(bm, r.From(data), player);
-        Blit(player, image, QRectF(Pt(c), srcSize), Pt(a), Sz(b), rop);
-        break;
-    }
+    case U_WMR_STRETCHBLT:
     case U_WMR_DIBBITBLT:
     case U_WMR_DIBSTRETCHBLT: {
-        bool stretch = function == U_WMR_DIBSTRETCHBLT;
-        int ok = stretch ? U_WMRDIBSTRETCHBLT_get(r.C(), &a, &b, &c, &d, &rop, &data)
-                         : U_WMRDIBBITBLT_get(r.C(), &a, &b, &c, &rop, &data);
-        if (!ok) break;
-        if (!data) {
-            player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
+        // rop, [source size,] source y, x, [reserved,] size, destination y, x, [bitmap]:
+        // without a bitmap the record is a word longer than its function's parameter count
+        bool stretch = function == U_WMR_STRETCHBLT || function == U_WMR_DIBSTRETCHBLT;
+        bool dib = function == U_WMR_DIBBITBLT || function == U_WMR_DIBSTRETCHBLT;
+        std::size_t params = stretch ? 20 : 16; // bytes after the operation
+        bool bitmap = r.B.Size() > 6 + params + 2;
+        std::size_t at = bitmap ? 10 : 12;
+        if (!r.B.Has(6, 4) || !r.B.Has(at, params - 4)) break;
+        std::uint32_t rop = r.U32(6);
+        QSizeF srcSize;
+        if (stretch) {
+            srcSize = QSizeF(r.S(at + 2), r.S(at));
+            at += 4;
+        }
+        QPointF src(r.S(at + 2), r.S(at));
+        QSizeF size(r.S(at + 6), r.S(at + 4));
+        QPointF dest(r.S(at + 10), r.S(at + 8));
+        if (!stretch) srcSize = size;
+        if (!bitmap) {
+            player.PatBlt(QRectF(dest, size), rop);
             break;
         }
-        QImage image = PackedDib(r, data, false, player);
-        Blit(player, image, QRectF(Pt(c), stretch ? Sz(d) : Sz(b)), Pt(a), Sz(b), rop);
+        TBytes bits = r.B.Slice(at + 12, r.B.Size() - (at + 12));
+        QImage image = dib ? PackedDib(bits, false, player) : DecodeBitmap16(bits, player.PixelBudget());
+        Blit(player, image, QRectF(src, srcSize), dest, size, rop);
         break;
     }
     case U_WMR_STRETCHDIB: {
-        if (!U_WMRSTRETCHDIB_get(r.C(), &a, &b, &c, &d, &mode, &rop, &data) || !data) break;
-        QImage image = PackedDib(r, data, mode == 1, player);
+        // rop, colour usage, source height, width, y, x, destination height, width, y, x, bitmap
+        if (!r.B.Has(6, 22)) break;
+        TBytes bits = r.B.Slice(28, r.B.Size() - 28);
+        QImage image = PackedDib(bits, r.U16(10) == 1, player);
         if (image.isNull()) break;
-        Blit(player, image, DibSource(r, data, Pt(c), Sz(d), image), Pt(a), Sz(b), rop);
+        QPointF src(r.S(18), r.S(16));
+        QSizeF srcSize(r.S(14), r.S(12));
+        Blit(player, image, DibSource(bits, src, srcSize, image), QPointF(r.S(26), r.S(24)), QSizeF(r.S(22), r.S(20)),
+             r.U32(6));
         break;
     }
     case U_WMR_SETDIBTODEV: {
-        uint16_t scans = 0, start = 0;
-        if (!U_WMRSETDIBTODEV_get(r.C(), &a, &b, &c, &mode, &scans, &start, &data) || !data) break;
-        QImage image = PackedDib(r, data, mode == 1, player);
+        // colour usage, scan count, start scan, source y, x, height, width, destination y, x, bitmap
+        if (!r.B.Has(6, 18)) break;
+        TBytes bits = r.B.Slice(24, r.B.Size() - 24);
+        QImage image = PackedDib(bits, r.U16(6) == 1, player);
         if (image.isNull()) break;
+        QSizeF size(r.S(18), r.S(16));
         // Pixels land one to one on logical units: the device of a picture is its window.
-        Blit(player, image, DibSource(r, data, Pt(c), Sz(b), image), Pt(a), Sz(b), 0x00CC0020u);
+        Blit(player, image, DibSource(bits, QPointF(r.S(14), r.S(12)), size, image), QPointF(r.S(22), r.S(20)), size,
+             0x00CC0020u);
         break;
     }
     default: break;
@@ -519,18 +538,16 @@ bool Known(std::uint8_t function) {
 TWmfInfo ReadWmfInfo(TBytes data) {
     TWmfInfo info;
     const char* c = reinterpret_cast<const char*>(data.Data());
-    if (!data.Has(0, 18)) throw EInvalidGraphic("Metafile is not valid");
+    // The headers are read here: libUEMF's reader of them wants more bytes after them than
+    // a small picture has.
     info.Placeable = data.At<std::uint32_t>(0) == kPlaceableKey;
-    if (info.Placeable && !data.Has(0, 40)) throw EInvalidGraphic("Metafile is not valid");
-    U_WMRPLACEABLE placeable{};
-    U_WMRHEADER header{};
-    int headerSize = wmfheader_get(c, c + data.Size(), &placeable, &header);
-    std::size_t expected = info.Placeable ? 40 : 18;
-    if (headerSize != int(expected) || (header.iType != 1 && header.iType != 2) || header.Size16w != 9 ||
-        (header.version != 0x0100 && header.version != 0x0300))
+    const std::size_t at = info.Placeable ? 22 : 0;
+    if (!data.Has(at, 18)) throw EInvalidGraphic("Metafile is not valid");
+    std::uint16_t type = data.At<std::uint16_t>(at), words = data.At<std::uint16_t>(at + 2);
+    std::uint16_t version = data.At<std::uint16_t>(at + 4);
+    if ((type != 1 && type != 2) || words != 9 || (version != 0x0100 && version != 0x0300))
         throw EInvalidGraphic("Metafile is not valid");
-    info.HeaderSize = expected;
-
+    info.HeaderSize = at + 18;
     // The records up to the end-of-file record must be framed soundly.
     std::size_t offset = info.HeaderSize;
     std::uint64_t records = 0;
@@ -546,7 +563,8 @@ TWmfInfo ReadWmfInfo(TBytes data) {
         if (Known(function)) ++info.DrawingRecords;
         U_POINT16 p{};
         const char* rec = c + offset;
-        if (function == U_WMR_SETWINDOWORG && !haveOrg && U_WMRSETWINDOWORG_get(rec, &p)) {
+        if (size < 10) {
+        } else if (function == U_WMR_SETWINDOWORG && !haveOrg && U_WMRSETWINDOWORG_get(rec, &p)) {
             org = Pt(p);
             haveOrg = true;
         } else if (function == U_WMR_SETWINDOWEXT && !haveExt && U_WMRSETWINDOWEXT_get(rec, &p) && p.x && p.y) {
@@ -560,15 +578,17 @@ TWmfInfo ReadWmfInfo(TBytes data) {
     TPlaybackFrame& pb = info.Playback;
     pb.WindowsMetafile = true;
     if (info.Placeable) {
-        const U_RECT16& box = placeable.Dst;
-        info.Box = QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom));
-        info.Inch = placeable.Inch ? placeable.Inch : 1440;
-        std::int64_t w = std::int64_t(box.right) - box.left, h = std::int64_t(box.bottom) - box.top;
+        // Key, handle, box (left, top, right, bottom), units per inch, reserved, checksum.
+        const int left = data.At<std::int16_t>(6), top = data.At<std::int16_t>(8);
+        const int right = data.At<std::int16_t>(10), bottom = data.At<std::int16_t>(12);
+        info.Box = QRect(QPoint(left, top), QPoint(right, bottom));
+        info.Inch = data.At<std::uint16_t>(14) ? data.At<std::uint16_t>(14) : 1440;
+        std::int64_t w = std::int64_t(right) - left, h = std::int64_t(bottom) - top;
         if (w == 0 || h == 0) throw EInvalidGraphic("Metafile is not valid");
         // The box in 0.01 mm, then in pixels of a 96 dpi screen.
         info.Width = int(std::abs(MulDiv(MulDiv(w, 2540, info.Inch), 96, 2540)));
         info.Height = int(std::abs(MulDiv(MulDiv(h, 2540, info.Inch), 96, 2540)));
-        pb.InitialWindowOrg = QPointF(box.left, box.top);
+        pb.InitialWindowOrg = QPointF(left, top);
         pb.InitialWindowExt = QSizeF(double(w), double(h));
     } else if (haveExt) {
         // Without a placeable header the picture is its window, one logical unit a pixel.

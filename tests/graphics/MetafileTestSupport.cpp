@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "MetafileTestSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "graphics/Graphic.h"
+
+namespace {
+
+// Metafile text needs Qt's fonts, which need a QGuiApplication for the whole run.
+class TGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "graphics_metafile_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) FApp = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete FApp;
+        FApp = nullptr;
+    }
+
+private:
+    QGuiApplication* FApp = nullptr;
+};
+
+const auto* const kGui = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
+
+void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+} // namespace
+
+// fontconfig keeps a few blocks it never frees; the sanitizer run is about ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+void Put16(std::vector<std::uint8_t>& out, std::int32_t v) {
+    out.push_back(std::uint8_t(v & 0xFF));
+    out.push_back(std::uint8_t((v >> 8) & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::int64_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t((v >> (8 * i)) & 0xFF));
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::u16string& text) {
+    for (char16_t c : text) Put16(out, c);
+    while (out.size() % 4) out.push_back(0);
+}
+
+TEmfWriter::TEmfWriter(int width, int height)
+    : FBounds{0, 0, width - 1, height - 1}, FFrame{0, 0, (width * 2540 + 48) / 96, (height * 2540 + 48) / 96},
+      FDevice{960, 960, 254, 254} {}
+
+TEmfWriter& TEmfWriter::Frame(int left, int top, int right, int bottom) {
+    FFrame[0] = left;
+    FFrame[1] = top;
+    FFrame[2] = right;
+    FFrame[3] = bottom;
+    return *this;
+}
+
+TEmfWriter& TEmfWriter::Device(int cx, int cy, int mmx, int mmy) {
+    FDevice[0] = cx;
+    FDevice[1] = cy;
+    FDevice[2] = mmx;
+    FDevice[3] = mmy;
+    return *this;
+}
+
+TEmfWriter& TEmfWriter::Raw(std::uint32_t type, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> body = payload;
+    while (body.size() % 4) body.push_back(0);
+    Put32(FRecords, type);
+    Put32(FRecords, std::int64_t(8 + body.size()));
+    Append(FRecords, body);
+    ++FCount;
+    return *this;
+}
+
+TEmfWriter& TEmfWriter::Record(std::uint32_t type, std::initializer_list<std::int32_t> params) {
+    std::vector<std::uint8_t> payload;
+    for (std::int32_t p : params) Put32(payload, p);
+    return Raw(type, payload);
+}
+
+std::vector<std::uint8_t> TEmfWriter::Bytes() const {
+    std::vector<std::uint8_t> eof;
+    Put32(eof, 14);
+    Put32(eof, 20);
+    Put32(eof, 0);
+    Put32(eof, 16);
+    Put32(eof, 20);
+    std::vector<std::uint8_t> out;
+    Put32(out, 1);
+    Put32(out, 108);
+    for (std::int32_t v : FBounds) Put32(out, v);
+    for (std::int32_t v : FFrame) Put32(out, v);
+    Put32(out, 0x464D4520);
+    Put32(out, 0x10000);
+    Put32(out, std::int64_t(108 + FRecords.size() + eof.size()));
+    Put32(out, FCount + 2);
+    Put16(out, 16); // handles
+    Put16(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (std::int32_t v : FDevice) Put32(out, v);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, FDevice[2] * 1000);
+    Put32(out, FDevice[3] * 1000);
+    Append(out, FRecords);
+    Append(out, eof);
+    return out;
+}
+
+TWmfWriter::TWmfWriter(int left, int top, int right, int bottom, int inch) : FBox{left, top, right, bottom}, FInch(inch) {}
+
+TWmfWriter& TWmfWriter::Raw(std::uint16_t function, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> body = payload;
+    if (body.size() % 2) body.push_back(0);
+    Put32(FRecords, std::int64_t((6 + body.size()) / 2));
+    Put16(FRecords, function);
+    Append(FRecords, body);
+    return *this;
+}
+
+TWmfWriter& TWmfWriter::Record(std::uint16_t function, std::initializer_list<std::int16_t> params) {
+    std::vector<std::uint8_t> payload;
+    for (std::int16_t p : params) Put16(payload, p);
+    return Raw(function, payload);
+}
+
+std::vector<std::uint8_t> TWmfWriter::Bytes() const {
+    std::vector<std::uint8_t> body = FRecords;
+    Put32(body, 3); // end of file
+    Put16(body, 0);
+    std::vector<std::uint8_t> out;
+    if (FInch > 0) {
+        std::vector<std::uint8_t> place;
+        Put32(place, 0x9AC6CDD7);
+        Put16(place, 0);
+        for (int v : FBox) Put16(place, v);
+        Put16(place, FInch);
+        Put32(place, 0);
+        std::uint16_t sum = 0;
+        for (std::size_t i = 0; i < place.size(); i += 2) sum ^= std::uint16_t(place[i] | (place[i + 1] << 8));
+        Put16(place, sum);
+        Append(out, place);
+    }
+    Put16(out, 1);
+    Put16(out, 9);
+    Put16(out, 0x300);
+    Put32(out, std::int64_t((18 + body.size()) / 2));
+    Put16(out, 16);
+    Put32(out, 64);
+    Put16(out, 0);
+    Append(out, body);
+    return out;
+}
+
+std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& pixels, std::vector<std::uint8_t>* bits) {
+    std::vector<std::uint8_t> info;
+    Put32(info, 40);
+    Put32(info, w);
+    Put32(info, h);
+    Put16(info, 1);
+    Put16(info, 24);
+    for (int i = 0; i < 6; ++i) Put32(info, 0);
+    bits->clear();
+    int stride = (w * 3 + 3) / 4 * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            QColor c = pixels[std::size_t(y * w + x)];
+            bits->push_back(std::uint8_t(c.blue()));
+            bits->push_back(std::uint8_t(c.green()));
+            bits->push_back(std::uint8_t(c.red()));
+        }
+        for (int p = w * 3; p < stride; ++p) bits->push_back(0);
+    }
+    return info;
+}
+
+QImage Render(const TGraphic& graphic, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    graphic.StretchDraw(painter, QRect(0, 0, width, height));
+    return image;
+}
+
+int ColourDistance(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+bool Near(QColor a, QColor b, int tolerance) { return ColourDistance(a, b) <= tolerance; }
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
