@@ -152,7 +152,7 @@ void TFittedPictureView::paintEvent(QPaintEvent*) {
     if (!graphic || graphic->Empty()) return;
     try {
         QPoint at;
-        const QImage& scaled = FScaled.Render(*graphic, PaintRect().ToQRect(), rect(), at);
+        const QImage& scaled = FScaled.Render(*graphic, ToQRect(PaintRect()), rect(), at);
         if (scaled.isNull()) return;
         QPainter painter(this);
         painter.drawImage(at, scaled);

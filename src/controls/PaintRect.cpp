@@ -5,9 +5,9 @@
 #include <bit>
 #include <limits>
 
-QRect TRect::ToQRect() const {
-    if (Right <= Left || Bottom <= Top) return QRect(Left, Top, 0, 0);
-    return QRect(Left, Top, Right - Left, Bottom - Top);
+QRect ToQRect(const TRect& r) {
+    if (r.Right <= r.Left || r.Bottom <= r.Top) return QRect(r.Left, r.Top, 0, 0);
+    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
 namespace {

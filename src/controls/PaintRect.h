@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include "core/Rect.h"
+
 #include <cstdint>
 
 #include <QRect>
 
-// A rectangle as left, top, right and bottom edges; right and bottom lie just outside it,
-// so the width is Right - Left. Fitting arithmetic works on edges, which QRect does not.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TRect&) const = default;
-    // The same area as a QRect; an inverted rectangle gives an empty one.
-    QRect ToQRect() const;
-};
+// The same area as a QRect; an inverted rectangle gives an empty one.
+QRect ToQRect(const TRect& r);
 
 // How a picture is fitted into a control: the painting properties of the picture controls.
 struct TFitOptions {

@@ -17,21 +17,10 @@
 
 #include <QColor>
 
+#include "core/Rect.h"
 #include "report/Component.h"
 
 class QPainter;
-
-// Left, top, right, bottom in pixels; right and bottom exclusive.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TRect&) const = default;
-};
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
