@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "../support/FailsWith.h"
 #include "core/DateTime.h"
 #include "pdf/PdfDoc.h"
 
@@ -25,22 +26,6 @@ inline std::string DataBytes(const TPdfStream& stream) {
     return stream.StreamData()->Text();
 }
 
-// Runs the call and checks that it fails with exactly that error class and message.
-template <class TError>
-::testing::AssertionResult FailsWith(const std::function<void()>& call,
-                                     const std::string& message) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        if (typeid(e) != typeid(TError))
-            return ::testing::AssertionFailure()
-                   << "wrong class " << typeid(e).name() << ": " << e.Message();
-        if (e.Message() != message)
-            return ::testing::AssertionFailure() << "message \"" << e.Message() << "\"";
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no error";
-}
 
 // A stand-in font kind with the dictionary the standard fonts write, without
 // widths: enough for documents to get their default font.

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "../support/FailsWith.h"
 #include "core/Exception.h"
 #include "graphics/JpegImage.h"
 #include "report/Control.h"
@@ -66,19 +67,3 @@ QImage RenderPage(const fs::path& pdf, int page, int dpi = 72);
 // A JPEG picture of one colour, encoded at quality 80.
 std::unique_ptr<TJPEGImage> SolidJpeg(int width, int height, const QColor& colour);
 
-// Runs the call and checks that it fails with exactly that error class and message.
-template <class TError>
-::testing::AssertionResult FailsWith(const std::function<void()>& call,
-                                     const std::string& message) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        if (typeid(e) != typeid(TError))
-            return ::testing::AssertionFailure()
-                   << "wrong class " << typeid(e).name() << ": " << e.Message();
-        if (e.Message() != message)
-            return ::testing::AssertionFailure() << "message \"" << e.Message() << "\"";
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no error";
-}
