@@ -180,7 +180,7 @@ QImage RecordDib(const TRecord& r, std::size_t offBmi, std::size_t cbBmi, std::s
     if (!info.Size()) return {};
     TDibOptions options;
     options.PaletteIndexes = usage == U_DIB_PAL_COLORS;
-    options.LogicalPalette = &player.State().Palette;
+    options.LogicalPalette = player.State().Palette.get();
     options.KeepAlpha = keepAlpha;
     return DecodeDib(info, bits, options, player.PixelBudget());
 }
@@ -322,29 +322,31 @@ void CreateBrush(const TRecord& r, TPlayer& player) {
 }
 
 void CreatePalette(const TRecord& r, TPlayer& player) {
-    TMfPalette p;
     std::uint16_t n = r.B.At<std::uint16_t>(14);
-    if (!r.B.HasArray(16, n, 4)) return;
+    if (n > kMaxPaletteEntries || !r.B.HasArray(16, n, 4) || !player.SpendPoints(n)) return;
+    auto entries = std::make_shared<std::vector<QRgb>>();
     for (std::uint16_t i = 0; i < n; ++i) {
         const std::uint8_t* e = r.B.Data() + 16 + 4 * std::size_t(i);
-        p.Entries.push_back(qRgb(e[0], e[1], e[2]));
+        entries->push_back(qRgb(e[0], e[1], e[2]));
     }
-    player.SetObject(r.U(8), p);
+    player.SetObject(r.U(8), TMfPalette{entries});
 }
 
 void SetPaletteEntries(const TRecord& r, TPlayer& player) {
     const TMfObject* object = player.Object(r.U(8));
     const auto* palette = object ? std::get_if<TMfPalette>(object) : nullptr;
     if (!palette) return;
-    TMfPalette p = *palette;
     std::uint32_t start = r.U(12), n = r.U(16);
-    if (start > 65536 || n > 65536 || !r.B.HasArray(20, n, 4)) return;
-    if (p.Entries.size() < start + n) p.Entries.resize(start + n, qRgb(0, 0, 0));
+    if (start > kMaxPaletteEntries || n > kMaxPaletteEntries - start || !r.B.HasArray(20, n, 4) ||
+        !player.SpendPoints(std::uint64_t(start) + n))
+        return;
+    auto entries = std::make_shared<std::vector<QRgb>>(palette->Entries ? *palette->Entries : std::vector<QRgb>());
+    if (entries->size() < start + n) entries->resize(start + n, qRgb(0, 0, 0));
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* e = r.B.Data() + 20 + 4 * std::size_t(i);
-        p.Entries[start + i] = qRgb(e[0], e[1], e[2]);
+        (*entries)[start + i] = qRgb(e[0], e[1], e[2]);
     }
-    player.SetObject(r.U(8), p);
+    player.SetObject(r.U(8), TMfPalette{entries});
 }
 
 const TMfBrush* BrushObject(TPlayer& player, std::uint32_t index, TMfBrush& stock) {

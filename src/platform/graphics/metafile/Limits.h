@@ -24,6 +24,7 @@ constexpr double kAreaBudgetFactor = 256.0;
 constexpr double kMinAreaBudget = double(1 << 24);
 // Saved drawing states, objects in a table, entries of a palette.
 constexpr int kMaxSavedStates = 4096;
+constexpr std::uint32_t kMaxPaletteEntries = 4096;
 constexpr std::uint32_t kMaxObjects = 65536;
 // Coordinates beyond this (output pixels) are treated as broken and the shape is skipped.
 constexpr double kMaxOutputCoordinate = 1e8;

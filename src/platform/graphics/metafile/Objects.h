@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -53,8 +54,9 @@ struct TMfFont {
     QString Face;
 };
 
+// Shared: a palette selected into many saved states is held once.
 struct TMfPalette {
-    std::vector<QRgb> Entries;
+    std::shared_ptr<const std::vector<QRgb>> Entries;
 };
 
 // A region object of Windows metafiles: rectangles in logical units.

@@ -122,7 +122,7 @@ bool TPlayer::SpendArea(const QRectF& outputBounds) {
 QColor TPlayer::ColorRef(std::uint32_t c) const {
     if ((c >> 24) == 1) {
         std::uint32_t index = c & 0xFFFF;
-        if (index < FState.Palette.size()) return QColor(FState.Palette[index]);
+        if (FState.Palette && index < FState.Palette->size()) return QColor((*FState.Palette)[index]);
         return Qt::black;
     }
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -457,15 +457,17 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
             static const QList<qreal> kWidth[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
             dashes = kWidth[style - kPsDash];
         }
-    } else if (style == kPsAlternate) {
+    } else if (style == kPsAlternate && w <= 1.5) {
         dashes = {1 / w, 1 / w};
     }
     if (!dashes.isEmpty()) {
-        // Qt walks every dash; a pattern far finer than the line is drawn solid instead.
+        // Qt strokes and fills every dash on its own: past a few thousand dashes, or wide
+        // ones by the thousand, the line is drawn solid instead.
         double period = 0;
         for (qreal d : dashes) period += d * w;
         double length = devicePath.length() * FDeviceScale;
-        if (period > 0 && std::isfinite(length) && length / period < 100000) pen.setDashPattern(dashes);
+        double count = period > 0 ? length / period * double(dashes.size() / 2) : 0;
+        if (period > 0 && std::isfinite(length) && count <= 20000 && count * w <= 2e6) pen.setDashPattern(dashes);
     }
     if (FRopColour.isValid()) pen.setColor(FRopColour);
     return true;
@@ -552,6 +554,11 @@ void TPlayer::DrawDevicePath(QPainterPath path, bool fill, bool stroke) {
     path.setFillRule(FState.PolyFillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
     double margin = doStroke ? OutputPenWidth() : 0;
     QRectF out = FDeviceToOutput.mapRect(path.controlPointRect()).adjusted(-margin, -margin, margin, margin);
+    if (doStroke) {
+        // Each segment of a wide line is a shape of its own for Qt's stroker and rasterizer.
+        double reach = std::min(margin, std::hypot(FOutputLimit.width(), FOutputLimit.height()) + 1);
+        FArea += double(path.elementCount()) * reach * reach / 4;
+    }
     if (!PrepareDraw(out)) return;
     if (!ApplyRop2()) return;
     if (doFill) {

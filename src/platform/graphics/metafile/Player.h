@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct TDcState {
     TMfPen Pen;
     TMfBrush Brush;
     TMfFont Font;
-    std::vector<QRgb> Palette;
+    std::shared_ptr<const std::vector<QRgb>> Palette; // may be null
     QColor TextColor = Qt::black, BkColor = Qt::white;
     int BkMode = kBkOpaque;
     std::uint32_t TextAlign = 0;

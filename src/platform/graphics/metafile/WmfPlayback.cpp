@@ -125,7 +125,7 @@ TMfBrush PatternBrush(const QImage& image) {
 QImage PackedDib(TBytes dib, bool palColors, TPlayer& player) {
     TDibOptions options;
     options.PaletteIndexes = palColors;
-    options.LogicalPalette = &player.State().Palette;
+    options.LogicalPalette = player.State().Palette.get();
     return DecodePackedDib(dib, options, player.PixelBudget());
 }
 
@@ -428,14 +428,14 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
     case U_WMR_CREATEREGION: player.AddObject(Region(r, player)); break;
     case U_WMR_CREATEPALETTE: {
         // version, count, entries of red, green, blue, flags
-        TMfPalette p;
+        auto entries = std::make_shared<std::vector<QRgb>>();
         std::uint16_t n = r.U16(8);
-        if (r.B.Has(6, 4) && r.B.HasArray(10, n, 4))
+        if (r.B.Has(6, 4) && n <= kMaxPaletteEntries && r.B.HasArray(10, n, 4) && player.SpendPoints(n))
             for (std::uint16_t i = 0; i < n; ++i) {
                 const std::uint8_t* e = r.B.Data() + 10 + 4 * std::size_t(i);
-                p.Entries.push_back(qRgb(e[0], e[1], e[2]));
+                entries->push_back(qRgb(e[0], e[1], e[2]));
             }
-        player.AddObject(p);
+        player.AddObject(TMfPalette{entries});
         break;
     }
     case U_WMR_CREATEPATTERNBRUSH: {
