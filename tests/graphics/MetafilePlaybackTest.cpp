@@ -222,17 +222,51 @@ std::vector<std::uint8_t> TextRecord(int x, int y, const std::u16string& text) {
     return r;
 }
 
+std::vector<std::uint8_t> AnsiTextRecord(int x, int y, const std::string& bytes) {
+    std::vector<std::uint8_t> r = TextRecord(x, y, std::u16string(bytes.size(), u' '));
+    r.resize(60 - 8);
+    r.insert(r.end(), bytes.begin(), bytes.end());
+    while (r.size() % 4) r.push_back(0);
+    return r;
+}
+
+std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet = 0, int pitchAndFamily = 0) {
+    std::vector<std::uint8_t> font;
+    Put32(font, 1);
+    for (int v : {-24, 0, 0, 0, 700}) Put32(font, v);
+    Put32(font, charSet << 24);        // italic, underline, strike-out, character set
+    Put32(font, pitchAndFamily << 24); // precisions, quality, pitch and family
+    PutText(font, face);
+    font.resize(332 - 8, 0);
+    return font;
+}
+
 } // namespace
+
+TEST(MetafilePlayback, ReadsEightBitTextAsWindows1252AndSymbolTextAsItsSigns) {
+    auto page = [](const std::u16string& face, int charSet, const std::vector<std::uint8_t>& text, std::uint32_t kind) {
+        TEmfWriter w(200, 100);
+        w.Raw(kCreateFont, FontRecord(face, charSet, face == u"Times New Roman" ? 0x12 : 0)).Record(kSelectObject, {1}).Record(kSetBkMode, {1});
+        w.Raw(kind, text);
+        return Render(*Emf(w), 200, 100);
+    };
+    constexpr std::uint32_t kExtTextOutA = 83;
+    // The euro sign and e acute of the Windows code page, as UTF-16 would give them.
+    QImage ansi = page(u"Arial", 0, AnsiTextRecord(20, 30, "\x80\xE9"), kExtTextOutA);
+    QImage wide = page(u"Arial", 0, TextRecord(20, 30, u"\u20AC\u00E9"), kExtTextOutW);
+    QImage latin = page(u"Arial", 0, TextRecord(20, 30, u"\u0080\u00E9"), kExtTextOutW);
+    EXPECT_EQ(ansi, wide);
+    EXPECT_NE(ansi, latin);
+    // In the Symbol font, a and D are alpha and Delta.
+    QImage symbol = page(u"Symbol", 2, AnsiTextRecord(20, 30, "aD"), kExtTextOutA);
+    QImage greek = page(u"Times New Roman", 0, TextRecord(20, 30, u"\u03B1\u0394"), kExtTextOutW);
+    EXPECT_EQ(symbol, greek);
+    EXPECT_NE(symbol, page(u"Times New Roman", 0, TextRecord(20, 30, u"aD"), kExtTextOutW));
+}
 
 TEST(MetafilePlayback, DrawsTextInItsColourOnTheSideItsAlignmentNames) {
     auto page = [](int align, int x, int y) {
-        std::vector<std::uint8_t> font;
-        Put32(font, 1);
-        for (int v : {-24, 0, 0, 0, 700}) Put32(font, v);
-        Put32(font, 0);
-        Put32(font, 0);
-        PutText(font, u"Arial");
-        font.resize(332 - 8, 0);
+        std::vector<std::uint8_t> font = FontRecord(u"Arial");
         TEmfWriter w(200, 100);
         w.Raw(kCreateFont, font).Record(kSelectObject, {1}).Record(kSetTextColor, {Rgb(0, 0, 255)});
         w.Record(kSetBkMode, {1}).Record(kSetTextAlign, {align}).Raw(kExtTextOutW, TextRecord(x, y, u"HHHH"));
