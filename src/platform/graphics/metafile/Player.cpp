@@ -622,8 +622,8 @@ void TPlayer::FrameRegion(const std::vector<QRect>& rects, const TMfBrush& brush
     QRegion region = LogicalRectsRegion(rects);
     QTransform t = LogicalToDevice() * FDeviceToOutput;
     QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
-    int wx = std::clamp(int(std::lround(std::abs(d.x()))), 1, 10000);
-    int wy = std::clamp(int(std::lround(std::abs(d.y()))), 1, 10000);
+    auto width = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(std::abs(v), 1.0, 10000.0))) : 1; };
+    int wx = width(d.x()), wy = width(d.y());
     // The frame is the region less the region shrunk by the stroke on every side.
     QRegion inner = region;
     inner &= region.translated(wx, 0);

@@ -106,7 +106,7 @@ void TPlayer::TextOut(const TTextRun& run) {
         if (f.Height > 0) {
             QFontMetricsF probe(MakeFont(f, 100));
             double cell = probe.ascent() + probe.descent();
-            if (cell > 0) emPixels = cellPixels * 100 / cell;
+            if (cell > 0) emPixels = std::min(cellPixels * 100 / cell, kMaxFontPixels);
         }
         font = MakeFont(f, int(std::lround(emPixels)));
     }
@@ -121,7 +121,7 @@ void TPlayer::TextOut(const TTextRun& run) {
             double wanted = std::abs(double(f.Width)) * k;
             double natural = metrics->averageCharWidth();
             if (natural > 0) {
-                font.setStretch(std::clamp(int(std::lround(100 * wanted / natural)), 1, 4000));
+                font.setStretch(int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
                 metrics.emplace(font);
             }
         }
@@ -155,11 +155,11 @@ void TPlayer::TextOut(const TTextRun& run) {
     else if (align & kTaBottom) baseline = -descent;
     else baseline = ascent;
 
-    const QTransform localToLogical =
-        QTransform::fromScale(1 / k, 1 / k) * QTransform().rotate(-f.Escapement / 10.0) * flip;
+    const double angle = -std::fmod(double(f.Escapement), 3600.0) / 10.0; // counter-clockwise on screen
+    const QTransform localToLogical = QTransform::fromScale(1 / k, 1 / k) * QTransform().rotate(angle) * flip;
     const QPointF outRef = toOut.map(ref);
     const QTransform localToOut = QTransform::fromScale(1 / k, 1 / k) *
-                                  QTransform().rotate(-f.Escapement / 10.0) * upright *
+                                  QTransform().rotate(angle) * upright *
                                   QTransform::fromTranslate(outRef.x(), outRef.y());
     if (updateCp) FState.CurPos = ref + localToLogical.map(QPointF(width, 0));
 
