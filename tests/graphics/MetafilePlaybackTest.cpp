@@ -49,14 +49,14 @@ const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
 
 } // namespace
 
-TEST(MetafileSize, EnhancedIsTheFrameOnTheReferenceDevicesPixels) {
+TEST(MetafileSize, EnhancedIsTheFrameOnANinetySixDpiScreen) {
     struct {
         int frame[4], device[4];
         int width, height;
     } cases[] = {
-        {{0, 0, 16256, 17768}, {2560, 1067, 878, 366}, 474, 518}, // rounded as MulDiv does
-        {{0, 0, 1446, 1420}, {1024, 768, 270, 203}, 55, 54},
-        {{0, -20999, 29699, 0}, {10205, 13181, 216, 279}, 14031, 9921}, // a frame above the origin
+        {{0, 0, 16256, 17768}, {2560, 1067, 878, 366}, 614, 672}, // rounded as MulDiv does
+        {{0, 0, 1446, 1420}, {1024, 768, 270, 203}, 55, 54}, // whatever the reference device
+        {{0, -20999, 29699, 0}, {10205, 13181, 216, 279}, 1122, 794}, // above the origin; 1200 dpi device
         {{0, 0, 0, 0}, {1024, 768, 320, 240}, 100, 50},                 // no frame: the bounds
     };
     for (const auto& c : cases) {

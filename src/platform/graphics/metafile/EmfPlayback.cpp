@@ -650,9 +650,10 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     pb.DevicePerMmX = dpmX;
     pb.DevicePerMmY = dpmY;
     if (fw != 0 && fh != 0) {
-        // The frame in 0.01 mm on the reference device's pixels, as Windows sizes it.
-        info.Width = int(std::min<std::int64_t>(std::abs(MulDiv(fw, devX, mmX * 100)), 1LL << 30));
-        info.Height = int(std::min<std::int64_t>(std::abs(MulDiv(fh, devY, mmY * 100)), 1LL << 30));
+        // The frame in 0.01 mm shown on a 96 dpi screen, as the picture classes of the
+        // desktop size a metafile: a file made for a 600 dpi printer is not six times larger.
+        info.Width = int(std::min<std::int64_t>(std::abs(MulDiv(fw, 96, 2540)), 1LL << 30));
+        info.Height = int(std::min<std::int64_t>(std::abs(MulDiv(fh, 96, 2540)), 1LL << 30));
         pb.DeviceFrame = QRectF(QPointF(f.left() * dpmX / 100, f.top() * dpmY / 100),
                                 QPointF(f.right() * dpmX / 100, f.bottom() * dpmY / 100))
                              .normalized();
