@@ -38,7 +38,7 @@ std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& row) {
     return out;
 }
 
-struct TPsdSpec {
+struct TPsdRecipe {
     int Version = 1;
     int Width = 4;
     int Height = 3;
@@ -50,9 +50,9 @@ struct TPsdSpec {
     std::vector<std::vector<std::uint8_t>> Planes; // raw rows of each channel, one after another
 };
 
-std::size_t RowBytes(const TPsdSpec& s) { return s.Depth == 1 ? (s.Width + 7) / 8 : s.Width * s.Depth / 8; }
+std::size_t RowBytes(const TPsdRecipe& s) { return s.Depth == 1 ? (s.Width + 7) / 8 : s.Width * s.Depth / 8; }
 
-std::vector<std::uint8_t> BuildPsd(const TPsdSpec& s) {
+std::vector<std::uint8_t> BuildPsd(const TPsdRecipe& s) {
     TBytes b;
     b.Text("8BPS").U16BE(s.Version).Fill(6, 0).U16BE(static_cast<unsigned>(s.Planes.size()));
     b.U32BE(s.Height).U32BE(s.Width).U16BE(s.Depth).U16BE(s.Mode);
@@ -83,8 +83,8 @@ std::vector<std::uint8_t> BuildPsd(const TPsdSpec& s) {
 }
 
 // A 4 x 3 RGB picture whose pixel (x, y) is (40x, 60y, 200).
-TPsdSpec RgbSpec() {
-    TPsdSpec s;
+TPsdRecipe RgbSpec() {
+    TPsdRecipe s;
     s.Planes.resize(3);
     for (int y = 0; y < s.Height; ++y)
         for (int x = 0; x < s.Width; ++x) {
@@ -185,7 +185,7 @@ TEST(PsdReader, ReadsWhatImageMagickWritesInEveryModeAndCoding) {
 }
 
 TEST(PsdReader, IndexedPicturesKeepTheirPaletteAndBitmapsTheirBits) {
-    TPsdSpec s;
+    TPsdRecipe s;
     s.Mode = 2;
     s.Width = 5;
     s.Height = 2;
@@ -204,7 +204,7 @@ TEST(PsdReader, IndexedPicturesKeepTheirPaletteAndBitmapsTheirBits) {
     EXPECT_EQ(bitmap->Image().pixel(4, 0), qRgb(200, 55, 200 * 7 % 256));
     EXPECT_EQ(bitmap->Image().pixel(1, 1), qRgb(9, 246, 63));
 
-    TPsdSpec m;
+    TPsdRecipe m;
     m.Mode = 0;
     m.Depth = 1;
     m.Width = 10;
@@ -221,7 +221,7 @@ TEST(PsdReader, IndexedPicturesKeepTheirPaletteAndBitmapsTheirBits) {
 }
 
 TEST(PsdReader, FloatSamplesAreClampedToTheDisplayRange) {
-    TPsdSpec s;
+    TPsdRecipe s;
     s.Mode = 1;
     s.Depth = 32;
     s.Width = 6;
@@ -243,7 +243,7 @@ TEST(PsdReader, FloatSamplesAreClampedToTheDisplayRange) {
 
 TEST(PsdReader, ExtraChannelsAreIgnoredInRawAndPackedData) {
     for (int compression : {0, 1}) {
-        TPsdSpec s = RgbSpec();
+        TPsdRecipe s = RgbSpec();
         s.Compression = compression;
         s.Planes.push_back(std::vector<std::uint8_t>(12, 0)); // a fully transparent alpha
         auto bytes = BuildPsd(s);
@@ -256,7 +256,7 @@ TEST(PsdReader, ExtraChannelsAreIgnoredInRawAndPackedData) {
 TEST(PsdReader, KeepsTheMergedTransparencyWithoutItsWhiteMatte) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
-        TPsdSpec s = RgbSpec();
+        TPsdRecipe s = RgbSpec();
         s.Version = version;
         s.LayerCount = -1;
         std::vector<std::uint8_t> alpha(12, 255);
@@ -289,7 +289,7 @@ TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
     using TEdit = std::function<void(std::vector<std::uint8_t>&)>;
     struct TCase {
         const char* Name;
-        std::function<void(TPsdSpec&)> Spec;
+        std::function<void(TPsdRecipe&)> Recipe;
         TEdit Edit;
     } cases[] = {
         {"signature", nullptr, patch(0, {'X'})},
@@ -299,24 +299,24 @@ TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
         {"width beyond the bitmap limit", nullptr, patch(18, {0, 1, 0, 0})},
         {"depth 4", nullptr, patch(22, {0, 4})},
         {"multichannel", nullptr, patch(24, {0, 7})},
-        {"fewer channels than the mode has", [](TPsdSpec& s) { s.Planes.pop_back(); }, nullptr},
-        {"zip data", [](TPsdSpec& s) { s.Compression = 2; }, nullptr},
+        {"fewer channels than the mode has", [](TPsdRecipe& s) { s.Planes.pop_back(); }, nullptr},
+        {"zip data", [](TPsdRecipe& s) { s.Compression = 2; }, nullptr},
         {"colour data beyond the end", nullptr, patch(26, {0xff, 0xff, 0xff, 0xff})},
         {"row count too small to fill a row", nullptr, [](std::vector<std::uint8_t>& d) { d[CompressionOffset(d) + 3] = 1; }},
-        {"run beyond the row", [](TPsdSpec& s) { s.Compression = 1; }, [](std::vector<std::uint8_t>& d) {
+        {"run beyond the row", [](TPsdRecipe& s) { s.Compression = 1; }, [](std::vector<std::uint8_t>& d) {
              std::size_t row0 = CompressionOffset(d) + 2 + 9 * 2;
              d[row0] = 0xfb; // repeats six bytes into a row of four
          }},
         {"truncated packed data", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 3, d.end()); }},
-        {"truncated raw data", [](TPsdSpec& s) { s.Compression = 0; }, [](std::vector<std::uint8_t>& d) { d.pop_back(); }},
-        {"a large picture with a few bytes of data", [](TPsdSpec& s) { s.Compression = 0; }, patch(14, {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30})},
+        {"truncated raw data", [](TPsdRecipe& s) { s.Compression = 0; }, [](std::vector<std::uint8_t>& d) { d.pop_back(); }},
+        {"a large picture with a few bytes of data", [](TPsdRecipe& s) { s.Compression = 0; }, patch(14, {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30})},
         {"a large packed picture with a few bytes of data", nullptr, patch(14, {0, 0, 0, 3, 0, 0, 0x75, 0x30})},
         {"empty file", nullptr, [](std::vector<std::uint8_t>& d) { d.clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TPsdSpec s = RgbSpec();
-        if (c.Spec) c.Spec(s);
+        TPsdRecipe s = RgbSpec();
+        if (c.Recipe) c.Recipe(s);
         auto bytes = BuildPsd(s);
         if (c.Edit) c.Edit(bytes);
         EXPECT_THROW(ReadPsdPicture(bytes.data(), bytes.size()), EInvalidGraphic);

@@ -25,7 +25,7 @@ struct TPspLayer {
     std::vector<TPspLayer> Children;               // the layers of a group
 };
 
-struct TPspSpec {
+struct TPspRecipe {
     int Major = 7;
     bool OldLayout = false;
     bool ExtraSubBlock = false; // as newer versions put before a layer's bitmap chunk
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& data) {
 
 class TPspWriter {
 public:
-    explicit TPspWriter(const TPspSpec& spec) : S(spec) {}
+    explicit TPspWriter(const TPspRecipe& recipe) : S(recipe) {}
 
     std::vector<std::uint8_t> Build() {
         TBytes file;
@@ -154,18 +154,18 @@ private:
         return Block(4, &info.Data, rest.Data);
     }
 
-    const TPspSpec& S;
+    const TPspRecipe& S;
 };
 
-std::vector<std::uint8_t> BuildPsp(const TPspSpec& spec) { return TPspWriter(spec).Build(); }
+std::vector<std::uint8_t> BuildPsp(const TPspRecipe& recipe) { return TPspWriter(recipe).Build(); }
 
 QRgb BackgroundAt(int x, int y) { return qRgb(40 * x, 60 * y, 100); }
 
 // A 6 x 4 picture: a background, a 3 x 2 red layer at (2, 1) whose top row is opaque, half
 // and fully transparent, a green layer at half opacity over the bottom-left corner, a
 // hidden blue layer and a vector layer over everything.
-TPspSpec LayeredSpec() {
-    TPspSpec s;
+TPspRecipe LayeredSpec() {
+    TPspRecipe s;
     TPspLayer bg;
     bg.Width = 6;
     bg.Height = 4;
@@ -263,7 +263,7 @@ TEST(PspReader, MergesVisibleRasterLayersInEveryLayoutAndCoding) {
     for (const auto& layout : layouts)
         for (int compression : {kNone, kRle, kLz77}) {
             SCOPED_TRACE(std::string(layout.Name) + " coding " + std::to_string(compression));
-            TPspSpec s = LayeredSpec();
+            TPspRecipe s = LayeredSpec();
             s.Major = layout.Major;
             s.OldLayout = layout.Old;
             s.ExtraSubBlock = layout.Extra;
@@ -289,7 +289,7 @@ TEST(PspReader, MergesVisibleRasterLayersInEveryLayoutAndCoding) {
 
 TEST(PspReader, DrawsTheLayersOfVisibleGroups) {
     for (bool visible : {true, false}) {
-        TPspSpec s = LayeredSpec();
+        TPspRecipe s = LayeredSpec();
         TPspLayer group;
         group.Kind = 5;
         group.Visible = visible;
@@ -301,7 +301,7 @@ TEST(PspReader, DrawsTheLayersOfVisibleGroups) {
 }
 
 TEST(PspReader, PrefersTheStoredCompositeAndKeepsTransparency) {
-    TPspSpec s = LayeredSpec();
+    TPspRecipe s = LayeredSpec();
     s.Compression = kLz77;
     s.Composite = {std::vector<std::uint8_t>(24, 1), std::vector<std::uint8_t>(24, 2), std::vector<std::uint8_t>(24, 3)};
     auto bytes = BuildPsp(s);
@@ -310,7 +310,7 @@ TEST(PspReader, PrefersTheStoredCompositeAndKeepsTransparency) {
     EXPECT_EQ(image.pixel(0, 3), qRgb(1, 2, 3));
 
     // Without a background, what no layer covers stays see-through.
-    TPspSpec t = LayeredSpec();
+    TPspRecipe t = LayeredSpec();
     t.Layers.erase(t.Layers.begin());
     bytes = BuildPsp(t);
     auto g = ReadPspPicture(bytes.data(), bytes.size());
@@ -334,7 +334,7 @@ TEST(PspReader, PaletteAndPackedPixelsSelectTheirColours) {
     for (const auto& c : cases)
         for (int compression : {kNone, kRle, kLz77}) {
             SCOPED_TRACE(std::to_string(c.Depth) + " bits, coding " + std::to_string(compression));
-            TPspSpec s;
+            TPspRecipe s;
             s.Width = 5;
             s.Height = 2;
             s.Depth = c.Depth;
@@ -365,7 +365,7 @@ TEST(PspReader, RefusesDamagedOrUnsupportedFiles) {
     // follow its chunk length: width at 50, height at 54, compression at 67.
     struct TCase {
         const char* Name;
-        std::function<void(TPspSpec&)> Spec;
+        std::function<void(TPspRecipe&)> Recipe;
         TEdit Edit;
     } cases[] = {
         {"signature", nullptr, patch(0, {'p'})},
@@ -373,36 +373,36 @@ TEST(PspReader, RefusesDamagedOrUnsupportedFiles) {
         {"zero width", nullptr, patch(50, {0, 0, 0, 0})},
         {"width beyond the bitmap limit", nullptr, patch(50, {0, 0, 1, 0})},
         {"JPEG-coded layers", nullptr, patch(67, {3, 0})},
-        {"16 bits per channel", [](TPspSpec& s) { s.Depth = 48; }, nullptr},
+        {"16 bits per channel", [](TPspRecipe& s) { s.Depth = 48; }, nullptr},
         {"block beyond the end", nullptr, patch(42, {0xff, 0xff, 0xff, 0x7f})},
         {"truncated", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 10, d.end()); }},
-        {"damaged deflate data", [](TPspSpec& s) { s.Compression = kLz77; },
+        {"damaged deflate data", [](TPspRecipe& s) { s.Compression = kLz77; },
          [](std::vector<std::uint8_t>& d) {
              const std::uint8_t zlibHeader[] = {0x78, 0x9c};
              auto at = std::search(d.begin(), d.end(), zlibHeader, zlibHeader + 2);
              std::fill(at + 2, at + 8, 0xff);
          }},
-        {"run coding ends inside a run", [](TPspSpec& s) { s.Compression = kRle; s.Layers.resize(1); },
+        {"run coding ends inside a run", [](TPspRecipe& s) { s.Compression = kRle; s.Layers.resize(1); },
          [](std::vector<std::uint8_t>& d) {
              // The last channel ends in a run count without the byte to repeat.
              d[d.size() - 2] = 0;
              d[d.size() - 1] = 152;
          }},
-        {"channel shorter than its layer", [](TPspSpec& s) { s.Layers.resize(1); s.Layers[0].Colour[2].resize(23); }, nullptr},
-        {"a large layer with a few bytes of data", [](TPspSpec& s) {
+        {"channel shorter than its layer", [](TPspRecipe& s) { s.Layers.resize(1); s.Layers[0].Colour[2].resize(23); }, nullptr},
+        {"a large layer with a few bytes of data", [](TPspRecipe& s) {
              s.Compression = kLz77;
              s.Layers.resize(1);
              s.Layers[0].Width = 30000;
              s.Layers[0].Height = 30000;
          }, nullptr},
-        {"a large canvas with a few bytes of data", [](TPspSpec& s) { s.Width = 30000; s.Height = 30000; }, nullptr},
-        {"no raster layer", [](TPspSpec& s) { s.Layers = {s.Layers[3], s.Layers[4]}; }, nullptr},
+        {"a large canvas with a few bytes of data", [](TPspRecipe& s) { s.Width = 30000; s.Height = 30000; }, nullptr},
+        {"no raster layer", [](TPspRecipe& s) { s.Layers = {s.Layers[3], s.Layers[4]}; }, nullptr},
         {"empty file", nullptr, [](std::vector<std::uint8_t>& d) { d.clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TPspSpec s = LayeredSpec();
-        if (c.Spec) c.Spec(s);
+        TPspRecipe s = LayeredSpec();
+        if (c.Recipe) c.Recipe(s);
         auto bytes = BuildPsp(s);
         if (c.Edit) c.Edit(bytes);
         EXPECT_THROW(ReadPspPicture(bytes.data(), bytes.size()), EInvalidGraphic);

@@ -457,7 +457,7 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
     case U_EMR_SETPALETTEENTRIES: SetPaletteEntries(r, player); break;
     case U_EMR_SETARCDIRECTION: player.State().Clockwise = r.U(8) == U_AD_CLOCKWISE; break;
     case U_EMR_SETMITERLIMIT: {
-        // Written as an integer by the specification and as a float by some programs.
+        // Written as an integer by the format and as a float by some programs.
         std::uint32_t raw = r.U(8);
         double limit = raw <= 1000 ? double(raw) : double(r.F(8));
         if (std::isfinite(limit) && limit >= 1) player.State().MiterLimit = limit;
@@ -611,7 +611,7 @@ bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& typ
     type = data.At<std::uint32_t>(offset);
     size = data.At<std::uint32_t>(offset + 4);
     if (size < 8 || size % 4 || size > end - offset) return false;
-    // libUEMF knows only the types of the specification; others are skipped on our checks.
+    // libUEMF knows only the documented record types; others are skipped on our checks.
     if (type < U_EMR_MIN || type > U_EMR_MAX) return true;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::uint32_t n = 0, t = 0;
