@@ -205,23 +205,6 @@ QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TRecord& r
     return s;
 }
 
-void Blit(TPlayer& player, const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop,
-          double opacity = 1) {
-    // Negative extents mirror: fold them into the destination.
-    if (src.width() < 0) {
-        src = QRectF(src.x() + src.width(), src.y(), -src.width(), src.height());
-        dest.rx() += destSize.width();
-        destSize.setWidth(-destSize.width());
-    }
-    if (src.height() < 0) {
-        src = QRectF(src.x(), src.y() + src.height(), src.width(), -src.height());
-        dest.ry() += destSize.height();
-        destSize.setHeight(-destSize.height());
-    }
-    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0), dest + QPointF(0, destSize.height())};
-    player.DrawBitmap(image, src, dst, rop, opacity);
-}
-
 TMfBrush PatternBrush(const QImage& image, bool mono) {
     TMfBrush b;
     if (image.isNull()) return b; // an unreadable pattern paints white
@@ -513,7 +496,7 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
         }
         QImage image = RecordDib(r, 84, 88, 92, 96, r.U(80), player);
         QSizeF srcSize = r.Type == U_EMR_STRETCHBLT ? r.Size(100) : destSize;
-        Blit(player, image, BlitSource(r, 44, srcSize, 52), dest, destSize, rop);
+        player.Blit(image, BlitSource(r, 44, srcSize, 52), dest, destSize, rop);
         break;
     }
     case U_EMR_MASKBLT: {
@@ -525,7 +508,7 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
             break;
         }
         QImage image = RecordDib(r, 84, 88, 92, 96, r.U(80), player);
-        Blit(player, image, BlitSource(r, 44, destSize, 52), dest, destSize, rop);
+        player.Blit(image, BlitSource(r, 44, destSize, 52), dest, destSize, rop);
         break;
     }
     case U_EMR_PLGBLT: {
@@ -554,13 +537,13 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
             player.PatBlt(QRectF(dest, destSize), rop); // only drawn for operations without a source
             break;
         }
-        Blit(player, image, DibSource(r.Point(32), r.Size(40), image, r, 48), dest, destSize, rop);
+        player.Blit(image, DibSource(r.Point(32), r.Size(40), image, r, 48), dest, destSize, rop);
         break;
     }
     case U_EMR_ALPHABLEND: {
         std::uint8_t global = r.B.At<std::uint8_t>(42), format = r.B.At<std::uint8_t>(43);
         QImage image = RecordDib(r, 84, 88, 92, 96, r.U(80), player, (format & 1) != 0);
-        Blit(player, image, BlitSource(r, 44, r.Size(100), 52), r.Point(24), r.Size(32), 0x00CC0020u,
+        player.Blit(image, BlitSource(r, 44, r.Size(100), 52), r.Point(24), r.Size(32), 0x00CC0020u,
              global / 255.0);
         break;
     }
@@ -575,7 +558,7 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
             for (int x = 0; x < image.width(); ++x)
                 if ((line[x] | 0xFF000000u) == key) line[x] = 0;
         }
-        Blit(player, image, BlitSource(r, 44, r.Size(100), 52), r.Point(24), r.Size(32), 0x00CC0020u);
+        player.Blit(image, BlitSource(r, 44, r.Size(100), 52), r.Point(24), r.Size(32), 0x00CC0020u);
         break;
     }
     case U_EMR_EXTCREATEFONTINDIRECTW: player.SetObject(r.U(8), ReadLogFont(r, 12)); break;

@@ -215,6 +215,10 @@ public:
     // The same with the destination in device units (SetDIBitsToDevice).
     void DrawBitmapDevice(const QImage& image, QRectF source, const QRectF& deviceDest,
                           std::uint32_t rop);
+    // A block transfer from a source rectangle to a logical destination of the given size;
+    // negative extents mirror.
+    void Blit(const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop,
+              double opacity = 1);
     void PatBlt(const QRectF& r, std::uint32_t rop);
     void PatBltDevice(const QPainterPath& devicePath, std::uint32_t rop);
     struct TGradientVertex {

@@ -64,6 +64,23 @@ void TPlayer::DrawBitmap(const QImage& image, QRectF source, const QPointF dst[3
     DrawBitmapOutput(image, source, t, rop, opacity);
 }
 
+void TPlayer::Blit(const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop,
+                   double opacity) {
+    // Negative extents mirror: fold them into the destination.
+    if (src.width() < 0) {
+        src = QRectF(src.x() + src.width(), src.y(), -src.width(), src.height());
+        dest.rx() += destSize.width();
+        destSize.setWidth(-destSize.width());
+    }
+    if (src.height() < 0) {
+        src = QRectF(src.x(), src.y() + src.height(), src.width(), -src.height());
+        dest.ry() += destSize.height();
+        destSize.setHeight(-destSize.height());
+    }
+    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0), dest + QPointF(0, destSize.height())};
+    DrawBitmap(image, src, dst, rop, opacity);
+}
+
 void TPlayer::DrawBitmapDevice(const QImage& image, QRectF source, const QRectF& d, std::uint32_t rop) {
     if (FStopped || FState.InPath || image.isNull() || source.width() == 0 || source.height() == 0) return;
     const QPointF dst[3] = {d.topLeft(), d.topRight(), d.bottomLeft()};

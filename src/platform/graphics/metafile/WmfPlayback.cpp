@@ -163,21 +163,6 @@ const TMfBrush* BrushObject(TPlayer& player, std::uint16_t index) {
     return o ? std::get_if<TMfBrush>(o) : nullptr;
 }
 
-void Blit(TPlayer& player, const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop) {
-    if (src.width() < 0) {
-        src = QRectF(src.x() + src.width(), src.y(), -src.width(), src.height());
-        dest.rx() += destSize.width();
-        destSize.setWidth(-destSize.width());
-    }
-    if (src.height() < 0) {
-        src = QRectF(src.x(), src.y() + src.height(), src.width(), -src.height());
-        dest.ry() += destSize.height();
-        destSize.setHeight(-destSize.height());
-    }
-    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0), dest + QPointF(0, destSize.height())};
-    player.DrawBitmap(image, src, dst, rop);
-}
-
 // StretchDIBits counts source rows from the bottom of a bottom-up bitmap.
 QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image) {
     std::int32_t height = info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
@@ -488,7 +473,7 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
         }
         TBytes bits = r.B.Slice(at + 12, r.B.Size() - (at + 12));
         QImage image = dib ? PackedDib(bits, false, player) : DecodeBitmap16(bits, player.PixelBudget());
-        Blit(player, image, QRectF(src, srcSize), dest, size, rop);
+        player.Blit(image, QRectF(src, srcSize), dest, size, rop);
         break;
     }
     case U_WMR_STRETCHDIB: {
@@ -499,7 +484,7 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
         if (image.isNull()) break;
         QPointF src(r.S(18), r.S(16));
         QSizeF srcSize(r.S(14), r.S(12));
-        Blit(player, image, DibSource(bits, src, srcSize, image), QPointF(r.S(26), r.S(24)), QSizeF(r.S(22), r.S(20)),
+        player.Blit(image, DibSource(bits, src, srcSize, image), QPointF(r.S(26), r.S(24)), QSizeF(r.S(22), r.S(20)),
              r.U32(6));
         break;
     }
@@ -511,7 +496,7 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
         if (image.isNull()) break;
         QSizeF size(r.S(18), r.S(16));
         // Pixels land one to one on logical units: the device of a picture is its window.
-        Blit(player, image, DibSource(bits, QPointF(r.S(14), r.S(12)), size, image), QPointF(r.S(22), r.S(20)), size,
+        player.Blit(image, DibSource(bits, QPointF(r.S(14), r.S(12)), size, image), QPointF(r.S(22), r.S(20)), size,
              0x00CC0020u);
         break;
     }
