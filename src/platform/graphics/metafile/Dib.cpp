@@ -7,6 +7,12 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <string_view>
+
+#include "graphics/Bitmap.h"
+#include "graphics/JpegReader.h"
+#include "graphics/PngReader.h"
+
 #include "graphics/metafile/Limits.h"
 
 namespace metafile {
@@ -118,9 +124,18 @@ QImage DecodeCompressed(TBytes bits, const char* format) {
     if (!size.isValid() || size.width() > kMaxDibSide || size.height() > kMaxDibSide ||
         std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels)
         return {};
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_RGB32);
+    // Decoded by the program's own readers, which report damage as an error instead of
+    // printing library messages.
+    try {
+        const bool png = std::string_view(format) == "png";
+        std::unique_ptr<TGraphic> picture = png ? ReadPngPicture(bits.Data(), bits.Size())
+                                                : ReadJpegPicture(bits.Data(), bits.Size());
+        TBitmap bitmap;
+        bitmap.Assign(*picture);
+        return bitmap.Image().convertToFormat(QImage::Format_RGB32);
+    } catch (const EInvalidGraphic&) {
+        return {};
+    }
 }
 
 // Expands run-length coded rows (8 or 4 bits per index) into one index byte per pixel,
