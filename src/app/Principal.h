@@ -1,14 +1,115 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <QMessageBox>
 #include <QWidget>
 
-// The main window: two square panes, the sliders and the command buttons.
-class TFormPrincipal : public QWidget {
+class QLabel;
+class QFileDialog;
+class TExTrackBar;
+class THHComp;
+class TImageAdapter;
+class TImageColorizer;
+class TPictureButton;
+class TTitlebar;
+
+// The main window: two square panes (the adjustable picture on the left, the converted JPEG
+// on the right), the three sliders and the command buttons.
+//
+// Its command handlers are grouped by what they do, one source file each:
+//   Principal.cpp            building the window, open, sliders, reset, clear, help, quit
+//   PrincipalConvert.cpp     convert, save as PDF, export, and the clipboard of both panes
+//   PrincipalPrint.cpp       printing either pane
+//   PrincipalWindows.cpp     the information, batch, zoom and about windows
+class TPrincipalForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 770;
     static constexpr int kClientHeight = 568;
 
-    explicit TFormPrincipal(QWidget* parent = nullptr);
+    explicit TPrincipalForm(QWidget* parent = nullptr);
+    ~TPrincipalForm() override;
+
+    // A message box centred over this window; all of the window's own questions use it.
+    QMessageBox::StandardButton ShowCenteredDialog(const QString& message,
+                                                   QMessageBox::Icon kind,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   int helpContext = 0);
+
+    // The panes.
+    TImageColorizer* Image1 = nullptr;
+    TImageAdapter* Image2 = nullptr;
+
+    // The sliders and their value labels.
+    QWidget* Panel1 = nullptr;
+    TExTrackBar* TrackBarLUMINOSITE = nullptr;
+    TExTrackBar* TrackBarCONTRASTE = nullptr;
+    TExTrackBar* TrackBarSATURATION = nullptr;
+    QLabel* LabelLUMINOSITE = nullptr;
+    QLabel* LabelCONTRASTE = nullptr;
+    QLabel* LabelSATURATION = nullptr;
+
+    // The command buttons, left column.
+    TPictureButton* Image6 = nullptr;  // clear the left pane
+    TPictureButton* Image31 = nullptr; // reset the sliders
+    TPictureButton* Image4 = nullptr;  // cut the left pane
+    TPictureButton* Image32 = nullptr; // copy the left pane
+    TPictureButton* Image5 = nullptr;  // paste into the left pane
+    TPictureButton* Image14 = nullptr; // print the left pane
+    TPictureButton* Image26 = nullptr; // zoom window
+    // Middle column.
+    TPictureButton* Image8 = nullptr;  // open
+    TPictureButton* Image20 = nullptr; // convert
+    TPictureButton* Image23 = nullptr; // save as PDF
+    TPictureButton* Image29 = nullptr; // information
+    TPictureButton* Image30 = nullptr; // batch window
+    TPictureButton* Image33 = nullptr; // help
+    TPictureButton* Image18 = nullptr; // about
+    TPictureButton* Image28 = nullptr; // quit
+    // Right column.
+    TPictureButton* Image17 = nullptr; // clear the right pane
+    TPictureButton* Image16 = nullptr; // export
+    TPictureButton* Image7 = nullptr;  // cut the right pane
+    TPictureButton* Image9 = nullptr;  // copy the right pane
+    TPictureButton* Image10 = nullptr; // paste into the right pane
+    TPictureButton* Image22 = nullptr; // print the right pane
+
+    TTitlebar* Titlebar1 = nullptr;
+    THHComp* HHComp1 = nullptr;
+
+    // The file the open dialog last returned (UTF-8 path as the user chose it); empty until
+    // the first file is opened. Clearing, cutting and pasting leave it alone.
+    QString CurrentFileName() const { return FCurrentFileName; }
+
+    // Commands (the click handlers of the buttons).
+    void Image8Click();  // open
+    void Image31Click(); // reset
+    void Image6Click();  // clear left
+    void Image17Click(); // clear right
+    void Image33Click(); // help
+    void PopupMenu1Popup(); // quit, after the question
+
+    void Image20Click(); // convert
+    void Image23Click(); // save as PDF
+    void Image16Click(); // export
+    void Image4Click();  // cut left
+    void Image32Click(); // copy left
+    void Image5Click();  // paste left
+    void Image7Click();  // cut right
+    void Image9Click();  // copy right
+    void Image10Click(); // paste right
+
+    void Image14Click(); // print left
+    void Image22Click(); // print right
+
+    void Image29Click(); // information
+    void Image30Click(); // batch window
+    void Image26Click(); // zoom window
+    void Image18Click(); // about window
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QString FCurrentFileName;
 };

@@ -2,16 +2,58 @@
 #include "app/ProgramStart.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
+#include "app/ImpressionImage.h"
+#include "app/Informations.h"
+#include "app/Multiplier.h"
 #include "app/Principal.h"
+#include "app/ProgramForms.h"
+#include "app/Propos.h"
+#include "app/Zooms.h"
+
+TProgramForms& Forms() {
+    static TProgramForms forms;
+    return forms;
+}
+
+bool InstallFrenchTranslation(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+TProgramWindows::TProgramWindows() {
+    TProgramForms& forms = Forms();
+    FPrincipal = std::make_unique<TPrincipalForm>();
+    forms.PrincipalForm = FPrincipal.get();
+    forms.MultipleForm = new TMultipleForm(FPrincipal.get());
+    forms.QuickReportImage = new TQuickReportImage(FPrincipal.get());
+    forms.InformationForm = new TInformationForm(FPrincipal.get());
+    forms.ViewForm = new TViewForm(FPrincipal.get());
+    forms.ProposForm = new TProposForm(FPrincipal.get());
+}
+
+TProgramWindows::~TProgramWindows() {
+    FPrincipal.reset();
+    Forms() = TProgramForms{};
+}
 
 int RunLumivel(int argc, char** argv) {
     RegisterProgramServices();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumivel"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
+    InstallFrenchTranslation(app);
 
-    TFormPrincipal principal;
-    principal.show();
+    TProgramWindows windows;
+    windows.Principal().show();
     return QApplication::exec();
 }

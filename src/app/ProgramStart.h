@@ -1,12 +1,37 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "app/services/ProgramServices.h"
 
+class QCoreApplication;
+class TPrincipalForm;
+
 // The application's title, shown by the desktop for the running program.
 inline const QString kApplicationTitle = QStringLiteral("LUMIVEL 1.2");
+
+// Loads Qt's own French translation, so that standard buttons and dialogs read in French
+// (Oui, Non, Annuler). False when the translation is not installed.
+bool InstallFrenchTranslation(QCoreApplication& app);
+
+// The program's six windows, created in their fixed order (main window, batch window, print
+// report, information window, zoom window, about window) and recorded in Forms(). The
+// other windows belong to the main window, so they stay above it and go with it.
+class TProgramWindows {
+public:
+    TProgramWindows();
+    ~TProgramWindows();
+    TProgramWindows(const TProgramWindows&) = delete;
+    TProgramWindows& operator=(const TProgramWindows&) = delete;
+
+    TPrincipalForm& Principal() { return *FPrincipal; }
+
+private:
+    std::unique_ptr<TPrincipalForm> FPrincipal;
+};
 
 // Starts the program: registrations, the application object and its title, the windows,
 // and the event loop. Returns when the main window has been closed.

@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Sourced by the screenshot scripts: a virtual desktop (Xvfb with openbox) for one command.
+#
+#   with_desktop COMMAND...   runs COMMAND with DISPLAY set to a fresh Xvfb on which openbox
+#                             manages the windows; both are stopped afterwards
+#   shoot_screen FILE.png     saves the whole screen (call from COMMAND's side, e.g. in a
+#                             background job while the program runs)
+#   shoot_window NAME FILE    saves the first window whose title matches NAME
+#
+# BUILD_DIR selects the build folder (default build/release).
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${BUILD_DIR:-$root/build/release}"
+
+with_desktop() {
+    local display xvfb wm status
+    for display in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
+    done
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    DISPLAY=":$display" openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 0.5
+    status=0
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@" || status=$?
+    kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+    return $status
+}
+
+shoot_screen() { import -window root "$1"; }
+
+shoot_window() {
+    local id
+    id=$(xdotool search --name "$1" | head -1)
+    import -window "$id" "$2"
+}
