@@ -14,7 +14,7 @@
 #include <string>
 
 #include "graphics/Picture.h"
-#include "report/Control.h"
+#include "core/Control.h"
 #include "report/PRPages.h"
 
 class TPdfDoc;

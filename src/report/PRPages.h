@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "report/Control.h"
+#include "core/Control.h"
 
 class TPdfDoc;
 class TPRCanvas;

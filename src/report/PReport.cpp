@@ -4,7 +4,7 @@
 #include "core/Exception.h"
 #include "pdf/PdfDoc.h"
 #include "report/PRPages.h"
-#include "report/ReplacingFile.h"
+#include "core/ReplacingFile.h"
 
 TPROutlineRoot* TPROutlineRoot::CreateRoot(TPdfDoc* doc) {
     TPdfOutlineRoot* root = doc->GetOutlineRoot();

@@ -17,7 +17,7 @@
 #include "core/DateTime.h"
 #include "pdf/PdfOutlines.h"
 #include "pdf/PdfWrappers.h"
-#include "report/Component.h"
+#include "core/Component.h"
 
 class TPdfCanvas;
 class TPdfDoc;

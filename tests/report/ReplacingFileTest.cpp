@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "ReportFixture.h"
-#include "report/ReplacingFile.h"
+#include "core/ReplacingFile.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "../support/FailsWith.h"
 #include "core/Exception.h"
 #include "graphics/JpegImage.h"
-#include "report/Control.h"
+#include "core/Control.h"
 
 namespace fs = std::filesystem;
 

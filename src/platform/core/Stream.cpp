@@ -48,17 +48,32 @@ void TMemoryStream::Clear() {
     FPosition = 0;
 }
 
-namespace {
-std::string ErrnoText() { return std::strerror(errno); }
-} // namespace
+std::string CannotCreateFileText(const std::string& fileName, int error) {
+    return "Cannot create file \"" + fileName + "\". " + std::strerror(error);
+}
+
+std::string CannotOpenFileText(const std::string& fileName, int error) {
+    return "Cannot open file \"" + fileName + "\". " + std::strerror(error);
+}
+
+std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason) {
+    return "Stream write error: " + fileName + ": " + reason;
+}
+
+std::string StreamWriteErrorText(const std::string& fileName, int error) {
+    return StreamWriteErrorText(fileName, std::strerror(error));
+}
+
+std::string StreamSeekErrorText(const std::string& fileName) {
+    return "Stream seek error: " + fileName;
+}
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode) : FFileName(fileName) {
     const char* how = mode == TMode::fmCreate ? "wb" : mode == TMode::fmOpenRead ? "rb" : "r+b";
     FFile = std::fopen(fileName.c_str(), how);
     if (!FFile) {
-        if (mode == TMode::fmCreate)
-            throw EStreamError("Cannot create file \"" + fileName + "\". " + ErrnoText());
-        throw EStreamError("Cannot open file \"" + fileName + "\". " + ErrnoText());
+        if (mode == TMode::fmCreate) throw EStreamError(CannotCreateFileText(fileName, errno));
+        throw EStreamError(CannotOpenFileText(fileName, errno));
     }
 }
 
@@ -72,7 +87,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
 
 void TFileStream::Write(const void* buffer, std::size_t count) {
     if (count && std::fwrite(buffer, 1, count, FFile) != count)
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText());
+        throw EStreamError(StreamWriteErrorText(FFileName, errno));
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
@@ -80,7 +95,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                  : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                     : SEEK_END;
     if (!(origin == TSeekOrigin::soCurrent && offset == 0) && fseeko(FFile, offset, whence) != 0)
-        throw EStreamError("Stream seek error: " + FFileName);
+        throw EStreamError(StreamSeekErrorText(FFileName));
     return ftello(FFile);
 }
 
@@ -94,9 +109,9 @@ std::int64_t TFileStream::Size() const {
 
 void TFileStream::Flush(bool sync) {
     if (std::fflush(FFile) != 0)
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText());
+        throw EStreamError(StreamWriteErrorText(FFileName, errno));
     if (sync && fsync(fileno(FFile)) != 0)
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText());
+        throw EStreamError(StreamWriteErrorText(FFileName, errno));
 }
 
 void TFileStream::Close() {
@@ -108,6 +123,6 @@ void TFileStream::Close() {
     bool closed = std::fclose(f) == 0;
     if (!flushed || !closed) {
         errno = flushed ? errno : err;
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText());
+        throw EStreamError(StreamWriteErrorText(FFileName, errno));
     }
 }

@@ -15,6 +15,15 @@ public:
     using Exception::Exception;
 };
 
+// The messages of the file streams, one wording for all of them (callers and tests compare
+// these texts): "Cannot create file "NAME". REASON", "Cannot open file "NAME". REASON",
+// "Stream write error: NAME: REASON", "Stream seek error: NAME". REASON is strerror(error).
+std::string CannotCreateFileText(const std::string& fileName, int error);
+std::string CannotOpenFileText(const std::string& fileName, int error);
+std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason);
+std::string StreamWriteErrorText(const std::string& fileName, int error);
+std::string StreamSeekErrorText(const std::string& fileName);
+
 // A byte stream with a position, as the PDF writer and the picture readers use it.
 class TStream {
 public:

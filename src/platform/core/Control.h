@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The small control base of page layouts: position and size in layout pixels, a parent,
-// alignment of children inside the parent's client area, and painting onto a QPainter
-// (a layout editor or a test draws a layout with it; printing never paints).
+// The small control base of page layouts and printed reports: position and size in
+// pixels, a parent, alignment of children inside the parent's client area, and painting
+// onto a QPainter (a layout editor or a test draws a layout with it; the PDF report
+// never paints).
 //
 // Control order, as printing visits children: the non-windowed children (picture
 // items) first, then the windowed ones (panels), each group in the order in which the
@@ -18,7 +19,7 @@
 #include <QColor>
 
 #include "core/Rect.h"
-#include "report/Component.h"
+#include "core/Component.h"
 
 class QPainter;
 

@@ -39,7 +39,8 @@ private:
     void FlushBuffer();
     void WriteAll(const std::uint8_t* data, std::size_t count);
     void Discard();
-    [[noreturn]] void Fail(const std::string& what, int error);
+    // Removes the temporary file and throws "Cannot create file ...".
+    [[noreturn]] void Fail(int error);
 
     std::string FFileName; // as the caller named it, for messages
     std::string FTarget;   // the file that gets replaced (a symbolic link's target)

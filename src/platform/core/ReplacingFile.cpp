@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "report/ReplacingFile.h"
+#include "core/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,10 +11,6 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
-
-std::string ErrnoText(int error) {
-    return std::strerror(error);
-}
 
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -56,9 +52,9 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     : FFileName(fileName), FTarget(ResolvedTarget(fileName)) {
     struct stat target {};
     bool exists = stat(FTarget.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode)) Fail("Cannot create file", EISDIR);
+    if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
     // Renaming would replace a file that its owner may not write; refuse it as opening would.
-    if (exists && access(FTarget.c_str(), W_OK) != 0) Fail("Cannot create file", errno);
+    if (exists && access(FTarget.c_str(), W_OK) != 0) Fail(errno);
 
     std::string folder = FolderOf(FTarget);
     std::string prefix = (folder == "/" ? "" : folder) + "/." + BaseOf(FTarget) + ".";
@@ -74,9 +70,9 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
         if (FFd >= 0)
             FTempName = name;
         else if (errno != EEXIST)
-            Fail("Cannot create file", errno);
+            Fail(errno);
     }
-    if (FFd < 0) Fail("Cannot create file", EEXIST);
+    if (FFd < 0) Fail(EEXIST);
     // The replacement keeps the permissions of the file it replaces.
     if (exists && S_ISREG(target.st_mode)) fchmod(FFd, target.st_mode & 07777);
     FBuffer.reserve(kBufferSize);
@@ -97,9 +93,9 @@ void TReplacingFileStream::Discard() {
     }
 }
 
-void TReplacingFileStream::Fail(const std::string& what, int error) {
+void TReplacingFileStream::Fail(int error) {
     Discard();
-    throw EStreamError(what + " \"" + FFileName + "\". " + ErrnoText(error));
+    throw EStreamError(CannotCreateFileText(FFileName, error));
 }
 
 void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count) {
@@ -109,7 +105,7 @@ void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count)
             if (errno == EINTR) continue;
             int error = errno;
             Discard();
-            throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText(error));
+            throw EStreamError(StreamWriteErrorText(FFileName, error));
         }
         data += n;
         count -= static_cast<std::size_t>(n);
@@ -123,7 +119,7 @@ void TReplacingFileStream::FlushBuffer() {
 }
 
 void TReplacingFileStream::Write(const void* buffer, std::size_t count) {
-    if (FFd < 0) throw EStreamError("Stream write error: " + FFileName + ": file is closed");
+    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "file is closed"));
     if (count == 0) return;
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     if (FBuffer.size() + count <= kBufferSize) {
@@ -147,29 +143,29 @@ std::int64_t TReplacingFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
     std::int64_t pos = base + offset;
     if (pos < 0) pos = 0;
     if (pos == FPosition) return pos;
-    if (FFd < 0) throw EStreamError("Stream seek error: " + FFileName);
+    if (FFd < 0) throw EStreamError(StreamSeekErrorText(FFileName));
     FlushBuffer();
-    if (lseek(FFd, pos, SEEK_SET) < 0) throw EStreamError("Stream seek error: " + FFileName);
+    if (lseek(FFd, pos, SEEK_SET) < 0) throw EStreamError(StreamSeekErrorText(FFileName));
     FPosition = pos;
     return pos;
 }
 
 void TReplacingFileStream::Commit() {
-    if (FFd < 0) throw EStreamError("Stream write error: " + FFileName + ": file is closed");
+    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "file is closed"));
     FlushBuffer();
     if (fsync(FFd) != 0 && errno != EINVAL) {
         int error = errno;
         Discard();
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText(error));
+        throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
     int fd = FFd;
     FFd = -1;
     if (close(fd) != 0) {
         int error = errno;
         Discard();
-        throw EStreamError("Stream write error: " + FFileName + ": " + ErrnoText(error));
+        throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
-    if (rename(FTempName.c_str(), FTarget.c_str()) != 0) Fail("Cannot create file", errno);
+    if (rename(FTempName.c_str(), FTarget.c_str()) != 0) Fail(errno);
     FTempName.clear();
     SyncFolder(FolderOf(FTarget));
 }

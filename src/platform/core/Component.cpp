@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "report/Component.h"
+#include "core/Component.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "report/Control.h"
+#include "core/Control.h"
 
 #include <algorithm>
 
