@@ -158,8 +158,8 @@ TEST_F(BatchExportTest, SinglePictureBecomesTheMainWindowsOnePageFile) {
     ExportPictureFile(layout, (kPhotos / "handwritten-notes.jpg").string(), pdf.string());
     ASSERT_TRUE(PassesReaders(pdf, 1));
     std::string file = ReadFileBytes(pdf);
-    EXPECT_NE(file.find("/Author (Quennard)\r\n"), std::string::npos);
-    EXPECT_NE(file.find("/Creator (JpegImageExample)\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Creator (Lumivel)\r\n"), std::string::npos);
     // 360 x 240 is smaller than the item: its own size, centred.
     EXPECT_NE(file.find("q\n360 0 0 240 217 446 cm\n/PRJpegImage1 Do\nQ\n"), std::string::npos);
     EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {217, 437, 577, 677}));

@@ -31,8 +31,9 @@ TExportServices::TExportServices() {
 TSinglePictureLayout::TSinglePictureLayout() {
     PReport1.SetName("PReport1");
     PReport1.SetFileName("JpegImageExample.pdf");
-    PReport1.SetAuthor("Quennard");
-    PReport1.SetCreator("JpegImageExample");
+    // The file names no person: no author, and the program as its creator.
+    PReport1.SetAuthor("");
+    PReport1.SetCreator("Lumivel");
     PReport1.SetUseOutlines(false);
 
     SetUpExportPage(PRPage1);

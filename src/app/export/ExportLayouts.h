@@ -16,8 +16,8 @@ struct TExportServices {
 
 // The main window's one-page export: a 794 x 1123 page (A4 at 96 pixels per inch),
 // margins 32, 32, 32 and 20, a layout panel aligned to the page's client area, and the
-// JPEG item at (44, 44), 640 x 960, with one shared image. Author "Quennard", Creator
-// "JpegImageExample", no outlines.
+// JPEG item at (44, 44), 640 x 960, with one shared image. Author empty, Creator
+// "Lumivel", no outlines.
 struct TSinglePictureLayout {
     TSinglePictureLayout();
 
