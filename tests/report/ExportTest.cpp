@@ -6,6 +6,9 @@
 
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
+#include "app/export/NaturalOrder.h"
+#include "core/DateTime.h"
+#include "core/Random.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 #include "report/PRItems.h"
@@ -22,9 +25,9 @@ TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
     const TCase cases[] = {
         {"plage.jpg", true},  {"PLAGE.JPG", true},   {"a.b.Tif", true}, {"scan.pcd", true},
         {"x.psp", true},      {"x.tga", true},       {"x.png", true},   {"x.gif", true},
-        {"x.bmp", true},      {"x.pcx", true},       {"x.psd", true},   {"plage.jpeg", false},
-        {"scan.tiff", false}, {"x.pspimage", false}, {"jpg", false},    {"x.jpg.txt", false},
-        {"x.emf", false},     {".jpg", true},
+        {"x.bmp", true},      {"x.pcx", true},       {"x.psd", true},   {"plage.jpeg", true},
+        {"IMG.JPE", true},    {"scan.tiff", true},   {"x.pspimage", false}, {"jpg", false},
+        {"x.jpg.txt", false}, {"x.emf", false},      {".jpg", true},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(MatchesFileMask(c.Name, kExportMask), c.Listed) << c.Name;
@@ -32,14 +35,36 @@ TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
     EXPECT_FALSE(MatchesFileMask("ab1.x", "?1.*"));
 }
 
-TEST(ExportList, ListsNormalMatchingFilesSortedByNameIgnoringCase) {
+TEST(ExportList, ListsNormalMatchingFilesInNaturalOrderIgnoringCase) {
     TTempDir dir("list");
-    for (const char* name : {"b.jpg", "A.PNG", "c.Tif", "skip.jpeg", ".hidden.jpg", "notes.txt"})
+    for (const char* name : {"photo10.jpg", "b.jpg", "photo2.JPEG", "A.PNG", "c.Tif", "IMG.jpe",
+                             ".hidden.jpg", "notes.txt", "scan.tiff"})
         WriteFileBytes(dir / name, "x");
     fs::create_directory(dir / "folder.jpg");
-    EXPECT_EQ(ExportList(dir.Path().string()),
-              (std::vector<std::string>{"A.PNG", "b.jpg", "c.Tif"}));
+    const std::vector<std::string> order = {"A.PNG",       "b.jpg",       "c.Tif",    "IMG.jpe",
+                                            "photo2.JPEG", "photo10.jpg", "scan.tiff"};
+    EXPECT_EQ(ExportList(dir.Path().string()), order);
+    std::vector<std::string> paths = ExportPaths(dir.Path().string());
+    ASSERT_EQ(paths.size(), order.size());
+    EXPECT_EQ(paths[5], (dir / "photo10.jpg").string());
     EXPECT_TRUE(ExportList((dir / "missing").string()).empty());
+}
+
+TEST(ExportList, NaturalOrderComparesNumbersByValueAndLettersWithoutCase) {
+    struct TCase {
+        const char* Before;
+        const char* After;
+    };
+    const TCase cases[] = {
+        {"photo2", "photo10"}, {"A", "b"},         {"a", "B"},          {"IMG_0009", "img_0010"},
+        {"x9y", "x10a"},       {"photo", "photo1"}, {"01", "1"},        {"A", "a"},
+        {"\xC3\xa9t\xC3\xa9 2", "\xC3\x89T\xC3\x89 10"}, // été 2, ÉTÉ 10
+    };
+    for (const TCase& c : cases) {
+        EXPECT_LT(NaturalCompare(c.Before, c.After), 0) << c.Before << " " << c.After;
+        EXPECT_GT(NaturalCompare(c.After, c.Before), 0) << c.Before << " " << c.After;
+    }
+    EXPECT_EQ(NaturalCompare("photo7", "photo7"), 0);
 }
 
 TEST(ExportList, FileIsNamedAfterTheFolderInsideIt) {
@@ -47,8 +72,11 @@ TEST(ExportList, FileIsNamedAfterTheFolderInsideIt) {
     EXPECT_EQ(FolderOwnName("/photos/Plage/"), "Plage");
     EXPECT_EQ(FolderPdfPath("/photos/Plage/"), "/photos/Plage/Plage.pdf");
     EXPECT_EQ(FolderPdfPath("/photos/Plage"), "/photos/Plage/Plage.pdf");
-    // The root folder has no name of its own.
-    EXPECT_EQ(FolderPdfPath("/"), "/.pdf");
+    EXPECT_EQ(FolderPdfName("/photos/Plage"), "Plage.pdf");
+    // The root folder has no name of its own: a visible one instead of ".pdf".
+    EXPECT_EQ(FolderOwnName("/"), "");
+    EXPECT_EQ(FolderPdfName("/"), "racine.pdf");
+    EXPECT_EQ(FolderPdfPath("/"), "/racine.pdf");
 }
 
 TEST(PictureToJpeg, DrawsAnyPictureIntoTwentyFourBits) {
@@ -83,7 +111,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(kPhotos))
             if (entry.path().extension() == ".jpg") fs::copy(entry.path(), FFolder);
         fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / "IMG_UPPER.JPG");
-        fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / "skipped.jpeg");
+        fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / "skipped.jpg.bak");
         fs::copy(kPhotos / "handwritten-notes.jpg", FFolder / ".hidden.jpg");
     }
     static TRect ExpectedRect(const fs::path& photo) {
@@ -142,6 +170,46 @@ TEST_F(BatchExportTest, UnreadablePictureStopsTheExportAndWritesNothing) {
     EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
     EXPECT_TRUE(layout.PRJpegImage1.Picture()->Empty());
     EXPECT_EQ(layout.PReport1.PageNumber(), 2); // alfred and book were printed
+}
+
+// Pinned clock and generator: the file depends on nothing but the pictures.
+std::string ExportWithThreads(const fs::path& folder, int threads) {
+    TBatchLayout layout;
+    SetClock([] { return EncodeDateTime({2024, 5, 17, 9, 30, 0, 0}); });
+    RandSeed(42);
+    TExportOptions options;
+    options.Threads = threads;
+    ExportFolder(layout, folder.string(), options);
+    SetClock({});
+    return ReadFileBytes(folder / (folder.filename().string() + ".pdf"));
+}
+
+TEST_F(BatchExportTest, ParallelExportWritesTheSameBytesAsOneThread) {
+    for (int i = 0; i < 3; ++i)
+        fs::copy(kPhotos / "book-beside-flowers.jpg", FFolder / ("copy" + std::to_string(i) + ".jpg"));
+    const std::string single = ExportWithThreads(FFolder, 1);
+    EXPECT_NE(single.find("/CreationDate (D:20240517093000)"), std::string::npos);
+    for (int threads : {2, 3, 8})
+        EXPECT_TRUE(ExportWithThreads(FFolder, threads) == single) << threads << " threads";
+    EXPECT_TRUE(PassesReaders(FFolder / "Vacances.pdf", 7));
+}
+
+TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
+    WriteFileBytes(FFolder / "Vacances.pdf", "earlier");
+    const std::vector<std::string> before = FolderEntries(FFolder);
+    for (int stopAfter : {0, 2, 4}) { // before the first page, in the middle, before writing
+        TBatchLayout layout;
+        int pages = 0;
+        TExportOptions options;
+        options.Threads = 3;
+        options.OnPage = [&](int page, int, const std::string&) { pages = page; };
+        options.Cancelled = [&] { return pages >= stopAfter; };
+        EXPECT_THROW(ExportFolder(layout, FFolder.string(), options), EExportCancelled);
+        EXPECT_EQ(pages, stopAfter);
+        EXPECT_FALSE(layout.PReport1.Printing());
+        EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
+        EXPECT_EQ(FolderEntries(FFolder), before) << "stopped after " << stopAfter;
+    }
 }
 
 TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {

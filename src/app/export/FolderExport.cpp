@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QString>
+#include "app/export/NaturalOrder.h"
 
 namespace {
 
@@ -64,11 +64,24 @@ std::vector<std::string> ExportList(const std::string& folder) {
         if (!it->is_regular_file(statError)) continue;
         if (MatchesFileMask(name, kExportMask)) names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        int order = QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), NaturalLess);
     return names;
+}
+
+namespace {
+
+std::string WithSlash(const std::string& folder) {
+    return folder.empty() || folder.back() != '/' ? folder + '/' : folder;
+}
+
+} // namespace
+
+std::vector<std::string> ExportPaths(const std::string& folder) {
+    const std::string base = WithSlash(folder);
+    std::vector<std::string> paths;
+    for (const std::string& name : ExportList(folder))
+        paths.push_back(base + name);
+    return paths;
 }
 
 std::string FolderOwnName(const std::string& folder) {
@@ -78,22 +91,26 @@ std::string FolderOwnName(const std::string& folder) {
     if (error) path = fs::path(folder);
     path = path.lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
-    // The root folder has no name of its own: its file is ".pdf".
     return path.filename().string();
 }
 
+std::string FolderPdfName(const std::string& folder) {
+    std::string name = FolderOwnName(folder);
+    return (name.empty() ? "racine" : name) + ".pdf";
+}
+
 std::string FolderPdfPath(const std::string& folder) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + FolderOwnName(folder) + ".pdf";
+    return WithSlash(folder) + FolderPdfName(folder);
+}
+
+int ExportFolder(TBatchLayout& layout, const std::string& folder, const TExportOptions& options) {
+    return ExportPictureFiles(layout, ExportPaths(folder), FolderPdfPath(folder), options);
 }
 
 int ExportFolder(TBatchLayout& layout, const std::string& folder, int quality,
                  const TExportProgress& onPage) {
-    std::string base = folder;
-    if (base.empty() || base.back() != '/') base += '/';
-    std::vector<std::string> paths;
-    for (const std::string& name : ExportList(folder))
-        paths.push_back(base + name);
-    return ExportPictureFiles(layout, paths, quality, FolderPdfPath(folder), onPage);
+    TExportOptions options;
+    options.Quality = quality;
+    options.OnPage = onPage;
+    return ExportFolder(layout, folder, options);
 }

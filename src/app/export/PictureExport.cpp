@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include "app/export/PageJpegQueue.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 
@@ -69,29 +70,56 @@ void ExportPictureFile(TSinglePictureLayout& layout, const std::string& pictureP
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
 }
 
+namespace {
+
+bool Cancelled(const TExportOptions& options) {
+    return options.Cancelled && options.Cancelled();
+}
+
+} // namespace
+
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
-                       int quality, const std::string& pdfPath, const TExportProgress& onPage) {
+                       const std::string& pdfPath, const TExportOptions& options) {
     TPReport& report = layout.PReport1;
     TPicture& itemPicture = *layout.PRJpegImage1.Picture();
+    const int count = static_cast<int>(picturePaths.size());
+    if (Cancelled(options)) throw EExportCancelled();
     report.SetFileName(pdfPath);
     report.BeginDocument();
-    const int count = static_cast<int>(picturePaths.size());
-    for (int i = 0; i < count; ++i) {
-        const std::string& path = picturePaths[static_cast<std::size_t>(i)];
-        // The previous page's pixels go before the next picture is decoded.
-        itemPicture.Clear();
-        try {
-            itemPicture.LoadFromFile(path);
-            std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*itemPicture.Graphic(), quality);
-            itemPicture.SetGraphic(std::move(jpeg));
-        } catch (const EInvalidGraphic& e) {
+    try {
+        TPageJpegQueue pictures(picturePaths, options.Quality, options.Threads);
+        for (int i = 0; i < count; ++i) {
+            const std::string& path = picturePaths[static_cast<std::size_t>(i)];
+            // The previous page's picture goes before the next one comes in.
             itemPicture.Clear();
-            throw EExportPictureError(path, e.Message());
+            if (Cancelled(options)) throw EExportCancelled();
+            std::unique_ptr<TJPEGImage> jpeg;
+            try {
+                jpeg = pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
+            } catch (const EExportPictureError&) {
+                itemPicture.Clear();
+                throw;
+            }
+            if (!jpeg) throw EExportCancelled();
+            itemPicture.SetGraphic(std::move(jpeg));
+            report.PrintPage(&layout.PRPage1);
+            if (options.OnPage) options.OnPage(i + 1, count, path);
         }
-        report.PrintPage(&layout.PRPage1);
-        if (onPage) onPage(i + 1, count, path);
+        if (count == 0) return 0;
+        if (Cancelled(options)) throw EExportCancelled();
+        report.EndDocument();
+    } catch (...) {
+        // The document and its spilled data go at once, not at the next export.
+        report.AbortDocument();
+        throw;
     }
-    if (count == 0) return 0;
-    report.EndDocument();
     return count;
+}
+
+int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
+                       int quality, const std::string& pdfPath, const TExportProgress& onPage) {
+    TExportOptions options;
+    options.Quality = quality;
+    options.OnPage = onPage;
+    return ExportPictureFiles(layout, picturePaths, pdfPath, options);
 }

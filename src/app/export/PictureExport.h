@@ -42,14 +42,41 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
 void ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
                        const std::string& pdfPath);
 
-// Called after each page: its number from 1, the number of pages, the picture file.
+// Called after each page, on the thread that runs the export: its number from 1, the
+// number of pages, the picture file.
 using TExportProgress =
     std::function<void(int page, int pageCount, const std::string& picturePath)>;
 
+// How a multi-page export runs.
+struct TExportOptions {
+    // 0 .. 100 on the encoder's scale (0 is taken as 1).
+    int Quality = 80;
+    // Pictures decoded and encoded at once; 0: one per processor of the machine.
+    int Threads = 0;
+    // After each page is in the document.
+    TExportProgress OnPage;
+    // Asked on the exporting thread before each page, every 50 ms while it waits for a
+    // picture, and once more before the file is written; true stops the export with
+    // EExportCancelled.
+    std::function<bool()> Cancelled;
+};
+
+// The export was stopped through TExportOptions::Cancelled: nothing was written, an
+// earlier file of that name is intact.
+class EExportCancelled : public Exception {
+public:
+    EExportCancelled() : Exception("export cancelled") {}
+};
+
 // One page per picture file, in the order given, each re-encoded at the quality, into
-// pdfPath. Returns the number of pages; with no files nothing is written (the begun
-// document stays in the report, as the window leaves it). A file that cannot be read
-// stops the export: the item's picture is cleared, nothing is written, and
-// EExportPictureError names the file.
+// pdfPath. Pictures are read and encoded on worker threads, a few pages ahead of the one
+// being added, and the pages go into the document in list order on the calling thread:
+// the file is the same whatever the number of threads. Returns the number of pages; with
+// no files nothing is written. A file that cannot be read stops the export: the item's
+// picture is cleared, nothing is written, and EExportPictureError names the file. On any
+// failure or cancel the begun document is dropped with its spilled data.
+int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
+                       const std::string& pdfPath, const TExportOptions& options);
+// The same at the quality, with the system's thread count and no cancel.
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
                        int quality, const std::string& pdfPath, const TExportProgress& onPage = {});

@@ -84,13 +84,14 @@ int ExportFolderCommand(const std::string& folder, int quality) {
     const std::string output = FolderPdfPath(folder);
     return Run(output, [&] {
         TBatchLayout layout;
-        TExportProgress progress;
+        TExportOptions options;
+        options.Quality = quality;
         if (isatty(STDERR_FILENO))
-            progress = [](int page, int count, const std::string& path) {
+            options.OnPage = [](int page, int count, const std::string& path) {
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
                     std::filesystem::path(path).filename().string());
             };
-        if (ExportFolder(layout, folder, quality, progress) == 0) {
+        if (ExportFolder(layout, folder, options) == 0) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
         }

@@ -28,6 +28,7 @@ void RegisterStandardPictureFormats() {
     RegisterPictureFormat("pspimage", "Paintshop", ReadPspPicture);
     RegisterPictureFormat("jpg", "JPEG Image File", ReadJpegPicture);
     RegisterPictureFormat("jpeg", "JPEG Image File", ReadJpegPicture);
+    RegisterPictureFormat("jpe", "JPEG Image File", ReadJpegPicture);
     RegisterPictureFormat("png", "Portable Network Graphics", ReadPngPicture);
     RegisterPictureFormat("gif", "CompuServe GIF Image", ReadGifPicture);
     RegisterPictureFormat("tif", "TIFF Image File", ReadTiffPicture);

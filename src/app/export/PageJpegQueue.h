@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The pictures of a multi-page export, read and re-encoded as JPEG on worker threads and
+// handed over in list order. Workers run at most a window of pages ahead of the page
+// taken last, so that memory holds one decoded picture per worker and a few encoded
+// ones, whatever the length of the list.
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/JpegImage.h"
+
+class TPageJpegQueue {
+public:
+    // threads < 1 takes one per processor the process may use; with one thread the pictures are made on the
+    // calling thread, inside Take.
+    TPageJpegQueue(std::vector<std::string> paths, int quality, int threads);
+    // Stops the workers after the picture each one is making.
+    ~TPageJpegQueue();
+    TPageJpegQueue(const TPageJpegQueue&) = delete;
+    TPageJpegQueue& operator=(const TPageJpegQueue&) = delete;
+
+    // The JPEG picture of entry index (taken once each, in order from 0), holding only its
+    // encoded bytes. Waits for it, asking stop every 50 ms; when stop answers true, returns
+    // nullptr. A picture that could not be read throws EExportPictureError naming the file.
+    std::unique_ptr<TJPEGImage> Take(std::size_t index, const std::function<bool()>& stop);
+
+    int ThreadCount() const { return FThreadCount; }
+
+private:
+    struct TSlot {
+        std::unique_ptr<TJPEGImage> Jpeg;
+        std::exception_ptr Error;
+        bool Ready = false;
+    };
+
+    void Work();
+    void Make(std::size_t index, TSlot& slot) const;
+
+    const std::vector<std::string> FPaths;
+    const int FQuality;
+    int FThreadCount = 1;
+    std::size_t FWindow = 1;
+    std::vector<TSlot> FSlots;
+    std::mutex FMutex;
+    std::condition_variable FMade;  // a slot became ready
+    std::condition_variable FRoom;  // the window moved, or stop
+    std::size_t FNext = 0;          // the next entry a worker starts
+    std::size_t FTaken = 0;         // entries handed over
+    bool FStopping = false;
+    std::vector<std::thread> FWorkers;
+};
