@@ -1,27 +1,324 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/Principal.h"
 
+#include <exception>
+#include <filesystem>
+
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
 #include <QPalette>
+#include <QScreen>
+#include <QUrl>
 
 #include "app/CenteredDialog.h"
+#include "app/Decorations.h"
+#include "app/Fonts.h"
+#include "app/PictureButton.h"
+#include "app/PictureOpenDialog.h"
 #include "app/ProgramStart.h"
+#include "controls/ExTrackBar.h"
+#include "controls/HHComp.h"
+#include "controls/ImageAdapter.h"
+#include "controls/ImageColorizer.h"
+#include "controls/TitleBar.h"
+#include "core/AnsiText.h"
+#include "graphics/PictureFormats.h"
+
+// The main window's pictures live in the app library; a static library's resources are
+// registered by hand.
+static void InitMainWindowPictures() { Q_INIT_RESOURCE(main); }
+
+namespace {
+
+const QColor kWindowColour(148, 39, 48);
+const QColor kBandColour(94, 26, 31);
+const QColor kPanelColour(236, 233, 216); // the colour of button faces
+const QColor kCreditColour(255, 255, 232);
+const QColor kLinkHoverColour(255, 255, 128);
+
+const QString kQuitQuestion =
+    QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    widget->setPalette(pal);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// A failure's text as the user reads it: the program's messages are Windows-1252, but
+// those that quote a file name carry it in UTF-8.
+QString FailureText(const std::exception& failure) {
+    const std::string bytes = failure.what();
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    return QString::fromStdString(AnsiToUtf8(bytes));
+}
+
+// A file of a picture kind the program reads, which cannot be opened: a failure to report,
+// not a picture to drop.
+bool CannotOpenPictureFile(const QString& fileName) {
+    const std::string path = fileName.toStdString();
+    if (!FindPictureFormat(std::filesystem::path(path).extension().string())) return false;
+    QFile file(fileName);
+    return !file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
 
 TPrincipalForm::TPrincipalForm(QWidget* parent) : QWidget(parent) {
+    InitMainWindowPictures();
     setObjectName(QStringLiteral("PrincipalForm"));
     setWindowTitle(kApplicationTitle);
-    // The window draws its own furniture: no caption bar.
-    setWindowFlag(Qt::FramelessWindowHint, true);
+    Titlebar1 = new TTitlebar(this);
+    Titlebar1->SetVisible(false);
     setFixedSize(kClientWidth, kClientHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(148, 39, 48));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    // Closing the main window ends the program.
+    SetBackground(this, kWindowColour);
+    setFont(MsSansSerifFont(11));
+    // Closing the main window ends the program. Qt draws every window double-buffered.
     setAttribute(Qt::WA_QuitOnClose, true);
+    setAcceptDrops(true);
+    OnTerminate = [] { QCoreApplication::quit(); };
+
+    // Siblings made later lie above: the band first, the panel above it, then the rest.
+    CreateFooter();
+    CreateSliders();
+    CreatePanes();
+    CreateButtons();
+
+    HHComp1 = new THHComp(this);
+    HHComp1->setObjectName(QStringLiteral("HHComp1"));
+    HHComp1->SetHelpFile(QStringLiteral("Lumivel.chm"));
+    HHComp1->Loaded();
+    OpenDialog1 = new TPictureOpenDialog(this);
+    ConnectCommands();
 }
 
 TPrincipalForm::~TPrincipalForm() = default;
+
+void TPrincipalForm::CreatePanes() {
+    Image1 = new TImageColorizer(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(40, 16, 321, 321);
+    Image1->SetCenter(true);
+    Image1->SetProportional(true);
+
+    Image2 = new TImageAdapter(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(409, 16, 321, 321);
+    Image2->SetCenter(true);
+    Image2->SetProportional(true);
+}
+
+void TPrincipalForm::CreateSliders() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(-4, 352, 777, 73);
+    SetBackground(Panel1, kPanelColour);
+    SetTextColour(Panel1, Qt::black);
+
+    Label4 = MakeLabel(Panel1, QStringLiteral("Label4"), QStringLiteral("Luminosité"), 26, 8);
+    Label3 = MakeLabel(Panel1, QStringLiteral("Label3"), QStringLiteral("Contraste"), 278, 8);
+    Label2 = MakeLabel(Panel1, QStringLiteral("Label2"), QStringLiteral("Saturation"), 530, 8);
+
+    struct TValueLabel {
+        QLabel*& Label;
+        const char* Name;
+        int Left;
+        int Width;
+    };
+    for (const TValueLabel& v : {TValueLabel{LabelLUMINOSITE, "LabelLUMINOSITE", 196, 50},
+                                 TValueLabel{LabelCONTRASTE, "LabelCONTRASTE", 453, 45},
+                                 TValueLabel{LabelSATURATION, "LabelSATURATION", 701, 48}}) {
+        v.Label = new QLabel(QStringLiteral("0"), Panel1);
+        v.Label->setObjectName(QString::fromLatin1(v.Name));
+        v.Label->setGeometry(v.Left, 8, v.Width, 13);
+        v.Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    struct TSlider {
+        TExTrackBar*& Slider;
+        const char* Name;
+        int Left;
+    };
+    for (const TSlider& s : {TSlider{TrackBarLUMINOSITE, "TrackBarLUMINOSITE", 16},
+                             TSlider{TrackBarCONTRASTE, "TrackBarCONTRASTE", 268},
+                             TSlider{TrackBarSATURATION, "TrackBarSATURATION", 520}}) {
+        auto* slider = new TExTrackBar(Panel1);
+        s.Slider = slider;
+        slider->setObjectName(QString::fromLatin1(s.Name));
+        slider->setGeometry(s.Left, 22, 241, 41);
+        slider->setRange(-255, 255);
+        slider->setValue(0);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(51);
+        slider->setSingleStep(10);
+        slider->setPageStep(2);
+        slider->SetLabelsInterval(255);
+        slider->SetLabelsFactor(1);
+        slider->SetLabelsFactorOperation(TLabelsFactorOperation::foMul);
+        slider->SetLabelsText(QString());
+        slider->SetLabelsFirstLast(true);
+        slider->SetLabels(true);
+        slider->SetSelEnable(false);
+        slider->setFont(MsSansSerifFont(11));
+        SetBackground(slider, kPanelColour);
+        SetTextColour(slider, Qt::black);
+    }
+    QWidget::setTabOrder(TrackBarCONTRASTE, TrackBarSATURATION);
+    QWidget::setTabOrder(TrackBarSATURATION, TrackBarLUMINOSITE);
+}
+
+void TPrincipalForm::CreateButtons() {
+    struct TButton {
+        TPictureButton*& Button;
+        const char* Name;
+        int Left;
+        int Top;
+        const char* Icon;
+        QString Hint;
+        bool ShowHint;
+    };
+    const TButton buttons[] = {
+        // Commands on the left pane.
+        {Image6, "Image6", 4, 64, "page-blank", QStringLiteral(" Effacer "), true},
+        {Image31, "Image31", 4, 102, "page-refresh", QStringLiteral(" Rafraîchir "), true},
+        {Image4, "Image4", 4, 140, "page-cut", QStringLiteral(" Couper "), true},
+        {Image32, "Image32", 4, 178, "page-copy", QStringLiteral(" Copier "), true},
+        {Image5, "Image5", 4, 216, "page-paste", QStringLiteral(" Coller "), true},
+        {Image14, "Image14", 4, 254, "printer", QStringLiteral(" Imprimer "), true},
+        {Image26, "Image26", 4, 292, "picture-zoom", QStringLiteral(" Agrandir "), true},
+        // File and window commands.
+        {Image8, "Image8", 369, 26, "picture-open", QStringLiteral(" Ouvrir "), true},
+        {Image20, "Image20", 369, 64, "picture-convert", QStringLiteral(" Convertir "), true},
+        {Image23, "Image23", 369, 102, "picture-save", QStringLiteral(" Enregistrer "), true},
+        {Image29, "Image29", 369, 140, "picture-info", QStringLiteral(" Informer "), true},
+        {Image30, "Image30", 369, 178, "picture", QStringLiteral(" Multiplier "), false},
+        {Image33, "Image33", 369, 216, "help", QStringLiteral(" Quitter "), false},
+        {Image18, "Image18", 369, 254, "about", QStringLiteral(" À propos "), true},
+        {Image28, "Image28", 369, 292, "quit", QStringLiteral(" Quitter "), true},
+        // Commands on the right pane.
+        {Image17, "Image17", 734, 64, "page-blank", QStringLiteral(" Effacer "), true},
+        {Image16, "Image16", 734, 102, "page", QStringLiteral(" Exporter "), true},
+        {Image7, "Image7", 734, 140, "page-cut", QStringLiteral(" Couper "), true},
+        {Image9, "Image9", 734, 178, "page-copy", QStringLiteral(" Copier "), true},
+        {Image10, "Image10", 734, 216, "page-paste", QStringLiteral(" Coller "), true},
+        {Image22, "Image22", 734, 254, "printer", QStringLiteral(" Imprimer "), true},
+    };
+    for (const TButton& b : buttons)
+        b.Button = new TPictureButton(this, QString::fromLatin1(b.Name), b.Left, b.Top,
+                                      QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.Icon)),
+                                      b.Hint, b.ShowHint);
+}
+
+void TPrincipalForm::CreateFooter() {
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(0, 418, 770, 150);
+    SetBackground(Label5, kBandColour);
+
+    Image3 = new TArtwork(this, QStringLiteral("Image3"), QRect(152, 428, 465, 78),
+                          QStringLiteral(":/icons/banner.svg"));
+    Image11 = new TArtwork(this, QStringLiteral("Image11"), QRect(16, 452, 177, 33),
+                           QStringLiteral(":/icons/bar.svg"));
+    Image12 = new TArtwork(this, QStringLiteral("Image12"), QRect(577, 452, 177, 33),
+                           QStringLiteral(":/icons/bar.svg"));
+    Image24 = new TArtwork(this, QStringLiteral("Image24"), QRect(625, 448, 80, 80),
+                           QStringLiteral(":/icons/pdf-emblem.svg"));
+
+    // Decorative icons: a hand cursor, no command.
+    struct TIcon {
+        TPictureButton*& Icon;
+        const char* Name;
+        int Left;
+        int Top;
+        const char* Svg;
+        QString Hint;
+    };
+    const TIcon icons[] = {
+        {Image21, "Image21", 48, 452, "picture-open", QString()},
+        {Image19, "Image19", 88, 452, "picture-convert", QString()},
+        {Image13, "Image13", 128, 452, "picture-save", QString()},
+        {Image15, "Image15", 48, 489, "printer", QStringLiteral(" Imprimer ")},
+        {Image25, "Image25", 88, 489, "page", QStringLiteral(" Exporter ")},
+        {Image27, "Image27", 128, 489, "picture-info", QString()},
+    };
+    for (const TIcon& i : icons)
+        i.Icon = new TPictureButton(this, QString::fromLatin1(i.Name), i.Left, i.Top,
+                                    QStringLiteral(":/icons/%1.svg").arg(QLatin1String(i.Svg)),
+                                    i.Hint, !i.Hint.isEmpty());
+
+    Label38 = new QLabel(QStringLiteral("Lumivel, logiciel libre sous licence GNU GPL"), this);
+    Label38->setObjectName(QStringLiteral("Label38"));
+    Label38->setGeometry(128, 512, 513, 25);
+    Label38->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label38->setFont(ArialFont(19));
+    SetTextColour(Label38, kCreditColour);
+
+    AsUrlLabel3 = new TLinkLabel(this, QStringLiteral("AsUrlLabel3"),
+                                 QStringLiteral("Aide de Lumivel"), kCreditColour,
+                                 kLinkHoverColour);
+    AsUrlLabel3->setGeometry(271, 534, 227, 22);
+    AsUrlLabel3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    AsUrlLabel3->setFont(ArialFont(19));
+}
+
+void TPrincipalForm::ConnectCommands() {
+    connect(TrackBarLUMINOSITE, &QSlider::valueChanged, this,
+            &TPrincipalForm::TrackBarLUMINOSITEChange);
+    connect(TrackBarCONTRASTE, &QSlider::valueChanged, this,
+            &TPrincipalForm::TrackBarCONTRASTEChange);
+    connect(TrackBarSATURATION, &QSlider::valueChanged, this,
+            &TPrincipalForm::TrackBarSATURATIONChange);
+    connect(TrackBarLUMINOSITE, &TExTrackBar::OnEnter, this,
+            &TPrincipalForm::TrackBarLUMINOSITEEnter);
+    connect(TrackBarCONTRASTE, &TExTrackBar::OnEnter, this,
+            &TPrincipalForm::TrackBarCONTRASTEEnter);
+    connect(TrackBarSATURATION, &TExTrackBar::OnEnter, this,
+            &TPrincipalForm::TrackBarSATURATIONEnter);
+    connect(OpenDialog1, &TPictureOpenDialog::OnShow, this, &TPrincipalForm::OpenDialog1Show);
+
+    struct TCommand {
+        TPictureButton* Button;
+        void (TPrincipalForm::*Handler)();
+    };
+    const TCommand commands[] = {
+        {Image6, &TPrincipalForm::Image6Click},   {Image31, &TPrincipalForm::Image31Click},
+        {Image4, &TPrincipalForm::Image4Click},   {Image32, &TPrincipalForm::Image32Click},
+        {Image5, &TPrincipalForm::Image5Click},   {Image14, &TPrincipalForm::Image14Click},
+        {Image26, &TPrincipalForm::Image26Click}, {Image8, &TPrincipalForm::Image8Click},
+        {Image20, &TPrincipalForm::Image20Click}, {Image23, &TPrincipalForm::Image23Click},
+        {Image29, &TPrincipalForm::Image29Click}, {Image30, &TPrincipalForm::Image30Click},
+        {Image33, &TPrincipalForm::Image33Click}, {Image18, &TPrincipalForm::Image18Click},
+        {Image28, &TPrincipalForm::PopupMenu1Popup}, {Image17, &TPrincipalForm::Image17Click},
+        {Image16, &TPrincipalForm::Image16Click}, {Image7, &TPrincipalForm::Image7Click},
+        {Image9, &TPrincipalForm::Image9Click},   {Image10, &TPrincipalForm::Image10Click},
+        {Image22, &TPrincipalForm::Image22Click},
+    };
+    for (const TCommand& c : commands) connect(c.Button, &TPictureButton::OnClick, this, c.Handler);
+    connect(Image1, &TImageColorizer::OnClick, this, &TPrincipalForm::Image29Click);
+    connect(AsUrlLabel3, &TLinkLabel::OnClick, this, &TPrincipalForm::Image33Click);
+}
 
 QMessageBox::StandardButton TPrincipalForm::ShowCenteredDialog(
     const QString& message, QMessageBox::Icon kind, QMessageBox::StandardButtons buttons,
@@ -29,14 +326,110 @@ QMessageBox::StandardButton TPrincipalForm::ShowCenteredDialog(
     return ::ShowCenteredDialog(this, message, kind, buttons, helpContext);
 }
 
+void TPrincipalForm::CentreOnScreen() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2,
+         area.top() + (area.height() - outer.height()) / 2);
+}
+
+void TPrincipalForm::showEvent(QShowEvent* event) {
+    // Placed before the window is mapped, so that it opens centred with or without a
+    // window manager.
+    if (!FCentred) {
+        FCentred = true;
+        CentreOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
 void TPrincipalForm::contextMenuEvent(QContextMenuEvent* event) {
+    // The window's context menu has no items: asking for it asks whether to quit.
     event->accept();
     PopupMenu1Popup();
 }
 
-void TPrincipalForm::Image8Click() {}
-void TPrincipalForm::Image31Click() {}
-void TPrincipalForm::Image6Click() {}
-void TPrincipalForm::Image17Click() {}
-void TPrincipalForm::Image33Click() {}
-void TPrincipalForm::PopupMenu1Popup() {}
+void TPrincipalForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TPrincipalForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenPictureFile(urls.first().toLocalFile());
+}
+
+void TPrincipalForm::Image8Click() {
+    if (!OpenDialog1->Execute()) return;
+    OpenPictureFile(OpenDialog1->FileName());
+}
+
+void TPrincipalForm::OpenPictureFile(const QString& fileName) {
+    FCurrentFileName = fileName;
+    TPicture& source = Image1->PictureOriginal();
+    source.Clear();
+    try {
+        // The control makes it a 24-bit bitmap and adjusts it with the sliders' values.
+        source.LoadFromFile(fileName.toStdString());
+    } catch (const EInvalidGraphic& failure) {
+        source.Clear();
+        if (CannotOpenPictureFile(fileName))
+            ShowCenteredDialog(FailureText(failure), QMessageBox::Critical, QMessageBox::Ok);
+    } catch (const std::exception& failure) {
+        source.Clear();
+        ShowCenteredDialog(FailureText(failure), QMessageBox::Critical, QMessageBox::Ok);
+    }
+}
+
+void TPrincipalForm::OpenDialog1Show() {
+    const QPoint outer = frameGeometry().topLeft();
+    OpenDialog1->move(outer.x() + 51, outer.y() + 40);
+}
+
+void TPrincipalForm::TrackBarLUMINOSITEChange() {
+    const int value = TrackBarLUMINOSITE->value();
+    Image1->SetPicBrightness(value);
+    LabelLUMINOSITE->setText(QString::number(value));
+}
+
+void TPrincipalForm::TrackBarCONTRASTEChange() {
+    const int value = TrackBarCONTRASTE->value();
+    Image1->SetPicContrast(value);
+    LabelCONTRASTE->setText(QString::number(value));
+}
+
+void TPrincipalForm::TrackBarSATURATIONChange() {
+    const int value = TrackBarSATURATION->value();
+    Image1->SetPicSaturation(value);
+    LabelSATURATION->setText(QString::number(value));
+}
+
+// The sliders are worked with the mouse only: the focus goes on to the panel.
+void TPrincipalForm::TrackBarLUMINOSITEEnter() { Panel1->setFocus(); }
+void TPrincipalForm::TrackBarCONTRASTEEnter() { Panel1->setFocus(); }
+void TPrincipalForm::TrackBarSATURATIONEnter() { Panel1->setFocus(); }
+
+void TPrincipalForm::Image31Click() {
+    // Only a slider that moves runs its change handler.
+    TrackBarLUMINOSITE->setValue(0);
+    TrackBarCONTRASTE->setValue(0);
+    TrackBarSATURATION->setValue(0);
+}
+
+void TPrincipalForm::Image6Click() { Image1->PictureOriginal().Clear(); }
+
+void TPrincipalForm::Image17Click() { Image2->Picture().Clear(); }
+
+void TPrincipalForm::Image33Click() { HHComp1->ShowHelp(); }
+
+void TPrincipalForm::PopupMenu1Popup() {
+    if (ShowCenteredDialog(kQuitQuestion, QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
+        OnTerminate)
+        OnTerminate();
+}

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QMessageBox>
 #include <QWidget>
 
 class QLabel;
 class QFileDialog;
+class TArtwork;
 class TExTrackBar;
+class TLinkLabel;
+class TPictureOpenDialog;
 class THHComp;
 class TImageAdapter;
 class TImageColorizer;
@@ -48,6 +53,24 @@ public:
     QLabel* LabelLUMINOSITE = nullptr;
     QLabel* LabelCONTRASTE = nullptr;
     QLabel* LabelSATURATION = nullptr;
+    QLabel* Label4 = nullptr; // "Luminosité"
+    QLabel* Label3 = nullptr; // "Contraste"
+    QLabel* Label2 = nullptr; // "Saturation"
+
+    // The bottom band and its artwork.
+    QLabel* Label5 = nullptr;
+    TArtwork* Image3 = nullptr;  // banner with the program's name
+    TArtwork* Image11 = nullptr; // left bar
+    TArtwork* Image12 = nullptr; // right bar
+    TArtwork* Image24 = nullptr; // PDF emblem
+    TPictureButton* Image21 = nullptr; // six decorative icons, no command
+    TPictureButton* Image19 = nullptr;
+    TPictureButton* Image13 = nullptr;
+    TPictureButton* Image15 = nullptr;
+    TPictureButton* Image25 = nullptr;
+    TPictureButton* Image27 = nullptr;
+    QLabel* Label38 = nullptr;        // the credit line
+    TLinkLabel* AsUrlLabel3 = nullptr; // opens the help
 
     // The command buttons, left column.
     TPictureButton* Image6 = nullptr;  // clear the left pane
@@ -76,6 +99,7 @@ public:
 
     TTitlebar* Titlebar1 = nullptr;
     THHComp* HHComp1 = nullptr;
+    TPictureOpenDialog* OpenDialog1 = nullptr;
 
     // The file the open dialog last returned (UTF-8 path as the user chose it); empty until
     // the first file is opened. Clearing, cutting and pasting leave it alone.
@@ -88,6 +112,25 @@ public:
     void Image17Click(); // clear right
     void Image33Click(); // help
     void PopupMenu1Popup(); // quit, after the question
+
+    // Slider changes and focus.
+    void TrackBarLUMINOSITEChange();
+    void TrackBarCONTRASTEChange();
+    void TrackBarSATURATIONChange();
+    void TrackBarLUMINOSITEEnter();
+    void TrackBarCONTRASTEEnter();
+    void TrackBarSATURATIONEnter();
+    // Places the open dialog once it has come up.
+    void OpenDialog1Show();
+
+    // Loads a picture file into the left pane as the open command does after its dialog:
+    // an invalid picture leaves the pane empty without a message, any other failure is
+    // reported in a message box. The file becomes the current file. Used for the file named
+    // on the command line and for files dropped onto the window.
+    void OpenPictureFile(const QString& fileName);
+
+    // What the confirmed quit command runs: ends the event loop. Tests may replace it.
+    std::function<void()> OnTerminate;
 
     void Image20Click(); // convert
     void Image23Click(); // save as PDF
@@ -109,7 +152,18 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void CreatePanes();
+    void CreateSliders();
+    void CreateButtons();
+    void CreateFooter();
+    void ConnectCommands();
+    void CentreOnScreen();
+
     QString FCurrentFileName;
+    bool FCentred = false;
 };

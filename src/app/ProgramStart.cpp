@@ -54,6 +54,10 @@ int RunLumivel(int argc, char** argv) {
     InstallFrenchTranslation(app);
 
     TProgramWindows windows;
-    windows.Principal().show();
+    TPrincipalForm& principal = windows.Principal();
+    principal.show();
+    // "lumivel PICTURE" opens the picture as the open command would.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) principal.OpenPictureFile(arguments.at(1));
     return QApplication::exec();
 }

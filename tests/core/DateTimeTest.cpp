@@ -3,7 +3,7 @@
 
 #include "core/DateTime.h"
 
-TEST(DateTime, EncodesOnTheDelphiScale) {
+TEST(DateTime, EncodesDaysSinceThe30December1899) {
     EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 30, 0, 0, 0, 0}), 0.0);
     EXPECT_DOUBLE_EQ(EncodeDateTime({1900, 1, 1, 12, 0, 0, 0}), 2.5);
     EXPECT_DOUBLE_EQ(EncodeDateTime({2024, 1, 31, 0, 0, 0, 0}), 45322.0);

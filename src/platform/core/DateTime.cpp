@@ -35,12 +35,13 @@ void CivilFromDays(long z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const long kDelphiEpochFromUnix = 25569; // 1970-01-01 is day 25569 of the scale.
+// Day 0 of the scale is 30 December 1899, so 1 January 1970 is day 25569.
+const long kUnixEpochDay = 25569;
 
 } // namespace
 
 TDateTime EncodeDateTime(const TDateTimeParts& p) {
-    double days = static_cast<double>(DaysFromCivil(p.Year, p.Month, p.Day) + kDelphiEpochFromUnix);
+    double days = static_cast<double>(DaysFromCivil(p.Year, p.Month, p.Day) + kUnixEpochDay);
     double time = (p.Hour * 3600000.0 + p.Minute * 60000.0 + p.Second * 1000.0 + p.MilliSecond) /
                   86400000.0;
     return days + time;
@@ -52,7 +53,7 @@ TDateTimeParts DecodeDateTime(TDateTime value) {
     long long day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
     long long inDay = ms - day * 86400000;
     TDateTimeParts p;
-    CivilFromDays(static_cast<long>(day - kDelphiEpochFromUnix), p.Year, p.Month, p.Day);
+    CivilFromDays(static_cast<long>(day - kUnixEpochDay), p.Year, p.Month, p.Day);
     p.Hour = static_cast<int>(inDay / 3600000);
     p.Minute = static_cast<int>(inDay / 60000 % 60);
     p.Second = static_cast<int>(inDay / 1000 % 60);

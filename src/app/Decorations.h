@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QSvgRenderer>
+#include <QWidget>
+
+// A picture of the window's decoration: an SVG of the program's resources drawn into the
+// widget's bounds, crisp at any device pixel ratio. It takes no clicks.
+class TArtwork : public QWidget {
+    Q_OBJECT
+public:
+    TArtwork(QWidget* parent, const QString& name, const QRect& bounds, const QString& svgPath);
+
+    QString SvgPath() const { return FSvgPath; }
+    bool Valid() const { return FRenderer.isValid(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FSvgPath;
+    QSvgRenderer FRenderer;
+};
+
+// A text that acts as a link: hand cursor, another colour while the mouse is over it, and
+// OnClick on a left click.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLinkLabel(QWidget* parent, const QString& name, const QString& text, const QColor& colour,
+               const QColor& hoverColour);
+
+    QColor Colour() const { return FColour; }
+    QColor HoverColour() const { return FHoverColour; }
+    // The colour the text is drawn in now.
+    QColor CurrentColour() const { return palette().color(QPalette::WindowText); }
+
+signals:
+    void OnClick();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SetTextColour(const QColor& colour);
+
+    QColor FColour;
+    QColor FHoverColour;
+    bool FPressed = false;
+};

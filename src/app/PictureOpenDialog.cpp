@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/PictureOpenDialog.h"
+
+#include <exception>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "controls/ImageAdapter.h"
+
+namespace {
+
+// A preview reads the whole file; larger files are not previewed.
+constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+QString OpenDialogFilter() {
+    return QStringLiteral(
+        " Toutes les images (*.*)|"
+        "*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf|"
+        " Images Bitmaps (*.BMP)|*.bmp|"
+        " Images Compuserve Graphical (*.GIF)|*.gif|"
+        " Images File Interchange Format (*.JPG)|*.jpg|"
+        " Images Kodak Photo CD (*.PCD)|*.pcd|"
+        " Images Paintbrush (*.PCX)|*.pcx|"
+        " Images Portable Network Graphic (*.PNG)|*.png|"
+        " Images Adobe Photoshop (*.PSD)|*.psd|"
+        " Images Paintshop (*.PSP)|*.psp|"
+        " Images Truevision (*.TGA)|*.tga|"
+        " Images Tagged Image Files (*.TIF)|*.tif");
+}
+
+QStringList NameFiltersOf(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        result << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return result;
+}
+
+QString InitialPictureFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
+TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
+    setObjectName(QStringLiteral("OpenDialog1"));
+    setWindowTitle(QStringLiteral(" Ouvrir l' image "));
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    // The combo box shows the descriptions, which already name their patterns.
+    setOption(QFileDialog::HideNameFilterDetails, true);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
+    setDefaultSuffix(QStringLiteral("jpg"));
+    const QStringList filters = NameFiltersOf(OpenDialogFilter());
+    setNameFilters(filters);
+    selectNameFilter(filters.first());
+    setDirectory(InitialPictureFolder());
+
+    FPreview = new TImageAdapter(this);
+    FPreview->setObjectName(QStringLiteral("OpenDialog1Preview"));
+    FPreview->setFixedSize(180, 180);
+    FPreview->setAutoFillBackground(true);
+    QPalette pal = FPreview->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    FPreview->setPalette(pal);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(FPreview, 1, grid->columnCount(), Qt::AlignTop);
+    connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
+}
+
+bool TPictureOpenDialog::Execute() {
+    FPreview->Picture().Clear();
+    if (exec() != QDialog::Accepted) return false;
+    const QStringList files = selectedFiles();
+    if (files.isEmpty()) return false;
+    FFileName = files.first();
+    return true;
+}
+
+void TPictureOpenDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    emit OnShow();
+}
+
+void TPictureOpenDialog::ShowPreview(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxPreviewFileBytes) {
+        FPreview->Picture().Clear();
+        return;
+    }
+    try {
+        FPreview->Picture().LoadFromFile(path.toStdString());
+    } catch (const std::exception&) {
+        // Not a picture the program reads: no preview.
+        FPreview->Picture().Clear();
+    }
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+class TImageAdapter;
+
+// The open dialog's filter as the window stores it: descriptions and pattern lists
+// alternating, separated by "|", patterns of one entry separated by ";".
+QString OpenDialogFilter();
+// The same filter as Qt's name filters ("description (pattern pattern ...)"), one per entry.
+QStringList NameFiltersOf(const QString& filter);
+// Where the open dialog starts: the user's pictures folder, else the home folder.
+QString InitialPictureFolder();
+
+// The dialog that picks a picture file to open: Qt's own file dialog (so that its title,
+// filter and place are the program's), with a preview of the selected picture beside the
+// list. OnShow fires once the dialog has come up, for its owner to place it.
+class TPictureOpenDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TPictureOpenDialog(QWidget* parent);
+
+    // Shows the dialog modally; true when the user chose a file.
+    bool Execute();
+    // The file chosen last (empty until a file has been chosen).
+    QString FileName() const { return FFileName; }
+
+    TImageAdapter* Preview() const { return FPreview; }
+
+signals:
+    void OnShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowPreview(const QString& path);
+
+    TImageAdapter* FPreview = nullptr;
+    QString FFileName;
+};

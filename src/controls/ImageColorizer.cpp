@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "controls/ImageColorizer.h"
+
+#include <QPainter>
+
+TImageColorizer::TImageColorizer(QWidget* parent)
+    : TFittedPictureView(parent), FEffects(FPictureOriginal, DisplayedPicture()) {
+    FPictureOriginal.OnChange = [this](TPicture&) { PictureOriginalChanged(); };
+    // The pass writes the adjusted pixels in place, without a change notification of the
+    // picture: repaint from here.
+    FEffects.OnRepaint = [this] {
+        PictureProcessedChanged();
+        emit OnAdjusted();
+    };
+    resize(105, 105);
+    SetZoomX(100);
+    SetZoomY(100);
+    SetZoomEven(true);
+}
+
+TImageColorizer::~TImageColorizer() {
+    FPictureOriginal.OnChange = nullptr;
+    FEffects.OnRepaint = nullptr;
+}
+
+void TImageColorizer::PictureOriginalChanged() {
+    if (FConverting) return;
+    TGraphic* graphic = FPictureOriginal.Graphic();
+    if (!graphic) {
+        // The layers stay until the next source arrives; nothing is left to adjust.
+        DisplayedPicture().Clear();
+        return;
+    }
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
+        // The conversion in place reports itself as a change of the source: that change
+        // is this one.
+        FConverting = true;
+        struct TDone {
+            bool& Flag;
+            ~TDone() { Flag = false; }
+        } done{FConverting};
+        bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+        FConverting = false;
+        DisplayedPicture().SetGraphic(bitmap);
+    } else {
+        ConvertToBitmap(*graphic);
+    }
+    FEffects.FreeLayers();
+    FEffects.ApplyAdjustments();
+}
+
+void TImageColorizer::ConvertToBitmap(TGraphic& graphic) {
+    FConverting = true;
+    // Drawing the graphic must raise nothing; the graphic is replaced below, and on a
+    // failure it gets its notification back.
+    std::function<void()> notification = std::move(graphic.OnChange);
+    graphic.OnChange = nullptr;
+    TGraphic* drawn = &graphic;
+    struct TDone {
+        bool& Flag;
+        TPicture& Original;
+        TGraphic* Drawn;
+        std::function<void()>& Notification;
+        ~TDone() {
+            Flag = false;
+            if (Original.Graphic() == Drawn) Drawn->OnChange = std::move(Notification);
+        }
+    } done{FConverting, FPictureOriginal, drawn, notification};
+
+    TBitmap converted(graphic.Width(), graphic.Height(), TPixelFormat::pf24bit); // white
+    if (!converted.Image().isNull()) {
+        QPainter painter(&converted.Image());
+        graphic.Draw(painter, 0, 0);
+    }
+    FPictureOriginal.Clear();
+    DisplayedPicture().SetGraphic(&converted);
+    FPictureOriginal.SetGraphic(DisplayedPicture().Graphic());
+}
+
+void TImageColorizer::enterEvent(QEnterEvent* event) {
+    TFittedPictureView::enterEvent(event);
+    emit OnMouseEnter();
+}
