@@ -71,11 +71,17 @@ void TPdfDoc::StartScratchDocument() {
 void TPdfDoc::DiscardDocument() {
     if (!FHasDocument) return;
     FXObjects.reset();
+    FXObjectIndex.clear();
+    FFontIndex.clear();
     while (!FFonts.empty())
         FFonts.pop_back();
     while (!FWrappers.empty())
         FWrappers.pop_back();
     FXref.reset();
+    // After the streams that point into it.
+    FSpillFile.reset();
+    FSpillRefused = false;
+    FSpillScanned = 0;
     FHeader.reset();
     FTrailer.reset();
     FInfo = nullptr;
@@ -143,8 +149,7 @@ TPdfOutlineRoot* TPdfDoc::GetOutlineRoot() {
 
 TPdfFont* TPdfDoc::GetFont(const std::string& name) {
     RequireDocument("GetFont --document is null.");
-    for (auto& font : FFonts)
-        if (font->Name() == name) return font.get();
+    if (auto found = FFontIndex.find(name); found != FFontIndex.end()) return found->second;
     return CreateFont(name);
 }
 
@@ -160,20 +165,16 @@ TPdfFont* TPdfDoc::CreateFont(const std::string& name) {
     resourceName += IntegerText(static_cast<std::int64_t>(FFonts.size()));
     font->Data()->SetEntry("Name", new TPdfName(resourceName));
     FFonts.push_back(std::move(font));
+    // The first font of a name is the one found, as a search of the list would.
+    FFontIndex.emplace(FFonts.back()->Name(), FFonts.back().get());
     return FFonts.back().get();
 }
 
 // ---- XObjects ----
 
 TPdfStream* TPdfDoc::FindXObject(const std::string& name) {
-    if (!FXObjects) return nullptr;
-    for (int i = 0; i < FXObjects->ItemCount(); ++i) {
-        auto* xobject = dynamic_cast<TPdfStream*>(FXObjects->ItemAt(i));
-        if (!xobject) continue;
-        TPdfName* itemName = xobject->StreamDict()->LookupName("Name");
-        if (itemName && itemName->Value() == name) return xobject;
-    }
-    return nullptr;
+    auto found = FXObjectIndex.find(name);
+    return found == FXObjectIndex.end() ? nullptr : found->second;
 }
 
 void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& name) {
@@ -186,6 +187,7 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& name) {
     if (FindXObject(name)) throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
     FXObjects->Append(AObject);
     AObject->StreamDict()->SetEntry("Name", new TPdfName(name));
+    FXObjectIndex.emplace(name, AObject);
 }
 
 void TPdfDoc::AddImage(const std::string& name, std::unique_ptr<TPdfImage> image) {
@@ -222,6 +224,27 @@ void TPdfDoc::SaveToStream(TStream& stream) {
     FXref->WriteTable(out);
     FTrailer->Attributes()->LookupNumber("Size")->SetValue(FXref->EntryCount());
     FTrailer->WriteTrailer(out);
+}
+
+// ---- spilling ----
+
+void TPdfDoc::SpillStreams(const std::string& fileName, std::size_t minSize) {
+    if (!FHasDocument || FSpillRefused) return;
+    for (; FSpillScanned < FXref->EntryCount(); ++FSpillScanned) {
+        // Only XObjects: their data are complete once registered, while a page's content
+        // stream may still grow.
+        auto* xobject = dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FSpillScanned));
+        if (!xobject || xobject->IsSpilled() || xobject->DataSize() < minSize) continue;
+        if (!FSpillFile) FSpillFile = TPdfSpillFile::CreateBeside(fileName);
+        if (!FSpillFile || !xobject->SpillData(*FSpillFile)) {
+            FSpillRefused = true;
+            return;
+        }
+    }
+}
+
+std::int64_t TPdfDoc::SpilledBytes() const {
+    return FSpillFile ? FSpillFile->Size() : 0;
 }
 
 // ---- page tree ----

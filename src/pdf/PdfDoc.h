@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfSpill.h"
 #include "pdf/PdfTypes.h"
 #include "pdf/PdfWrappers.h"
 #include "pdf/PdfXref.h"
@@ -70,6 +72,15 @@ public:
     // position 0 of the stream. The document stays in memory.
     void SaveToStream(TStream& stream);
 
+    // Moves the data of the XObjects registered since the last call, from minSize bytes
+    // up, out of memory into a spill file beside fileName (made on the first call, and
+    // freed with the document). Without a spill file (the folder cannot take one, or
+    // the disk is full) the data stay in memory. The saved file is the same either way.
+    void SpillStreams(const std::string& fileName, std::size_t minSize = kSpillMinSize);
+    // Bytes of stream data held in the spill file.
+    std::int64_t SpilledBytes() const;
+    static constexpr std::size_t kSpillMinSize = 64 * 1024;
+
     // The registry (nullptr without a document).
     TPdfXref* ObjectMgr() const { return FXref.get(); }
     // Adds a wrapper that the document frees with itself, last created first
@@ -96,6 +107,12 @@ private:
     TPdfInfo* FInfo = nullptr;
     bool FHasDocument = false;
     std::vector<std::unique_ptr<TPdfFont>> FFonts;
+    // Name lookups in constant time; the lists beside them keep the order.
+    std::unordered_map<std::string, TPdfFont*> FFontIndex;
+    std::unordered_map<std::string, TPdfStream*> FXObjectIndex;
+    std::unique_ptr<TPdfSpillFile> FSpillFile;
+    bool FSpillRefused = false;
+    int FSpillScanned = 0; // registry entries below this number were looked at
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FWrappers;
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjects;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pdf/PdfSpill.h"
+
 namespace {
 
 template <std::size_t N> void Put(TStream& stream, const char (&bytes)[N]) {
@@ -121,8 +123,11 @@ void TPdfArray::WriteValue(TStream& stream) {
 
 void TPdfArray::Append(TPdfObject* object) {
     if (!object) return;
-    for (auto& item : FItems)
-        if (item.get() == object) return;
+    // Only a direct object can already be an item; a registered one is held by a new
+    // reference each time, so long lists (page kids, images) grow in constant time.
+    if (object->Kind() == okDirect)
+        for (auto& item : FItems)
+            if (item.get() == object) return;
     FItems.push_back(Holdable(object));
 }
 
@@ -239,9 +244,9 @@ void TPdfStream::WriteValue(TStream& stream) {
 
     const std::vector<std::uint8_t>& data = FStreamData->Bytes();
     // Length is a 32-bit number in the file; a larger stream cannot be described.
-    if (data.size() > static_cast<std::size_t>(INT32_MAX))
+    if (DataSize() > static_cast<std::size_t>(INT32_MAX))
         throw EPdfInvalidValue("WriteValue --stream too large");
-    auto length = static_cast<std::int32_t>(data.size());
+    auto length = static_cast<std::int32_t>(DataSize());
     if (TPdfNumber* number = FStreamDict->LookupNumber("Length"))
         number->SetValue(length);
     else
@@ -250,8 +255,28 @@ void TPdfStream::WriteValue(TStream& stream) {
     FStreamDict->WriteValue(stream);
     Put(stream, "\r\nstream\r\n");
     // Straight from the buffer: image data is never copied on its way out.
-    stream.Write(data.data(), data.size());
+    if (FSpillFile)
+        FSpillFile->CopyTo(FSpillOffset, FSpillSize, stream);
+    else
+        stream.Write(data.data(), data.size());
     Put(stream, "\nendstream");
+}
+
+std::size_t TPdfStream::DataSize() const {
+    return FSpillFile ? FSpillSize : FStreamData->Bytes().size();
+}
+
+bool TPdfStream::SpillData(TPdfSpillFile& file) {
+    if (FSpillFile) return true;
+    const std::vector<std::uint8_t>& data = FStreamData->Bytes();
+    std::int64_t offset = file.Append(data.data(), data.size());
+    if (offset < 0) return false;
+    FSpillFile = &file;
+    FSpillOffset = offset;
+    FSpillSize = data.size();
+    // The memory itself goes, not only the length.
+    *FStreamData = TMemoryStream();
+    return true;
 }
 
 // ---- TPdfBinary ----

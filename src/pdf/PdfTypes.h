@@ -73,6 +73,7 @@ enum TPdfObjectKind : std::uint8_t {
 };
 
 class TPdfObject;
+class TPdfSpillFile;
 
 // The registry that numbers indirect objects (TPdfXref is the implementation).
 class TPdfObjectMgr {
@@ -303,11 +304,23 @@ public:
     void WriteValue(TStream& stream) override;
 
     TPdfDictionary* StreamDict() const { return FStreamDict.get(); }
+    // The data in memory; empty once spilled.
     TMemoryStream* StreamData() const { return FStreamData.get(); }
+
+    // Moves the data into the spill file, which must outlive the stream; writing copies
+    // them back into place, so the file is the same byte for byte. False, with the data
+    // still in memory, when the spill file cannot take them.
+    bool SpillData(TPdfSpillFile& file);
+    bool IsSpilled() const { return FSpillFile != nullptr; }
+    // The length of the data, in memory or spilled.
+    std::size_t DataSize() const;
 
 private:
     std::unique_ptr<TPdfDictionary> FStreamDict;
     std::unique_ptr<TMemoryStream> FStreamData;
+    TPdfSpillFile* FSpillFile = nullptr;
+    std::int64_t FSpillOffset = 0;
+    std::size_t FSpillSize = 0;
 };
 
 // A stream that is an external object (Type XObject).

@@ -64,6 +64,8 @@ void TPReport::PrintPage(TPRPage* page) {
     ++FPageNumber;
     FCanvas->SetPdfCanvas(FDoc->GetCanvas());
     page->Print(FCanvas.get());
+    // The page is done: its pictures' data wait on disk, beside the file, until EndDocument.
+    FDoc->SpillStreams(FFileName);
 }
 
 void TPReport::EndDocument() {

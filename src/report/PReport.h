@@ -10,6 +10,10 @@
 // EndDocument writes the file under a temporary name beside it and puts it in place
 // only once it is complete, so a failed write leaves any earlier file of that name as
 // it was; the report then stays Printing with its document.
+//
+// Memory stays flat however many pages print: after each page the large picture data
+// move to a nameless spill file beside FileName (see TPdfSpillFile), from which
+// EndDocument copies them into place; the file written is the same byte for byte.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/OpenSpillFiles.h"
 #include "PdfTestSupport.h"
 
 namespace {
@@ -416,6 +417,57 @@ TEST_F(PdfDocTest, DiscardFreesTheDocumentAndStartBeginsAfresh) {
     EXPECT_THROW(doc.GetCanvas()->GetPage(), EPdfInvalidOperation);
     doc.AddPage();
     EXPECT_EQ(Saved(doc), kOnePageDocument);
+}
+
+// Three pages, each with a large image (spilled) and a small one (kept in memory).
+void AddImagePages(TPdfDoc& doc, const std::string& spillBeside) {
+    doc.StartDocument();
+    for (int page = 0; page < 3; ++page) {
+        doc.AddPage();
+        for (std::size_t size : {std::size_t{100000} + page, std::size_t{10}}) {
+            auto image = NewImage();
+            std::vector<std::uint8_t> bytes(size);
+            for (std::size_t i = 0; i < size; ++i)
+                bytes[i] = static_cast<std::uint8_t>(i * 7 + page);
+            *image->StreamData() = TMemoryStream(std::move(bytes));
+            const std::string name = "Img" + std::to_string(page) + "_" + std::to_string(size);
+            doc.AddImage(name, std::move(image));
+            doc.GetCanvas()->DrawXObject(name, 10, 10, 100, 100);
+        }
+        if (!spillBeside.empty()) doc.SpillStreams(spillBeside);
+    }
+}
+
+TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
+    TPdfDoc inMemory;
+    AddImagePages(inMemory, "");
+    const std::string expected = Saved(inMemory);
+    EXPECT_EQ(inMemory.SpilledBytes(), 0);
+
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("lumivel-spill-" + std::to_string(getpid()));
+    std::filesystem::create_directory(folder);
+    const int openBefore = OpenSpillFiles();
+    {
+        TPdfDoc spilled;
+        AddImagePages(spilled, (folder / "out.pdf").string());
+        EXPECT_EQ(spilled.SpilledBytes(), 100000 + 100001 + 100002);
+        EXPECT_EQ(OpenSpillFiles(), openBefore + 1);
+        EXPECT_TRUE(spilled.FindXObject("Img1_100001")->StreamData()->Bytes().empty());
+        EXPECT_EQ(spilled.FindXObject("Img1_10")->StreamData()->Size(), 10);
+        // Nameless: the folder shows nothing while the document holds it.
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        EXPECT_TRUE(Saved(spilled) == expected);
+        EXPECT_TRUE(Saved(spilled) == expected) << "saved twice";
+        spilled.DiscardDocument();
+        EXPECT_EQ(OpenSpillFiles(), openBefore);
+    }
+    // A folder that cannot take the spill file: the data stay in memory.
+    TPdfDoc nowhere;
+    AddImagePages(nowhere, (folder / "missing" / "out.pdf").string());
+    EXPECT_EQ(nowhere.SpilledBytes(), 0);
+    EXPECT_TRUE(Saved(nowhere) == expected);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PdfDocTest, ScratchDocumentHasAPageAndASilentCanvas) {

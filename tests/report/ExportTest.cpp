@@ -6,6 +6,7 @@
 
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
+#include "../support/OpenSpillFiles.h"
 #include "app/export/NaturalOrder.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
@@ -210,6 +211,65 @@ TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
         EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
         EXPECT_EQ(FolderEntries(FFolder), before) << "stopped after " << stopAfter;
     }
+}
+
+// A JPEG file of noise: large enough once re-encoded for its data to be spilled.
+void WriteNoiseJpeg(const fs::path& path, int seed) {
+    QImage pixels(500, 400, QImage::Format_RGB888);
+    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed);
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::uint8_t* row = pixels.scanLine(y);
+        for (int x = 0; x < 3 * pixels.width(); ++x) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            row[x] = static_cast<std::uint8_t>(state);
+        }
+    }
+    TJPEGImage jpeg;
+    jpeg.Assign(TBitmap(pixels));
+    TFileStream file(path.string(), TFileStream::TMode::fmCreate);
+    jpeg.SaveToStream(file);
+    file.Close();
+}
+
+TEST_F(BatchExportTest, FailedOrCancelledExportLeavesNeitherSpillNorTemporary) {
+    TTempDir dir("spill");
+    const fs::path folder = dir / "Bruit";
+    fs::create_directory(folder);
+    for (int i = 1; i <= 3; ++i)
+        WriteNoiseJpeg(folder / ("noise" + std::to_string(i) + ".jpg"), i);
+    WriteFileBytes(folder / "noise4.jpg", "\xFF\xD8 not a picture");
+    WriteFileBytes(folder / "Bruit.pdf", "earlier");
+    const std::vector<std::string> before = FolderEntries(folder);
+    const int openBefore = OpenSpillFiles();
+
+    for (bool cancel : {false, true}) {
+        TBatchLayout layout;
+        int pages = 0, spillsAtPage3 = 0;
+        TExportOptions options;
+        options.Threads = 2;
+        options.OnPage = [&](int page, int, const std::string&) {
+            pages = page;
+            if (page == 3) spillsAtPage3 = OpenSpillFiles() - openBefore;
+        };
+        if (cancel) options.Cancelled = [&] { return pages == 3; };
+        if (cancel)
+            EXPECT_THROW(ExportFolder(layout, folder.string(), options), EExportCancelled);
+        else
+            EXPECT_THROW(ExportFolder(layout, folder.string(), options), EExportPictureError);
+        EXPECT_EQ(pages, 3);
+        EXPECT_EQ(spillsAtPage3, 1) << "three pages of noise wait in one spill file";
+        EXPECT_EQ(OpenSpillFiles(), openBefore);
+        EXPECT_EQ(ReadFileBytes(folder / "Bruit.pdf"), "earlier");
+        EXPECT_EQ(FolderEntries(folder), before);
+    }
+
+    // Without the broken file the spilled pages make the file, and the spill goes.
+    fs::remove(folder / "noise4.jpg");
+    TBatchLayout layout;
+    EXPECT_EQ(ExportFolder(layout, folder.string(), 80), 3);
+    EXPECT_EQ(OpenSpillFiles(), openBefore);
+    EXPECT_TRUE(PassesReaders(folder / "Bruit.pdf", 3));
+    EXPECT_GT(fs::file_size(folder / "Bruit.pdf"), 3u * 64 * 1024);
 }
 
 TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {

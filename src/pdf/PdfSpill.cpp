@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "pdf/PdfSpill.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 1024 * 1024;
+
+} // namespace
+
+std::unique_ptr<TPdfSpillFile> TPdfSpillFile::CreateBeside(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const std::string prefix = (slash == std::string::npos ? "./" : folder) + "." + base + ".";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i)
+            name += digits[random() % 36];
+        name += ".spill";
+        int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        // Open and nameless from here on: the system frees it when it is closed.
+        unlink(name.c_str());
+        return std::unique_ptr<TPdfSpillFile>(new TPdfSpillFile(fd));
+    }
+    return nullptr;
+}
+
+TPdfSpillFile::~TPdfSpillFile() {
+    close(FFd);
+}
+
+std::int64_t TPdfSpillFile::Append(const void* data, std::size_t size) {
+    const std::int64_t start = FSize;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(FFd, bytes + done, size - done, static_cast<off_t>(start + done));
+        if (n < 0 && errno == EINTR) continue;
+        // A full disk: the bytes stay with the caller; the next append writes over these.
+        if (n <= 0) return -1;
+        done += static_cast<std::size_t>(n);
+    }
+    FSize += static_cast<std::int64_t>(size);
+    return start;
+}
+
+void TPdfSpillFile::CopyTo(std::int64_t offset, std::size_t size, TStream& stream) const {
+    std::vector<std::uint8_t> block(std::min(size, kCopyBlock));
+    while (size > 0) {
+        const std::size_t want = std::min(size, block.size());
+        ssize_t n = pread(FFd, block.data(), want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            throw EStreamError(std::string("Stream read error: spilled data: ") +
+                               (n < 0 ? std::strerror(errno) : "end of file"));
+        stream.Write(block.data(), static_cast<std::size_t>(n));
+        offset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
