@@ -68,10 +68,47 @@ void TPReport::PrintPage(TPRPage* page) {
     FDoc->SpillStreams(FFileName);
 }
 
+namespace {
+
+// Passes the bytes on and reports every kProgressStep of them.
+class TProgressStream : public TStream {
+public:
+    TProgressStream(TStream& target, const std::function<void(std::int64_t)>& onProgress)
+        : FTarget(target), FOnProgress(onProgress) {}
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    void Write(const void* buffer, std::size_t count) override {
+        FTarget.Write(buffer, count);
+        FWritten += static_cast<std::int64_t>(count);
+        if (FWritten >= FNextReport) {
+            FNextReport = FWritten + kProgressStep;
+            FOnProgress(FWritten);
+        }
+    }
+    using TStream::Write;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        return FTarget.Seek(offset, origin);
+    }
+    std::int64_t Size() const override { return FTarget.Size(); }
+
+private:
+    static constexpr std::int64_t kProgressStep = 8 * 1024 * 1024;
+    TStream& FTarget;
+    const std::function<void(std::int64_t)>& FOnProgress;
+    std::int64_t FWritten = 0;
+    std::int64_t FNextReport = kProgressStep;
+};
+
+} // namespace
+
 void TPReport::EndDocument() {
     if (!FDoc) throw EInvalidOperation("document is null..");
     // Nothing on disk changes unless the whole file could be written.
-    WriteFileReplacing(FFileName, [this](TStream& stream) { FDoc->SaveToStream(stream); });
+    WriteFileReplacing(FFileName, [this](TStream& stream) {
+        if (!OnWriteProgress) return FDoc->SaveToStream(stream);
+        TProgressStream watched(stream, OnWriteProgress);
+        FDoc->SaveToStream(watched);
+    });
     FCanvas->SetPdfCanvas(nullptr);
     FOutlineRoot = nullptr;
     FDoc.reset();

@@ -15,6 +15,8 @@
 // move to a nameless spill file beside FileName (see TPdfSpillFile), from which
 // EndDocument copies them into place; the file written is the same byte for byte.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +80,11 @@ public:
     void EndDocument();
     // Discards the document without writing; nothing happens without one.
     void AbortDocument();
+
+    // Called every 8 MiB while EndDocument writes the file, with the bytes written so
+    // far, on the thread that calls EndDocument; an exception thrown from it stops the
+    // write and leaves any earlier file as it was (the report stays Printing).
+    std::function<void(std::int64_t written)> OnWriteProgress;
 
     bool Printing() const { return FDoc != nullptr; }
     // The document while Printing, or nullptr.

@@ -214,8 +214,8 @@ TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
 }
 
 // A JPEG file of noise: large enough once re-encoded for its data to be spilled.
-void WriteNoiseJpeg(const fs::path& path, int seed) {
-    QImage pixels(500, 400, QImage::Format_RGB888);
+void WriteNoiseJpeg(const fs::path& path, int seed, int width = 500, int height = 400) {
+    QImage pixels(width, height, QImage::Format_RGB888);
     std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed);
     for (int y = 0; y < pixels.height(); ++y) {
         std::uint8_t* row = pixels.scanLine(y);
@@ -270,6 +270,29 @@ TEST_F(BatchExportTest, FailedOrCancelledExportLeavesNeitherSpillNorTemporary) {
     EXPECT_EQ(OpenSpillFiles(), openBefore);
     EXPECT_TRUE(PassesReaders(folder / "Bruit.pdf", 3));
     EXPECT_GT(fs::file_size(folder / "Bruit.pdf"), 3u * 64 * 1024);
+}
+
+TEST_F(BatchExportTest, CancelWhileTheFileIsWrittenKeepsTheEarlierFile) {
+    TTempDir dir("writing");
+    const fs::path folder = dir / "Gros";
+    fs::create_directory(folder);
+    for (int i = 1; i <= 8; ++i) // over 1 MiB each once encoded: the writing reports progress
+        WriteNoiseJpeg(folder / ("noise" + std::to_string(i) + ".jpg"), i, 1600, 1200);
+    WriteFileBytes(folder / "Gros.pdf", "earlier");
+    const std::vector<std::string> before = FolderEntries(folder);
+
+    TBatchLayout layout;
+    int pages = 0, asksAfterLastPage = 0;
+    TExportOptions options;
+    options.OnPage = [&](int page, int, const std::string&) { pages = page; };
+    // The first question after the last page comes before the writing: go on; then stop.
+    options.Cancelled = [&] { return pages == 8 && ++asksAfterLastPage > 1; };
+    EXPECT_THROW(ExportFolder(layout, folder.string(), options), EExportCancelled);
+    EXPECT_EQ(asksAfterLastPage, 2);
+    EXPECT_FALSE(layout.PReport1.Printing());
+    EXPECT_FALSE(layout.PReport1.OnWriteProgress);
+    EXPECT_TRUE(ReadFileBytes(folder / "Gros.pdf") == "earlier");
+    EXPECT_EQ(FolderEntries(folder), before);
 }
 
 TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {

@@ -22,9 +22,9 @@
 //     } catch (const EExportPictureError& e) {                // nothing written; name e.FileName()
 //     }                                                       // others: the error box
 //
-// Both callbacks run on the thread that called the export (the window's), between pages
-// and while a page is awaited, so the window may paint and answer its cancel button
-// there. Decoding and encoding happen on worker threads that never touch the layout.
+// Both callbacks run on the thread that called the export (the window's), between pages,
+// while a page is awaited and while the file is written, so the window may paint and
+// answer its cancel button there. Decoding and encoding happen on worker threads that never touch the layout.
 // Call ExportPaths once and export that very list, so that a file added meanwhile
 // cannot give a page without a thumbnail.
 

@@ -107,7 +107,19 @@ int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& pic
         }
         if (count == 0) return 0;
         if (Cancelled(options)) throw EExportCancelled();
-        report.EndDocument();
+        // Writing a large file takes a while: the caller may go on answering and cancel.
+        const auto earlier = report.OnWriteProgress;
+        if (options.Cancelled)
+            report.OnWriteProgress = [&](std::int64_t) {
+                if (Cancelled(options)) throw EExportCancelled();
+            };
+        try {
+            report.EndDocument();
+        } catch (...) {
+            report.OnWriteProgress = earlier;
+            throw;
+        }
+        report.OnWriteProgress = earlier;
     } catch (...) {
         // The document and its spilled data go at once, not at the next export.
         report.AbortDocument();

@@ -56,8 +56,8 @@ struct TExportOptions {
     // After each page is in the document.
     TExportProgress OnPage;
     // Asked on the exporting thread before each page, every 50 ms while it waits for a
-    // picture, and once more before the file is written; true stops the export with
-    // EExportCancelled.
+    // picture, before the file is written and every 8 MiB while it is written; true stops
+    // the export with EExportCancelled.
     std::function<bool()> Cancelled;
 };
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# lumivel-pdf --folder on folders of growing size: 500, 2,000 and 8,000 small pictures
+# (the sample photographs scaled down to a quarter and encoded at quality 80, 100 to
+# 200 KB each, linked over and over) and 200 and 1,000 photographs of 12 megapixels
+# (links to two sample ones). Prints the time per page, the peak memory and its goal:
+# the decoded pictures in flight (one per worker) plus 64 MiB, whatever the page count.
+# Goals: within each kind, the largest time per page at most 1.2 x the smallest; peak
+# memory under the goal.
+#
+#     bench/export-scale.sh [PROCESSORS]
+#
+# PROCESSORS (default 4) run under taskset from BENCH_FIRST_CPU (default 0). LUMIVEL_PDF
+# names the command (default: the release build's); SMALL_COUNTS and PHOTO_COUNTS replace
+# the page counts ("500 2000 8000", "200 1000") for a quicker run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cores=${1:-4}
+first=${BENCH_FIRST_CPU:-0}
+lumivel_pdf=$(realpath "${LUMIVEL_PDF:-build/release/src/app/lumivel-pdf/lumivel-pdf}")
+samples=$(realpath ../shared/samples/photos)
+for tool in "$lumivel_pdf" djpeg cjpeg taskset /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/small"
+for f in "$samples"/*.jpg; do
+    djpeg -scale 1/4 "$f" | cjpeg -quality 80 >"$work/small/$(basename "$f")"
+done
+mapfile -t small < <(ls "$work"/small/*.jpg)
+photos=("$samples/42_IndexError.jpg" "$samples/book-beside-flowers.jpg")
+small_bytes=$(cat "${small[@]}" | wc -c)
+echo "small pictures: ${#small[@]} distinct, $((small_bytes / ${#small[@]} / 1024)) KiB on average;" \
+    "photographs: 4032 x 3024; $cores processors of $(nproc)"
+
+# run KIND COUNT DECODED_BYTES FILES...: one export of COUNT links to the files in turn.
+declare -A per_page
+run() {
+    local kind=$1 count=$2 decoded=$3
+    shift 3
+    local files=("$@") folder="$work/Dossier"
+    rm -rf "$folder"
+    mkdir "$folder"
+    for ((i = 0; i < count; i++)); do
+        ln -s "${files[$((i % ${#files[@]}))]}" "$(printf '%s/IMG_%05d.jpg' "$folder" "$i")"
+    done
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" taskset -c "$first-$((first + cores - 1))" \
+        "$lumivel_pdf" --folder "$folder" 2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; exit 1; }
+    read -r e m <"$work/time.txt"
+    local pdf ms
+    pdf=$(stat -c %s "$folder/Dossier.pdf")
+    ms=$(awk "BEGIN { printf \"%.2f\", 1000 * $e / $count }")
+    per_page[$kind]="${per_page[$kind]:-} $ms"
+    printf '%-12s %6s %9s %12s %9s %9s %9s\n' "$kind" "$count" "$e" "$ms" $((m / 1024)) \
+        $((pdf / 1048576)) $(((cores * decoded) / 1048576 + 64))
+    rm -rf "$folder"
+}
+
+printf '%-12s %6s %9s %12s %9s %9s %9s\n' kind pages "wall (s)" "ms / page" "peak MiB" "PDF MiB" "goal MiB"
+for n in ${SMALL_COUNTS:-500 2000 8000}; do run small "$n" $((1302 * 1391 * 3)) "${small[@]}"; done
+for n in ${PHOTO_COUNTS:-200 1000}; do run photograph "$n" $((4032 * 3024 * 3)) "${photos[@]}"; done
+echo
+for kind in small photograph; do
+    read -r -a times <<<"${per_page[$kind]}"
+    printf '%s: largest / smallest time per page %s\n' "$kind" \
+        "$(printf '%s\n' "${times[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f", hi / lo }')"
+done
+echo "Goals: at most 1.2 within each kind; peak under the goal column."
