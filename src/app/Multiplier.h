@@ -1,14 +1,120 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QThreadPool>
+
 #include "app/SecondaryForm.h"
 
-// The batch conversion window: a folder of pictures becomes one PDF.
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollArea;
+class TExTrackBar;
+class TImageAdapter;
+class TPictureButton;
+class TThumbnail;
+struct TBatchLayout;
+struct TThumbnailPicture;
+
+// Centres a dialog of the batch window on the screen's available area whenever it shows.
+void CentreOnScreenWhenShown(QWidget* window);
+
+// The batch conversion window: a folder of pictures becomes one PDF, one picture per page,
+// each re-encoded as a JPEG at the quality of the slider.
+//
+// Choosing a folder lists its pictures (the files that will become the pages, in the
+// order of the pages), lays out one thumbnail per picture and has them drawn on worker
+// threads; each appears in its place when it is ready, and the window keeps answering
+// meanwhile. A click on a thumbnail shows the picture in the preview and fills the
+// information window. The export (in MultiplierExport.cpp) asks first, then writes the
+// folder's PDF inside the folder, named after it, with a progress dialog.
+//
+// States: no folder (at creation, after a clear and after closing) and folder chosen; the
+// export runs only in the second. Closing keeps the thumbnails and the preview for the
+// next showing.
 class TMultipleForm : public TSecondaryForm {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 684;
     static constexpr int kClientHeight = 452;
+    static constexpr int kDefaultQuality = 80;
 
     explicit TMultipleForm(QWidget* parent = nullptr);
+    ~TMultipleForm() override;
+
+    // Components, as placed in the window.
+    QScrollArea* ScrollBox1 = nullptr; // the thumbnails, scrolling vertically
+    TImageAdapter* Image1 = nullptr;   // the preview; a click shows the information window
+    TPictureButton* Image3 = nullptr;  // choose a folder
+    TPictureButton* Image18 = nullptr; // export
+    TPictureButton* Image29 = nullptr; // information
+    TPictureButton* Image8 = nullptr;  // clear
+    QWidget* Panel1 = nullptr;
+    QLabel* LabelSCALER = nullptr;
+    QLabel* LabelPOURCENT = nullptr;
+    TExTrackBar* TrackBarSCALER = nullptr;
+    // Outside the client area, never seen: the chosen folder's full path, its own name,
+    // and the export list (the names of the files that become pages).
+    QLineEdit* EPathSource = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QListWidget* FileListBox1 = nullptr;
+
+    // The export's page layout (PReport1, PRPage1, PRGridPanel1, PRJpegImage1).
+    TBatchLayout& Layout() { return *FLayout; }
+
+    // The full paths of the pictures of the chosen folder: thumbnail i shows entry i, and
+    // page i + 1 of the export is made from it.
+    const std::vector<std::string>& FilePaths() const { return FFilePaths; }
+    const std::vector<TThumbnail*>& Thumbnails() const { return FThumbnails; }
+    // Thumbnails still being drawn.
+    int PendingThumbnails() const;
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void PopupMenu1Popup();
+    void Image3Click();  // choose a folder
+    void Image18Click(); // export
+    void Image29Click(); // information (also a click on the preview)
+    void Image8Click();  // clear
+    void TrackBarSCALERChange(int position);
+    void TrackBarSCALEREnter();
+    void MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+               int y);
+
+    // The folder dialog, titled title, folders only, centred on the screen's available area;
+    // the chosen folder, or an empty text when cancelled.
+    QString ChooseFolder(const QString& title);
+    // Lists the folder's pictures into FilePaths and the export list.
+    void ScanFolder(const std::string& folder);
+    void FreeThumbnails();
+
+    // The name of the PDF the export writes into the chosen folder.
+    QString PdfFileName() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void LayOutThumbnails();
+    void QueueThumbnails();
+    void CancelThumbnails();
+    void ThumbnailMade(int index, const TThumbnailPicture& picture);
+    void ExportFiles(const std::vector<std::string>& paths, const std::string& pdfPath,
+                     int quality);
+
+    // One batch of thumbnails being drawn; a new folder, a clear or closing cancels it.
+    struct TThumbnailWork;
+
+    std::unique_ptr<TBatchLayout> FLayout;
+    std::vector<std::string> FFilePaths;
+    std::vector<TThumbnail*> FThumbnails;
+    QWidget* FThumbnailArea = nullptr;
+    QThreadPool FThumbnailPool;
+    std::shared_ptr<TThumbnailWork> FThumbnailWork;
 };

@@ -170,6 +170,15 @@ bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
     return true;
 }
 
+// Asks for the pixels at eighths/8 of the picture's size (1 to 8), rounded up.
+bool ScaleStep(TDecoder& d, int eighths) {
+    if (setjmp(d.Err.Jump)) return false;
+    d.Info.scale_num = static_cast<unsigned>(eighths);
+    d.Info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d.Info);
+    return true;
+}
+
 QImage GreyImage(int width, int height) {
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull()) return image;
@@ -250,14 +259,15 @@ TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
     return info;
 }
 
-QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale) {
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, int scaleEighths) {
     TDecoder d;
     ReadHeader(d, data, size);
+    if (scaleEighths != 8 && !ScaleStep(d, std::clamp(scaleEighths, 1, 8))) Fail(d.Err.Message);
     const bool fourComponents = d.Info.num_components == 4;
     const bool grey = grayscale || d.Info.num_components == 1;
     d.Info.out_color_space = fourComponents ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    const int width = static_cast<int>(d.Info.image_width);
-    const int height = static_cast<int>(d.Info.image_height);
+    const int width = static_cast<int>(scaleEighths != 8 ? d.Info.output_width : d.Info.image_width);
+    const int height = static_cast<int>(scaleEighths != 8 ? d.Info.output_height : d.Info.image_height);
 
     QImage image = grey ? GreyImage(width, height) : QImage(width, height, QImage::Format_BGR888);
     if (image.isNull()) throw EInvalidGraphic("Out of system resources");

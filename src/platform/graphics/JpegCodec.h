@@ -22,8 +22,10 @@ TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
 
 // Decodes the pixels as stored (orientation not applied): Format_BGR888 for colour,
 // Format_Indexed8 with a grey palette for grey sources or when grayscale is set. CMYK and
-// YCCK come out in RGB, Adobe's inverted CMYK included.
-QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale);
+// YCCK come out in RGB, Adobe's inverted CMYK included. scaleEighths below 8 decodes at
+// that many eighths of the size (rounded up), far faster: libjpeg-turbo's scaled decoding.
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale,
+                  int scaleEighths = 8);
 
 // Baseline encoding with the library's defaults (4:2:0 for colour) at quality 1..100.
 // Pixels with alpha are laid over white first.

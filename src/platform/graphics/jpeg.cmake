@@ -9,6 +9,7 @@ target_sources(lumivel_graphics PRIVATE
     ReaderLimits.h
     Orientation.h Orientation.cpp
     JpegCodec.h JpegCodec.cpp
+    JpegReducedDecode.h JpegReducedDecode.cpp
     JpegImage.h JpegImage.cpp
     JpegReader.h JpegReader.cpp
     PngReader.h PngReader.cpp

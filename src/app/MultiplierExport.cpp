@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The batch window's export: the question, the progress dialog, and the messages.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QScreen>
+
+#include "app/CenteredDialog.h"
+#include "app/Multiplier.h"
+#include "app/ProgramStart.h"
+#include "app/export/ExportLayouts.h"
+#include "app/export/FolderExport.h"
+#include "controls/ExTrackBar.h"
+
+namespace {
+
+const QString kConfirmExport =
+    QStringLiteral("Voulez-vous vraiment exporter la liste d' images ?           ");
+
+QString CreatedMessage(const QString& fileName) {
+    return QStringLiteral("Le fichier ") + fileName +
+           QStringLiteral(" a été créé dans le répertoire en cours !       ");
+}
+
+QString UnreadableMessage(const QString& fileName) {
+    return QStringLiteral("Le fichier ") + fileName +
+           QStringLiteral(" ne peut pas être lu : aucun document n'a été créé.");
+}
+
+// Texts of failures are UTF-8 where they name files, Windows-1252 where they are the
+// program's own.
+QString FailureText(const std::exception& e) {
+    const QByteArray bytes(e.what());
+    if (QUtf8StringView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString PageText(int page, int count) {
+    return QStringLiteral("Exportation de la page %1 sur %2").arg(page).arg(count);
+}
+
+// Raised from the progress report when the user cancels: nothing is written then.
+struct TExportStopped {};
+
+} // namespace
+
+void TMultipleForm::Image18Click() {
+    const QString fileName = PdfFileName();
+    if (EPathSource->text().isEmpty()) return;
+    if (ShowCenteredDialog(nullptr, kConfirmExport, QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // A folder without pictures: nothing to write, nothing to say.
+    if (FFilePaths.empty()) return;
+    std::string folder = EPathSource->text().toStdString();
+    if (folder.back() != '/') folder += '/';
+    ExportFiles(FFilePaths, folder + fileName.toStdString(), TrackBarSCALER->value());
+}
+
+void TMultipleForm::ExportFiles(const std::vector<std::string>& paths, const std::string& pdfPath,
+                                int quality) {
+    const int count = static_cast<int>(paths.size());
+    QProgressDialog progress(PageText(1, count), QStringLiteral("Annuler"), 0, count, this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(kApplicationTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumWidth(320);
+    CentreOnScreenWhenShown(&progress);
+    progress.show();
+    progress.setValue(0);
+    QCoreApplication::processEvents();
+
+    const QString fileName = QString::fromStdString(pdfPath.substr(pdfPath.rfind('/') + 1));
+    try {
+        ExportPictureFiles(Layout(), paths, quality, pdfPath,
+                           [&](int page, int pageCount, const std::string&) {
+                               progress.setValue(page);
+                               if (page < pageCount) progress.setLabelText(PageText(page + 1, pageCount));
+                               QCoreApplication::processEvents();
+                               if (progress.wasCanceled()) throw TExportStopped{};
+                           });
+    } catch (const TExportStopped&) {
+        return;
+    } catch (const EExportPictureError& e) {
+        progress.close();
+        const QString name = QString::fromStdString(e.FileName()).section(QLatin1Char('/'), -1);
+        ShowCenteredDialog(nullptr, UnreadableMessage(name), QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    } catch (const std::exception& e) {
+        progress.close();
+        ShowCenteredDialog(nullptr, FailureText(e), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    progress.close();
+    ShowCenteredDialog(nullptr, CreatedMessage(fileName), QMessageBox::NoIcon, QMessageBox::Ok);
+}

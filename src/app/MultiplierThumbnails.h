@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The batch window's thumbnails: their geometry, how one is drawn, the grid they are laid
+// out in, and the control that shows one.
+
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+// Thumbnail cells are 67 pixels square, 3 pixels apart: one every 70 pixels.
+constexpr int kThumbnailSize = 67;
+constexpr int kThumbnailGap = 3;
+constexpr int kThumbnailStep = kThumbnailSize + kThumbnailGap;
+
+// Where the scaled picture lies inside its frame.
+struct TThumbnailGeometry {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// For a picture of width x height (both positive) in a frame of size pixels: the long side
+// becomes size - 2, the short one Trunc(size x short / long) - 2 (at least 1, so that a
+// very thin picture still shows a line), centred with integer halves. 1000 x 500 in 67
+// gives 65 x 31 at (1, 18).
+TThumbnailGeometry ThumbnailGeometry(int width, int height, int size);
+
+// The grid of count thumbnails in a box clientWidth pixels wide: as many 70-pixel columns
+// as fit after the 3-pixel margin, no more than there are thumbnails, and the rows they
+// need. Thumbnail i lies in row i / Columns, column i % Columns.
+struct TThumbnailGrid {
+    int Columns = 0;
+    int Rows = 0;
+};
+TThumbnailGrid ThumbnailGrid(int count, int clientWidth);
+// The top-left corner of thumbnail index in the grid.
+QPoint ThumbnailPosition(const TThumbnailGrid& grid, int index);
+
+enum class TThumbnailState {
+    tsPending, // not made yet
+    tsReady,   // the picture in its frame
+    tsFailed,  // the file could not be read: the frame with a red marker
+    tsBlank    // the picture has no size: nothing is shown
+};
+
+struct TThumbnailPicture {
+    TThumbnailState State = TThumbnailState::tsPending;
+    QImage Image; // size x size; null when blank
+};
+
+// Draws the thumbnail of one picture file: the frame (a 1-pixel outline in the frame
+// colour around the background) with the picture scaled into it by ThumbnailGeometry.
+// A file that cannot be read gives the bare frame and tsFailed. JPEG files are decoded
+// at a reduced size, never whole. Safe to call on any thread.
+TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
+                                const QColor& frame);
+
+// The marker drawn centred in the frame of a thumbnail whose file could not be read.
+inline const QString kThumbnailErrorText = QStringLiteral("Erreur");
+
+// The control of one thumbnail. Its tag is its number in the window's list of files; a
+// mouse press reports the sender, the button, the modifiers and the position. A
+// right-click is left to the window.
+class TThumbnail : public QWidget {
+    Q_OBJECT
+public:
+    TThumbnail(QWidget* parent, int tag);
+
+    int Tag() const { return FTag; }
+    TThumbnailState State() const { return FPicture.State; }
+    const QImage& Image() const { return FPicture.Image; }
+    // Shows a finished thumbnail; a failed one gets its red marker here.
+    void SetPicture(TThumbnailPicture picture);
+
+signals:
+    void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                     int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int FTag;
+    TThumbnailPicture FPicture;
+};

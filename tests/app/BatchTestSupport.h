@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// What the batch and information window tests share: folders of pictures made on the
+// spot, choosing a folder through the window's own dialog, and waiting for thumbnails.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
+#include "app/Multiplier.h"
+#include "app/MultiplierThumbnails.h"
+#include "graphics/JpegCodec.h"
+
+// A picture file of one colour (PNG or JPEG by the name's extension; any other extension
+// is written as PNG data).
+inline void WritePicture(const fs::path& path, int width, int height, const QColor& colour) {
+    QImage image(width, height, QImage::Format_BGR888);
+    image.fill(colour);
+    const std::string ext = path.extension().string();
+    if (ext == ".jpg" || ext == ".JPG" || ext == ".jpeg" || ext == ".jpe") {
+        const std::vector<std::uint8_t> bytes = EncodeJpeg(image, 95, false);
+        WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    } else {
+        ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+    }
+}
+
+// Answers the window's folder dialog with folder (or cancels it when folder is empty),
+// records what the dialog was like, and waits for the thumbnails.
+struct TFolderDialogSeen {
+    bool Came = false;
+    QString Title;
+    QFileDialog::FileMode Mode = QFileDialog::AnyFile;
+    QFileDialog::Options Options;
+    QRect Geometry;
+};
+
+inline TFolderDialogSeen ChooseFolder(TMultipleForm& form, const fs::path& folder);
+
+// What a message box that came up said.
+struct TBoxSeen {
+    bool Came = false;
+    QString Text;
+    QString Title;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QRect Geometry;
+};
+
+// Hands the next visible modal window of class T to answer, passing over others (a
+// progress dialog under a message box); gives up after timeoutMs.
+template <typename T>
+void AnswerNext(std::function<void(T*)> answer, int timeoutMs = 20000) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            answer(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+        } else {
+            return;
+        }
+        timer->deleteLater();
+        delete clock;
+    });
+    timer->start(5);
+}
+
+// Answers the next message box with the button, recording it; then runs next, if any.
+inline void AnswerBox(TBoxSeen& seen, QMessageBox::StandardButton button,
+                      std::function<void()> next = {}, int timeoutMs = 20000) {
+    AnswerNext<QMessageBox>([&seen, button, next](QMessageBox* box) {
+        seen.Came = true;
+        seen.Text = box->text();
+        seen.Title = box->windowTitle();
+        seen.Icon = box->icon();
+        seen.Geometry = box->frameGeometry();
+        box->button(button)->click();
+        if (next) next();
+    }, timeoutMs);
+}
+
+inline TFolderDialogSeen ChooseFolder(TMultipleForm& form, const fs::path& folder) {
+    TFolderDialogSeen seen;
+    const QString chosen = QString::fromStdString(folder.string());
+    AnswerNext<QFileDialog>([&seen, chosen](QFileDialog* dialog) {
+        seen.Came = true;
+        seen.Title = dialog->windowTitle();
+        seen.Mode = dialog->fileMode();
+        seen.Options = dialog->options();
+        seen.Geometry = dialog->frameGeometry();
+        if (chosen.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // as its Choose button does
+        }
+    }, 5000);
+    form.Image3Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.PendingThumbnails() == 0; }, 20000));
+    return seen;
+}

@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+
+#include "BatchTestSupport.h"
+#include "TestApplication.h"
+#include "app/Informations.h"
+#include "app/PictureButton.h"
+#include "app/ProgramForms.h"
+#include "app/export/PictureExport.h"
+#include "controls/ExTrackBar.h"
+#include "controls/ImageAdapter.h"
+#include "graphics/Picture.h"
+
+namespace {
+
+class BatchWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Forms().InformationForm = &Info;
+        Form.show();
+    }
+    void TearDown() override { Forms().InformationForm = nullptr; }
+
+    // count pictures named picture0.png … (n - 1), each of its own colour.
+    void MakePictures(int count) {
+        for (int i = 0; i < count; ++i)
+            WritePicture(Dir / ("picture" + std::to_string(i) + ".png"), 40 + i, 30, Colour(i));
+    }
+    static QColor Colour(int i) { return QColor::fromHsv((i * 67) % 360, 255, 220); }
+
+    QPoint CentreOnScreen(const QRect& r) const {
+        return r.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    }
+
+    TInformationForm Info;
+    TMultipleForm Form;
+    TTempDir Dir{"batch-window"};
+};
+
+bool Near(QRgb a, const QColor& b, int tolerance = 12) {
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(BatchWindow, ComponentsSitAtTheirPlacesWithTheirSettings) {
+    struct TCase {
+        const char* Name;
+        QRect Geometry;
+    };
+    const TCase cases[] = {
+        {"ScrollBox1", {8, 8, 308, 353}},     {"Image1", {367, 8, 308, 351}},
+        {"Image3", {326, 112, 32, 32}},       {"Image18", {326, 150, 32, 32}},
+        {"Image29", {326, 188, 32, 32}},      {"Image8", {326, 226, 32, 32}},
+        {"Panel1", {0, 368, 684, 73}},        {"LabelSCALER", {26, 8, 159, 13}},
+        {"LabelPOURCENT", {533, 8, 123, 13}}, {"TrackBarSCALER", {16, 22, 652, 41}},
+        {"EPathSource", {721, 89, 201, 21}},  {"Edit1", {721, 64, 201, 21}},
+        {"FileListBox1", {706, 113, 201, 216}},
+    };
+    for (const TCase& c : cases) {
+        auto* widget = Form.findChild<QWidget*>(QString::fromLatin1(c.Name));
+        ASSERT_NE(widget, nullptr) << c.Name;
+        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    }
+    EXPECT_EQ(Form.size(), QSize(684, 452));
+    EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(94, 26, 31));
+    EXPECT_EQ(Form.ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(94, 26, 31));
+    EXPECT_EQ(Form.ScrollBox1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Form.ScrollBox1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(Form.font().pixelSize(), 11);
+    EXPECT_TRUE(Form.Image1->Center());
+    EXPECT_TRUE(Form.Image1->Proportional());
+    // The texts outside the client area are never seen.
+    EXPECT_FALSE(Form.rect().intersects(Form.EPathSource->geometry()));
+    EXPECT_FALSE(Form.rect().intersects(Form.FileListBox1->geometry()));
+
+    struct TButton {
+        TPictureButton* Button;
+        const char* Hint;
+        const char* Icon;
+    };
+    for (const TButton& b : {TButton{Form.Image3, " Ouvrir ", ":/icons/picture-folder.svg"},
+                             TButton{Form.Image18, " Enregistrer ", ":/icons/picture-save.svg"},
+                             TButton{Form.Image29, " Informer ", ":/icons/picture-info.svg"},
+                             TButton{Form.Image8, " Effacer ", ":/icons/picture-cross.svg"}}) {
+        EXPECT_EQ(b.Button->Hint(), QString::fromLatin1(b.Hint));
+        EXPECT_FALSE(b.Button->ShowHint());
+        EXPECT_EQ(b.Button->IconPath(), QString::fromLatin1(b.Icon));
+    }
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/picture-folder.svg")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/picture-cross.svg")));
+
+    TExTrackBar& slider = *Form.TrackBarSCALER;
+    EXPECT_EQ(slider.minimum(), 0);
+    EXPECT_EQ(slider.maximum(), 100);
+    EXPECT_EQ(slider.value(), 80);
+    EXPECT_EQ(slider.singleStep(), 10);
+    EXPECT_EQ(slider.tickInterval(), 10);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBelow);
+    EXPECT_FALSE(slider.SelEnable());
+    EXPECT_EQ(slider.font().pixelSize(), 11);
+    QStringList labels;
+    for (const TTrackLabel& label : slider.LabelPlacements())
+        labels << label.Text;
+    labels.sort();
+    QStringList expected;
+    for (int v = 0; v <= 100; v += 10)
+        expected << QString::number(v);
+    expected.sort();
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(Form.LabelSCALER->text(), QStringLiteral("Pourcentage de compression"));
+    EXPECT_EQ(Form.LabelPOURCENT->text(), QStringLiteral("80 %"));
+    EXPECT_TRUE(Form.LabelPOURCENT->alignment() & Qt::AlignRight);
+}
+
+TEST_F(BatchWindow, SliderShowsItsValueIsSetTo80AtEveryShowAndGivesUpTheFocus) {
+    Form.TrackBarSCALER->setValue(65);
+    EXPECT_EQ(Form.LabelPOURCENT->text(), QStringLiteral("65 %"));
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    Form.TrackBarSCALER->setFocus();
+    EXPECT_FALSE(Form.TrackBarSCALER->hasFocus());
+    EXPECT_TRUE(Form.Panel1->hasFocus());
+    Form.hide();
+    Form.show();
+    EXPECT_EQ(Form.TrackBarSCALER->value(), 80);
+    EXPECT_EQ(Form.LabelPOURCENT->text(), QStringLiteral("80 %"));
+}
+
+TEST_F(BatchWindow, FolderDialogTakesFoldersOnlyCentredOnTheScreenAndCancelChangesNothing) {
+    MakePictures(2);
+    ChooseFolder(Form, Dir.Path());
+    ASSERT_EQ(Form.Thumbnails().size(), 2u);
+    const TFolderDialogSeen seen = ChooseFolder(Form, fs::path());
+    ASSERT_TRUE(seen.Came);
+    EXPECT_EQ(seen.Title, QStringLiteral("Sélectionner un répertoire"));
+    EXPECT_EQ(seen.Mode, QFileDialog::Directory);
+    EXPECT_TRUE(seen.Options.testFlag(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(seen.Options.testFlag(QFileDialog::DontUseNativeDialog));
+    const QPoint offset = CentreOnScreen(seen.Geometry);
+    EXPECT_LE(std::abs(offset.x()), 3);
+    EXPECT_LE(std::abs(offset.y()), 3);
+    EXPECT_EQ(Form.Thumbnails().size(), 2u);
+    EXPECT_EQ(Form.EPathSource->text(), QString::fromStdString(Dir.Path().string()));
+}
+
+TEST_F(BatchWindow, ThumbnailsFillColumnsFromTheBoxWidthRowByRow) {
+    struct TCase {
+        int Files, Columns, Rows;
+    };
+    for (const TCase& c : {TCase{9, 4, 3}, TCase{2, 2, 1}}) {
+        TTempDir folder("batch-grid");
+        for (int i = 0; i < c.Files; ++i)
+            WritePicture(folder / ("p" + std::to_string(i) + ".png"), 20, 20, Colour(i));
+        ChooseFolder(Form, folder.Path());
+        ASSERT_EQ(Form.Thumbnails().size(), static_cast<std::size_t>(c.Files));
+        std::set<int> lefts, tops;
+        for (std::size_t i = 0; i < Form.Thumbnails().size(); ++i) {
+            TThumbnail* t = Form.Thumbnails()[i];
+            EXPECT_EQ(t->Tag(), static_cast<int>(i));
+            EXPECT_EQ(t->size(), QSize(67, 67));
+            EXPECT_EQ(t->parentWidget(), Form.ScrollBox1->widget());
+            lefts.insert(t->x());
+            tops.insert(t->y());
+        }
+        EXPECT_EQ(lefts.size(), static_cast<std::size_t>(c.Columns)) << c.Files;
+        EXPECT_EQ(tops.size(), static_cast<std::size_t>(c.Rows)) << c.Files;
+        EXPECT_EQ(Form.Thumbnails()[1]->pos(), QPoint(73, 3));
+        if (c.Files == 9) {
+            EXPECT_EQ(Form.Thumbnails()[4]->pos(), QPoint(3, 73));
+            EXPECT_EQ(Form.Thumbnails()[8]->pos(), QPoint(3, 143));
+        }
+    }
+}
+
+TEST_F(BatchWindow, ThumbnailsShowTheFilesThatBecomePagesInNaturalOrder) {
+    const char* names[] = {"photo10.png", "photo2.png", "b.png", "A.png", "vacances.JPG",
+                           "scan.tiff", ".hidden.png", "notes.txt", "x.p"};
+    for (const char* name : names)
+        WritePicture(Dir / name, 10, 10, Qt::blue);
+    ChooseFolder(Form, Dir.Path());
+    std::vector<std::string> shown;
+    for (const std::string& path : Form.FilePaths())
+        shown.push_back(fs::path(path).filename().string());
+    EXPECT_EQ(shown, (std::vector<std::string>{"A.png", "b.png", "photo2.png", "photo10.png",
+                                               "scan.tiff", "vacances.JPG"}));
+    ASSERT_EQ(Form.FileListBox1->count(), 6);
+    EXPECT_EQ(Form.FileListBox1->item(3)->text(), QStringLiteral("photo10.png"));
+    EXPECT_EQ(Form.Thumbnails().size(), 6u);
+    EXPECT_EQ(Form.Edit1->text(), QString::fromStdString(Dir.Path().filename().string()));
+}
+
+TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
+    WriteFileBytes(Dir / "broken.png", "not a picture");
+    WritePicture(Dir / "good.png", 30, 30, Qt::green);
+    ChooseFolder(Form, Dir.Path());
+    ASSERT_EQ(Form.Thumbnails().size(), 2u);
+    TThumbnail* broken = Form.Thumbnails()[0];
+    EXPECT_EQ(broken->State(), TThumbnailState::tsFailed);
+    EXPECT_EQ(Form.Thumbnails()[1]->State(), TThumbnailState::tsReady);
+    const QImage image = broken->Image();
+    int red = 0;
+    for (int y = 20; y < 47; ++y)
+        for (int x = 10; x < 57; ++x)
+            if (Near(image.pixel(x, y), Qt::red, 60)) ++red;
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(image.pixel(0, 0), QApplication::palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(image.pixel(3, 3), QColor(94, 26, 31).rgb());
+}
+
+TEST_F(BatchWindow, ClickOnAThumbnailShowsItSetsTheSliderTo80AndFillsTheInformation) {
+    WritePicture(Dir / "a.png", 640, 100, Qt::red);
+    WritePicture(Dir / "b.png", 50, 60, Qt::blue);
+    ChooseFolder(Form, Dir.Path());
+    Form.TrackBarSCALER->setValue(65);
+    QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(Form.TrackBarSCALER->value(), 80);
+    EXPECT_EQ(Form.LabelPOURCENT->text(), QStringLiteral("80 %"));
+    EXPECT_EQ(Form.Image1->Picture().Width(), 640);
+    EXPECT_EQ(Info.LabelNOM->text(), QStringLiteral("a.png"));
+    EXPECT_EQ(Info.LabelLARGEUR->text(), QStringLiteral("640 pixels"));
+    // Other buttons leave everything as it was.
+    Form.TrackBarSCALER->setValue(30);
+    QTest::mouseClick(Form.Thumbnails()[1], Qt::MiddleButton, {}, QPoint(30, 30));
+    EXPECT_EQ(Form.TrackBarSCALER->value(), 30);
+    EXPECT_EQ(Form.Image1->Picture().Width(), 640);
+    // A file gone since the scan empties the preview and leaves the rest alone.
+    fs::remove(Dir / "b.png");
+    QTest::mouseClick(Form.Thumbnails()[1], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(Form.Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(Form.TrackBarSCALER->value(), 30);
+    EXPECT_EQ(Info.LabelNOM->text(), QStringLiteral("a.png"));
+}
+
+TEST_F(BatchWindow, RightClickOnAThumbnailClosesTheWindow) {
+    MakePictures(1);
+    ChooseFolder(Form, Dir.Path());
+    TThumbnail* thumbnail = Form.Thumbnails()[0];
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            thumbnail->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(thumbnail, &event);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Form.EPathSource->text(), QString());
+    EXPECT_EQ(Form.Thumbnails().size(), 1u);
+}
+
+TEST_F(BatchWindow, InformerShowsTheLastClickedFileEachTime) {
+    WritePicture(Dir / "a.png", 64, 48, Qt::red);
+    ChooseFolder(Form, Dir.Path());
+    // Nothing in the preview: nothing to show.
+    Form.Image29Click();
+    EXPECT_FALSE(Info.isVisible());
+    QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
+    for (int round = 0; round < 2; ++round) {
+        bool shown = false;
+        QString name, width;
+        AnswerNext<TInformationForm>([&](TInformationForm* info) {
+            shown = true;
+            name = info->LabelNOM->text();
+            width = info->LabelLARGEUR->text();
+            EXPECT_EQ(info->Image1->Picture().Width(), 64);
+            info->PopupMenu1Popup();
+        }, 5000);
+        if (round == 0)
+            Form.Image29Click();
+        else
+            QTest::mouseClick(Form.Image1, Qt::LeftButton, {}, QPoint(100, 100));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(name, QStringLiteral("a.png"));
+        EXPECT_EQ(width, QStringLiteral("64 pixels"));
+    }
+}
+
+namespace {
+
+// The bytes of the JPEG the export makes of the picture file at the quality.
+std::string ExportedJpegBytes(const fs::path& file, int quality) {
+    TPicture picture;
+    picture.LoadFromFile(file.string());
+    const std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*picture.Graphic(), quality);
+    return std::string(jpeg->Data().begin(), jpeg->Data().end());
+}
+
+} // namespace
+
+TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf80) {
+    const int count = 5;
+    MakePictures(count);
+    ChooseFolder(Form, Dir.Path());
+    Form.TrackBarSCALER->setValue(65);
+    QTest::mouseClick(Form.Thumbnails()[2], Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(Form.TrackBarSCALER->value(), 80);
+
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+    Form.Image18Click();
+
+    EXPECT_TRUE(question.Came);
+    EXPECT_EQ(question.Text,
+              QStringLiteral("Voulez-vous vraiment exporter la liste d' images ?           "));
+    EXPECT_EQ(question.Icon, QMessageBox::Question);
+    // Centred on the screen (the box settles its size once shown, a few pixels off).
+    const QPoint offset = CentreOnScreen(question.Geometry);
+    EXPECT_LE(std::abs(offset.x()), 8);
+    EXPECT_LE(std::abs(offset.y()), 8);
+    ASSERT_TRUE(done.Came);
+    const std::string name = Dir.Path().filename().string() + ".pdf";
+    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
+                             QStringLiteral(" a été créé dans le répertoire en cours !       "));
+    EXPECT_EQ(done.Title, QStringLiteral("LUMIVEL 1.2"));
+
+    const fs::path pdf = Dir / name;
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_TRUE(PassesReaders(pdf, count));
+    EXPECT_EQ(RunProgram("mutool", {"info", pdf.string()}).ExitCode, 0);
+    const TRun gs = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", pdf.string()});
+    EXPECT_EQ(gs.ExitCode, 0) << gs.Err;
+    // Page n shows thumbnail n - 1's picture, encoded at 80.
+    const std::string bytes = ReadFileBytes(pdf);
+    for (int i = 0; i < count; ++i) {
+        const fs::path file = Form.FilePaths()[static_cast<std::size_t>(i)];
+        const QImage page = RenderPage(pdf, i + 1, 18);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(Near(page.pixel(page.width() / 2, page.height() / 2), Colour(i), 24)) << i;
+        EXPECT_NE(bytes.find(ExportedJpegBytes(file, 80)), std::string::npos) << i;
+        EXPECT_EQ(bytes.find(ExportedJpegBytes(file, 65)), std::string::npos) << i;
+    }
+}
+
+TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {
+    WriteFileBytes(Dir / "notes.txt", "text");
+    ChooseFolder(Form, Dir.Path());
+    TBoxSeen question, after;
+    AnswerBox(question, QMessageBox::Yes, [&] {
+        AnswerNext<QMessageBox>([&](QMessageBox* box) {
+            after.Came = true;
+            box->close();
+        }, 500);
+    });
+    Form.Image18Click();
+    QTest::qWait(600);
+    EXPECT_TRUE(question.Came);
+    EXPECT_FALSE(after.Came);
+    EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsChosenAgain) {
+    MakePictures(3);
+    ChooseFolder(Form, Dir.Path());
+    Form.TrackBarSCALER->setValue(40);
+    Form.PopupMenu1Popup();
+    EXPECT_FALSE(Form.isVisible());
+    Form.show();
+    EXPECT_EQ(Form.Thumbnails().size(), 3u);
+    EXPECT_EQ(Form.TrackBarSCALER->value(), 80);
+    TBoxSeen question;
+    AnswerBox(question, QMessageBox::Yes, {}, 100);
+    Form.Image18Click();
+    QTest::qWait(150);
+    EXPECT_FALSE(question.Came);
+    // Clear refuses the export too, and empties the window.
+    ChooseFolder(Form, Dir.Path());
+    QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
+    Form.Image8Click();
+    EXPECT_TRUE(Form.Thumbnails().empty());
+    EXPECT_EQ(Form.Image1->Picture().Graphic(), nullptr);
+    EXPECT_TRUE(Form.Edit1->text().isEmpty());
+    AnswerBox(question, QMessageBox::Yes, {}, 100);
+    Form.Image18Click();
+    QTest::qWait(150);
+    EXPECT_FALSE(question.Came);
+    EXPECT_EQ(FolderEntries(Dir.Path()).size(), 3u);
+}
+
+TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFile) {
+    MakePictures(3);
+    ChooseFolder(Form, Dir.Path());
+    const fs::path pdf = Dir / (Dir.Path().filename().string() + ".pdf");
+    WriteFileBytes(pdf, "earlier");
+    WriteFileBytes(Dir / "picture1.png", "damaged since");
+    TBoxSeen question, message;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(message, QMessageBox::Ok); });
+    Form.Image18Click();
+    ASSERT_TRUE(message.Came);
+    EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Le fichier picture1.png "))) << message.Text.toStdString();
+    EXPECT_EQ(ReadFileBytes(pdf), "earlier");
+}
+
+TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
+    for (int i = 0; i < 40; ++i)
+        WritePicture(Dir / ("p" + std::to_string(i) + ".jpg"), 1600, 1200, Colour(i));
+    ChooseFolder(Form, Dir.Path());
+    const fs::path pdf = Dir / (Dir.Path().filename().string() + ".pdf");
+    WriteFileBytes(pdf, "earlier");
+    TBoxSeen question, after;
+    bool cancelled = false;
+    QString progressLabel, progressCancel;
+    AnswerBox(question, QMessageBox::Yes, [&] {
+        AnswerNext<QProgressDialog>([&](QProgressDialog* progress) {
+            cancelled = true;
+            progressLabel = progress->labelText();
+            progressCancel = progress->findChild<QPushButton*>()->text();
+            progress->cancel();
+        });
+        AnswerNext<QMessageBox>([&](QMessageBox* box) {
+            after.Came = true;
+            box->close();
+        }, 1000);
+    });
+    Form.Image18Click();
+    QTest::qWait(1100);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(progressLabel.endsWith(QStringLiteral(" sur 40"))) << progressLabel.toStdString();
+    EXPECT_EQ(progressCancel, QStringLiteral("Annuler"));
+    EXPECT_FALSE(after.Came);
+    EXPECT_EQ(ReadFileBytes(pdf), "earlier");
+}

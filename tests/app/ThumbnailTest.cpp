@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+
+#include "BatchTestSupport.h"
+#include "TestApplication.h"
+#include "graphics/JpegReducedDecode.h"
+#include "graphics/PictureFormats.h"
+
+TEST(ThumbnailGeometry, LongSideFillsTheFrameAndTheShortSideIsTruncated) {
+    struct TCase {
+        int Width, Height;
+        TThumbnailGeometry Expected;
+    };
+    const TCase cases[] = {
+        {1000, 500, {1, 18, 65, 31}},
+        {500, 1000, {18, 1, 31, 65}},
+        {800, 800, {1, 1, 65, 65}},
+        {4032, 3024, {1, 9, 65, 48}},  // Trunc(67 x 0.75) - 2 = 48
+        {10000, 20, {1, 33, 65, 1}},   // under one pixel: a line
+        {3, 9000, {33, 1, 1, 65}},
+    };
+    for (const TCase& c : cases) {
+        const TThumbnailGeometry g = ThumbnailGeometry(c.Width, c.Height, 67);
+        EXPECT_EQ(g.Left, c.Expected.Left) << c.Width << "x" << c.Height;
+        EXPECT_EQ(g.Top, c.Expected.Top) << c.Width << "x" << c.Height;
+        EXPECT_EQ(g.Width, c.Expected.Width) << c.Width << "x" << c.Height;
+        EXPECT_EQ(g.Height, c.Expected.Height) << c.Width << "x" << c.Height;
+    }
+}
+
+TEST(ThumbnailGrid, ColumnsComeFromTheClientWidth) {
+    EXPECT_EQ(ThumbnailGrid(9, 308).Columns, 4);
+    EXPECT_EQ(ThumbnailGrid(9, 308).Rows, 3);
+    EXPECT_EQ(ThumbnailGrid(2, 308).Columns, 2);
+    EXPECT_EQ(ThumbnailGrid(2, 308).Rows, 1);
+    EXPECT_EQ(ThumbnailGrid(8, 308).Rows, 2);
+    EXPECT_EQ(ThumbnailPosition(ThumbnailGrid(9, 308), 4), QPoint(3, 73));
+    EXPECT_EQ(ThumbnailPosition(ThumbnailGrid(9, 308), 8), QPoint(3, 143));
+}
+
+namespace {
+
+// Where the thumbnail's pixels are of the picture's colour, as a rectangle.
+QRect ColouredArea(const QImage& image, const QColor& colour) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) < 30 && std::abs(p.green() - colour.green()) < 30 &&
+                std::abs(p.blue() - colour.blue()) < 30)
+                area = area.united(QRect(x, y, 1, 1));
+        }
+    return area;
+}
+
+} // namespace
+
+TEST(MakeThumbnail, DrawsTheScaledPictureCentredInItsFrameForEveryReader) {
+    TestApplication();
+    RegisterStandardPictureFormats();
+    TTempDir dir("thumbnail");
+    const QColor background(94, 26, 31), frame(160, 160, 160), colour(40, 200, 90);
+    struct TCase {
+        const char* Name;
+        int Width, Height;
+        QRect Expected;
+    };
+    const TCase cases[] = {
+        {"wide.png", 1000, 500, {1, 18, 65, 31}},
+        {"wide.jpg", 1000, 500, {1, 18, 65, 31}},
+        {"tall.jpeg", 500, 1000, {18, 1, 31, 65}},
+        {"square.png", 120, 120, {1, 1, 65, 65}},
+        {"line.png", 4000, 20, {1, 33, 65, 1}},
+        {"small.jpg", 40, 20, {1, 18, 65, 31}}, // enlarged, read whole
+    };
+    for (const TCase& c : cases) {
+        WritePicture(dir / c.Name, c.Width, c.Height, colour);
+        const TThumbnailPicture t = MakeThumbnail((dir / c.Name).string(), 67, background, frame);
+        ASSERT_EQ(t.State, TThumbnailState::tsReady) << c.Name;
+        ASSERT_EQ(t.Image.size(), QSize(67, 67));
+        EXPECT_EQ(ColouredArea(t.Image, colour), c.Expected) << c.Name;
+        EXPECT_EQ(t.Image.pixelColor(0, 0), frame) << c.Name;
+        EXPECT_EQ(t.Image.pixelColor(66, 66), frame) << c.Name;
+        EXPECT_EQ(t.Image.pixelColor(66, 0), frame) << c.Name;
+    }
+    const TThumbnailPicture failed = MakeThumbnail((dir / "missing.png").string(), 67, background, frame);
+    EXPECT_EQ(failed.State, TThumbnailState::tsFailed);
+    EXPECT_EQ(failed.Image.pixelColor(33, 33), background);
+    EXPECT_EQ(failed.Image.pixelColor(0, 33), frame);
+}
+
+TEST(DecodeJpegReduced, DecodesAnEighthOfAPhotoUprightWithItsFullSize) {
+    TestApplication();
+    QImage stored(3200, 1600, QImage::Format_BGR888);
+    stored.fill(Qt::white);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1600; ++x)
+            stored.setPixelColor(x, y, Qt::black); // the top-left quarter dark
+    const std::vector<std::uint8_t> bytes = EncodeJpeg(stored, 90, false);
+    struct TCase {
+        int MinLongSide, Reduction, Width;
+    };
+    for (const TCase& c : {TCase{65, 8, 400}, TCase{401, 4, 800}, TCase{1601, 1, 3200},
+                           TCase{900, 2, 1600}}) {
+        const TReducedJpeg r = DecodeJpegReduced(bytes.data(), bytes.size(), c.MinLongSide);
+        EXPECT_EQ(r.Reduction, c.Reduction) << c.MinLongSide;
+        EXPECT_EQ(r.Width, 3200);
+        EXPECT_EQ(r.Height, 1600);
+        EXPECT_EQ(r.Pixels.width(), c.Width) << c.MinLongSide;
+        EXPECT_EQ(r.Pixels.height(), c.Width / 2) << c.MinLongSide;
+        EXPECT_LT(qGray(r.Pixels.pixel(r.Pixels.width() / 8, r.Pixels.height() / 8)), 30);
+        EXPECT_GT(qGray(r.Pixels.pixel(r.Pixels.width() * 7 / 8, r.Pixels.height() / 8)), 225);
+    }
+    const std::uint8_t garbage[] = {0xFF, 0xD8, 0xFF, 0x00, 0x01};
+    EXPECT_THROW(DecodeJpegReduced(garbage, sizeof garbage, 65), EInvalidGraphic);
+}
