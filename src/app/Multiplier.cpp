@@ -256,14 +256,11 @@ void TMultipleForm::Image3Click() {
 }
 
 void TMultipleForm::ScanFolder(const std::string& folder) {
-    FFilePaths.clear();
+    // The thumbnails are the pages: the same files in the same order.
+    FFilePaths = ExportPaths(folder);
     FileListBox1->clear();
-    std::string base = folder;
-    if (base.empty() || base.back() != '/') base += '/';
-    for (const std::string& name : ExportList(folder)) {
-        FFilePaths.push_back(base + name);
-        FileListBox1->addItem(QString::fromStdString(name));
-    }
+    for (const std::string& path : FFilePaths)
+        FileListBox1->addItem(QString::fromStdString(path.substr(path.rfind('/') + 1)));
 }
 
 void TMultipleForm::LayOutThumbnails() {
@@ -355,7 +352,5 @@ void TMultipleForm::Image8Click() {
 }
 
 QString TMultipleForm::PdfFileName() const {
-    // The root folder has no name of its own; ".pdf" would be a hidden file.
-    const QString name = Edit1->text().isEmpty() ? QStringLiteral("racine") : Edit1->text();
-    return name + QStringLiteral(".pdf");
+    return QString::fromStdString(FolderPdfName(EPathSource->text().toStdString()));
 }

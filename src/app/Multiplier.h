@@ -93,7 +93,8 @@ public:
     void ScanFolder(const std::string& folder);
     void FreeThumbnails();
 
-    // The name of the PDF the export writes into the chosen folder.
+    // The name of the PDF the export writes into the chosen folder: the folder's own name
+    // with ".pdf" ("racine.pdf" for the root folder).
     QString PdfFileName() const;
 
 protected:
@@ -105,8 +106,7 @@ private:
     void QueueThumbnails();
     void CancelThumbnails();
     void ThumbnailMade(int index, const TThumbnailPicture& picture);
-    void ExportFiles(const std::vector<std::string>& paths, const std::string& pdfPath,
-                     int quality);
+    void ExportFiles(const std::string& folder, int quality);
 
     // One batch of thumbnails being drawn; a new folder, a clear or closing cancels it.
     struct TThumbnailWork;

@@ -40,27 +40,21 @@ QString PageText(int page, int count) {
     return QStringLiteral("Exportation de la page %1 sur %2").arg(page).arg(count);
 }
 
-// Raised from the progress report when the user cancels: nothing is written then.
-struct TExportStopped {};
-
 } // namespace
 
 void TMultipleForm::Image18Click() {
-    const QString fileName = PdfFileName();
+    Layout().PReport1.SetFileName(PdfFileName().toStdString());
     if (EPathSource->text().isEmpty()) return;
     if (ShowCenteredDialog(nullptr, kConfirmExport, QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // A folder without pictures: nothing to write, nothing to say.
     if (FFilePaths.empty()) return;
-    std::string folder = EPathSource->text().toStdString();
-    if (folder.back() != '/') folder += '/';
-    ExportFiles(FFilePaths, folder + fileName.toStdString(), TrackBarSCALER->value());
+    ExportFiles(EPathSource->text().toStdString(), TrackBarSCALER->value());
 }
 
-void TMultipleForm::ExportFiles(const std::vector<std::string>& paths, const std::string& pdfPath,
-                                int quality) {
-    const int count = static_cast<int>(paths.size());
+void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
+    const int count = static_cast<int>(FFilePaths.size());
     QProgressDialog progress(PageText(1, count), QStringLiteral("Annuler"), 0, count, this);
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowTitle(kApplicationTitle);
@@ -72,23 +66,27 @@ void TMultipleForm::ExportFiles(const std::vector<std::string>& paths, const std
     CentreOnScreenWhenShown(&progress);
     progress.show();
     progress.setValue(0);
-    QCoreApplication::processEvents();
 
-    const QString fileName = QString::fromStdString(pdfPath.substr(pdfPath.rfind('/') + 1));
+    TExportOptions options;
+    options.Quality = quality;
+    options.OnPage = [&](int page, int pageCount, const std::string&) {
+        progress.setValue(page);
+        if (page < pageCount) progress.setLabelText(PageText(page + 1, pageCount));
+    };
+    options.Cancelled = [&] {
+        QCoreApplication::processEvents();
+        return progress.wasCanceled();
+    };
     try {
-        ExportPictureFiles(Layout(), paths, quality, pdfPath,
-                           [&](int page, int pageCount, const std::string&) {
-                               progress.setValue(page);
-                               if (page < pageCount) progress.setLabelText(PageText(page + 1, pageCount));
-                               QCoreApplication::processEvents();
-                               if (progress.wasCanceled()) throw TExportStopped{};
-                           });
-    } catch (const TExportStopped&) {
+        // The list the thumbnails show, exactly: a file added since gets no page.
+        ExportPictureFiles(Layout(), FFilePaths, FolderPdfPath(folder), options);
+    } catch (const EExportCancelled&) {
         return;
     } catch (const EExportPictureError& e) {
         progress.close();
-        const QString name = QString::fromStdString(e.FileName()).section(QLatin1Char('/'), -1);
-        ShowCenteredDialog(nullptr, UnreadableMessage(name), QMessageBox::Warning, QMessageBox::Ok);
+        const std::string& path = e.FileName();
+        ShowCenteredDialog(nullptr, UnreadableMessage(QString::fromStdString(path.substr(path.rfind('/') + 1))),
+                           QMessageBox::Warning, QMessageBox::Ok);
         return;
     } catch (const std::exception& e) {
         progress.close();
@@ -96,5 +94,5 @@ void TMultipleForm::ExportFiles(const std::vector<std::string>& paths, const std
         return;
     }
     progress.close();
-    ShowCenteredDialog(nullptr, CreatedMessage(fileName), QMessageBox::NoIcon, QMessageBox::Ok);
+    ShowCenteredDialog(nullptr, CreatedMessage(PdfFileName()), QMessageBox::NoIcon, QMessageBox::Ok);
 }

@@ -26,6 +26,11 @@
 
 namespace {
 
+// name + number + extension ("p3.png").
+std::string Numbered(const char* name, int number, const char* extension) {
+    return QStringLiteral("%1%2%3").arg(QLatin1String(name)).arg(number).arg(QLatin1String(extension)).toStdString();
+}
+
 class BatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +42,7 @@ protected:
     // count pictures named picture0.png … (n - 1), each of its own colour.
     void MakePictures(int count) {
         for (int i = 0; i < count; ++i)
-            WritePicture(Dir / ("picture" + std::to_string(i) + ".png"), 40 + i, 30, Colour(i));
+            WritePicture(Dir / Numbered("picture", i, ".png"), 40 + i, 30, Colour(i));
     }
     static QColor Colour(int i) { return QColor::fromHsv((i * 67) % 360, 255, 220); }
 
@@ -165,7 +170,7 @@ TEST_F(BatchWindow, ThumbnailsFillColumnsFromTheBoxWidthRowByRow) {
     for (const TCase& c : {TCase{9, 4, 3}, TCase{2, 2, 1}}) {
         TTempDir folder("batch-grid");
         for (int i = 0; i < c.Files; ++i)
-            WritePicture(folder / ("p" + std::to_string(i) + ".png"), 20, 20, Colour(i));
+            WritePicture(folder / Numbered("p", i, ".png"), 20, 20, Colour(i));
         ChooseFolder(Form, folder.Path());
         ASSERT_EQ(Form.Thumbnails().size(), static_cast<std::size_t>(c.Files));
         std::set<int> lefts, tops;
@@ -402,7 +407,7 @@ TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFi
 
 TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
     for (int i = 0; i < 40; ++i)
-        WritePicture(Dir / ("p" + std::to_string(i) + ".jpg"), 1600, 1200, Colour(i));
+        WritePicture(Dir / Numbered("p", i, ".jpg"), 1600, 1200, Colour(i));
     ChooseFolder(Form, Dir.Path());
     const fs::path pdf = Dir / (Dir.Path().filename().string() + ".pdf");
     WriteFileBytes(pdf, "earlier");
