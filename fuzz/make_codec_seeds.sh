@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Writes the seed corpora of the JPEG, PNG, GIF and TIFF fuzz targets: small pictures made
 # here with ImageMagick and libjpeg-turbo's tools, one per variant the readers handle.
-# Run from anywhere; rewrites fuzz/corpus/{jpeg,png,gif,tiff}_fuzzer/.
+# Run from anywhere; rewrites fuzz/corpus/{jpeg,png,gif,tiff}_fuzzer/. The TIFF seeds of every
+# sample layout and the GIF seeds of unusual LZW data come from the tests that write them
+# (the release build's test programs must be built).
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -62,6 +64,7 @@ rm -rf "$out" && mkdir -p "$out"
 im "$tmp/src.png" -type TrueColor -compress none "$out/rgb-none.tif"
 im "$tmp/src.png" -type TrueColor -compress lzw -define tiff:predictor=2 "$out/rgb-lzw.tif"
 im "$tmp/src.png" -type TrueColor -compress zip -define tiff:tile-geometry=16x16 "$out/rgb-tiled-zip.tif"
+im "$tmp/src.png" -type TrueColor -compress none -define tiff:tile-geometry=16x16 "$out/rgb-tiled-none.tif"
 im "$tmp/src.png" -compress jpeg "$out/rgb-jpeg.tif"
 im "$tmp/src.png" -type TrueColor -compress none -interlace plane "$out/rgb-planar.tif"
 im "$tmp/src.png" -type TrueColor -depth 16 -compress none "$out/rgb16.tif"
@@ -75,3 +78,11 @@ im "$tmp/grey.png" -monochrome -compress group4 "$out/bilevel-g4.tif"
 im "$tmp/grey.png" -monochrome -compress fax "$out/bilevel-g3.tif"
 im "$tmp/src.png" -type TrueColor -orient RightTop -compress none "$out/orientation6.tif"
 im "$tmp/src.png" -type TrueColor "$tmp/grey.png" -compress none "$out/two-pages.tif"
+# Pictures the layout and fixture tests write (the release build's test programs).
+tests=../build/release/tests/graphics
+if [ -x "$tests/graphics_tiff_tests" ] && [ -x "$tests/graphics_gif_tests" ]; then
+    LUMIVEL_TIFF_SEEDS="$PWD/corpus/tiff_fuzzer" QT_QPA_PLATFORM=offscreen "$tests/graphics_tiff_tests" >/dev/null
+    LUMIVEL_GIF_SEEDS="$PWD/corpus/gif_fuzzer" QT_QPA_PLATFORM=offscreen "$tests/graphics_gif_tests" >/dev/null
+else
+    echo "warning: the TIFF and GIF test programs are not built; their seeds are left out" >&2
+fi

@@ -30,9 +30,28 @@ std::string Quoted(const std::string& text) {
     return q + "'";
 }
 
+QImage OverWhite(const QImage& image) {
+    QImage out(image.size(), QImage::Format_RGB32);
+    const QImage p = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < p.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < p.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            o[x] = qRgb(qRed(in[x]) + 255 - a, qGreen(in[x]) + 255 - a, qBlue(in[x]) + 255 - a);
+        }
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TReference Decode(const std::string& program, const std::string& source, const std::string& options) {

@@ -28,7 +28,11 @@ TReference Decode(const std::string& program, const std::string& source, const s
 // -1 when the sizes differ. where describes the first pixel over tolerance.
 int MaxDifference(const QImage& image, const TReference& ref, int tolerance, std::string* where);
 
+// The image laid over white, opaque.
+QImage OverWhite(const QImage& image);
+
 std::string Quoted(const std::string& text);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace codectest

@@ -32,13 +32,7 @@ const std::string kGmConvert = "/usr/bin/gm convert";
 // Valid samples the readers refuse, and why.
 const std::map<std::string, std::string> kRefused = {
     {"jpg/valid/monkey12.jpg", "12-bit samples (libjpeg-turbo's 8-bit decoder)"},
-    {"tif/valid/10ct_32bit_128.tiff", "32-bit floating-point samples"},
-    {"tif/valid/12bit.cropped.tif", "12-bit samples"},
-    {"tif/valid/16bit.s.tif", "signed samples"},
-    {"tif/valid/test_float64_predictor2_be_lzw.tif", "64-bit floating-point samples"},
-    {"tif/valid/test_float64_predictor2_le_lzw.tif", "64-bit floating-point samples"},
     {"tif/valid/testfax3_bug54_1dnoEOL.tif", "fax strips this libtiff refuses to decode"},
-    {"tif/valid/tiff_strip_cmyk_16l_jpeg.tif", "16-bit CMYK"},
 };
 
 struct TReferenceChoice {
@@ -54,6 +48,12 @@ const std::map<std::string, TReferenceChoice> kOtherReference = {
     {"tif/valid/ojpeg_single_strip_no_rowsperstrip.tiff", {"", ""}},
     // ImageMagick cannot read JPEG-compressed tiles.
     {"tif/valid/tiff_tiled_cmyk_jpeg.tif", {kGmConvert, ""}},
+    // Floating-point samples: ImageMagick and GraphicsMagick cannot read the first (it has
+    // no photometric tag), and clamp the others, whose values all lie past 1, to white; we
+    // scale those by their own minimum and maximum. The unpacker's own tests check both.
+    {"tif/valid/10ct_32bit_128.tiff", {"", ""}},
+    {"tif/valid/test_float64_predictor2_be_lzw.tif", {"", ""}},
+    {"tif/valid/test_float64_predictor2_le_lzw.tif", {"", ""}},
     // The first frame lies wholly outside the screen: it is shown on its own.
     {"gif/valid/animated_transparent_loop_frames_out_of_bounds.gif", {kConvert, ""}},
 };

@@ -14,6 +14,8 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Orientation.h"
 #include "graphics/ReaderLimits.h"
+#include "graphics/TiffPixels.h"
+#include "graphics/TiffSamples.h"
 
 namespace {
 
@@ -45,7 +47,15 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<TTiffSource*>(handle)->Size; }
-int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+// The bytes are already in memory: libtiff reads them in place, as from a file it maps
+// (and never writes to a file opened for reading). Its reading of uncompressed tiles from
+// an unmapped file asks for a whole number of kilobytes and fails on smaller tiles.
+int MapProc(thandle_t handle, tdata_t* base, toff_t* size) {
+    auto* src = static_cast<TTiffSource*>(handle);
+    *base = const_cast<std::uint8_t*>(src->Data);
+    *size = src->Size;
+    return 1;
+}
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
 // The last error is kept for the message (libtiff reports some errors it then gets past);
@@ -64,109 +74,119 @@ struct TTiffCloser {
     throw EInvalidGraphic(std::string("TIFF error: ") + (src.Message[0] ? src.Message : fallback));
 }
 
-// Palette and grey pictures of 1 to 8 bits are read as their samples, so that the
-// palette survives; each row is handed over with the image column it starts at.
-template <typename RowFn>
-void ForEachStoredRow(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height,
-                      RowFn onRow) {
-    if (TIFFIsTiled(tif)) {
-        std::uint32_t tileWidth = 0, tileHeight = 0;
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-        const tmsize_t tileSize = TIFFTileSize(tif), rowSize = TIFFTileRowSize(tif);
-        if (tileWidth == 0 || tileHeight == 0 || tileSize <= 0 || rowSize <= 0)
-            Fail(src, "Bad tile size");
-        std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
-        for (std::uint32_t ty = 0; ty < height; ty += tileHeight)
-            for (std::uint32_t tx = 0; tx < width; tx += tileWidth) {
-                if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) Fail(src, "Bad tile");
-                const std::uint32_t rows = std::min(tileHeight, height - ty);
-                const std::uint32_t columns = std::min(tileWidth, width - tx);
-                for (std::uint32_t r = 0; r < rows && std::int64_t(r + 1) * rowSize <= tileSize; ++r)
-                    onRow(ty + r, tx, columns, tile.data() + r * rowSize);
-            }
-    } else {
-        std::uint32_t rowsPerStrip = 0;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
-        const tmsize_t stripSize = TIFFStripSize(tif), rowSize = TIFFScanlineSize(tif);
-        if (stripSize <= 0 || rowSize <= 0) Fail(src, "Bad strip size");
-        std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripSize));
-        for (std::uint32_t y = 0, s = 0; y < height; y += rowsPerStrip, ++s) {
-            std::fill(strip.begin(), strip.end(), 0);
-            if (TIFFReadEncodedStrip(tif, s, strip.data(), stripSize) < 0) Fail(src, "Bad strip");
-            const std::uint32_t rows = std::min(rowsPerStrip, height - y);
-            for (std::uint32_t r = 0; r < rows && std::int64_t(r + 1) * rowSize <= stripSize; ++r)
-                onRow(y + r, 0, width, strip.data() + r * rowSize);
+[[noreturn]] void Refuse(const std::string& what) {
+    throw EInvalidGraphic("TIFF error: " + what + " are not supported");
+}
+
+// The colour map of a palette picture, an entry for every index of that many bits.
+QList<QRgb> ColourMap(TIFF* tif, TTiffSource& src, int bits) {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+        Fail(src, "Palette picture without colour map");
+    const int count = 1 << bits;
+    // Some writers store 8-bit colour maps; 16-bit ones use the whole range.
+    bool eightBit = true;
+    for (int i = 0; i < count; ++i)
+        if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eightBit = false;
+    const int shift = eightBit ? 0 : 8;
+    QList<QRgb> table(count);
+    for (int i = 0; i < count; ++i) table[i] = qRgb(red[i] >> shift, green[i] >> shift, blue[i] >> shift);
+    return table;
+}
+
+// Whether the samples' own unpacking reads pictures of that photometric kind (the others,
+// YCbCr above all, go through libtiff's RGBA interface).
+bool OwnUnpacking(std::uint16_t photometric) {
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_RGB: case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_SEPARATED: case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_LOGL: case PHOTOMETRIC_LOGLUV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How the samples of the current directory make colours; refuses what cannot be shown.
+tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t photometric, const tiffread::TSampleLayout& layout) {
+    tiffread::TColourModel model;
+    model.Samples = layout.Samples;
+    model.Bits = layout.Bits;
+    model.Unsigned = layout.Kind == tiffread::TSampleKind::Unsigned;
+    int colours = 1;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE: model.MinIsWhite = true; break;
+    case PHOTOMETRIC_PALETTE:
+        if (layout.Kind == tiffread::TSampleKind::Float || layout.Bits > 16)
+            Refuse("Palette indexes of " + std::to_string(layout.Bits) + " bits");
+        model.Kind = tiffread::TColourKind::Palette;
+        model.Palette = ColourMap(tif, src, layout.Bits);
+        break;
+    case PHOTOMETRIC_RGB: case PHOTOMETRIC_LOGLUV: model.Kind = tiffread::TColourKind::Rgb; colours = 3; break;
+    case PHOTOMETRIC_CIELAB:
+        if (layout.Kind == tiffread::TSampleKind::Float) Refuse("Floating-point L*a*b* samples");
+        model.Kind = tiffread::TColourKind::Lab;
+        colours = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        std::uint16_t inkSet = INKSET_CMYK, inks = 4;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_NUMBEROFINKS, &inks);
+        if (inkSet != INKSET_CMYK && inks != 4)
+            Refuse("Separated pictures of " + std::to_string(inks) + " inks");
+        model.Kind = tiffread::TColourKind::Cmyk;
+        colours = 4;
+        break;
+    }
+    default: break;
+    }
+    if (layout.Samples < colours)
+        Refuse("Pictures of " + std::to_string(colours) + " colours in " + std::to_string(layout.Samples) +
+               " samples");
+    // The first extra sample is alpha when it says so; unspecified extra samples are ignored.
+    std::uint16_t extras = 0;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds) && extras > 0 && kinds && extras <= layout.Samples &&
+        (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA) &&
+        layout.Samples - extras >= colours) {
+        model.Alpha = layout.Samples - extras;
+        model.Associated = kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    return model;
+}
+
+// Any layout of samples, through the unpacker. Floating-point pictures whose values all lie
+// outside 0 to 1 are read a second time, scaled by their own minimum and maximum.
+QImage ReadUnpacked(TIFF* tif, TTiffSource& src, const tiffread::TColourModel& model, tiffread::TSampleLayout layout) {
+    layout.RawChannels = tiffread::RawChannels(model);
+    layout.Wide = tiffread::WideSamples(model);
+    tiffread::TPixelWriter writer(model, int(layout.Width), int(layout.Height));
+    if (writer.Image().isNull()) throw EInvalidGraphic("Out of system resources");
+    const auto write = [&writer](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint16_t* v) {
+        writer.Write(y, x0, count, v);
+    };
+    std::vector<tiffread::TFloatRange> ranges(std::size_t(layout.Samples));
+    const bool floats = layout.Kind == tiffread::TSampleKind::Float;
+    std::vector<tiffread::TFloatExtent> extents;
+    tiffread::ReadSamples(tif, layout, src.Message, ranges, floats ? &extents : nullptr, write);
+    if (floats) {
+        tiffread::TFloatExtent all;
+        for (int c = 0; c < layout.Samples; ++c) {
+            if (c == model.Alpha) continue;
+            all.Min = std::min(all.Min, extents[std::size_t(c)].Min);
+            all.Max = std::max(all.Max, extents[std::size_t(c)].Max);
+            all.Inside = all.Inside || extents[std::size_t(c)].Inside;
+        }
+        if (!all.Inside && all.Max > all.Min) {
+            for (int c = 0; c < layout.Samples; ++c)
+                if (c != model.Alpha) ranges[std::size_t(c)] = {all.Min, all.Max};
+            tiffread::ReadSamples(tif, layout, src.Message, ranges, nullptr, write);
         }
     }
+    return writer.Image();
 }
 
-QImage ReadSamples(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height,
-                   int bits, const QList<QRgb>& table) {
-    QImage image(static_cast<int>(width), static_cast<int>(height),
-                 bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
-    image.setColorTable(table);
-    image.fill(0);
-    const unsigned mask = (1u << bits) - 1;
-    ForEachStoredRow(tif, src, width, height,
-                     [&](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint8_t* row) {
-                         std::uint8_t* out = image.scanLine(static_cast<int>(y));
-                         if (bits == 1 && x0 % 8 == 0) {
-                             std::memcpy(out + x0 / 8, row, (count + 7) / 8);
-                             return;
-                         }
-                         if (bits == 1) { // tiles of a width that is no multiple of 8
-                             for (std::uint32_t i = 0; i < count; ++i) {
-                                 std::uint32_t x = x0 + i;
-                                 std::uint8_t bit = 0x80 >> (x % 8);
-                                 if (row[i / 8] & (0x80 >> (i % 8))) out[x / 8] |= bit;
-                                 else out[x / 8] &= static_cast<std::uint8_t>(~bit);
-                             }
-                             return;
-                         }
-                         for (std::uint32_t i = 0; i < count; ++i) {
-                             std::size_t bit = std::size_t(i) * bits;
-                             out[x0 + i] = static_cast<std::uint8_t>(
-                                 (row[bit / 8] >> (8 - bits - bit % 8)) & mask);
-                         }
-                     });
-    return image;
-}
-
-// 8-bit CIE L*a*b* to sRGB with the D65 white point. libtiff's own conversion aims at a
-// display model of its own, which shows these files visibly off.
-void LabRowToBgr(const std::uint8_t* lab, std::uint8_t* bgr, std::uint32_t count) {
-    auto inverse = [](double t) { return t * t * t > 216.0 / 24389 ? t * t * t : (116 * t - 16) / (24389.0 / 27); };
-    auto encode = [](double v) {
-        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-        return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255), 0L, 255L));
-    };
-    for (std::uint32_t i = 0; i < count; ++i, lab += 3, bgr += 3) {
-        const double l = lab[0] * 100.0 / 255, a = static_cast<std::int8_t>(lab[1]),
-                     b = static_cast<std::int8_t>(lab[2]);
-        const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-        const double x = 0.950456 * inverse(fx), y = inverse(fy), z = 1.088754 * inverse(fz);
-        bgr[2] = encode(3.2404542 * x - 1.5371385 * y - 0.4985314 * z);
-        bgr[1] = encode(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z);
-        bgr[0] = encode(0.0556434 * x - 0.2040259 * y + 1.0572252 * z);
-    }
-}
-
-QImage ReadLab(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height) {
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_BGR888);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
-    image.fill(Qt::white);
-    ForEachStoredRow(tif, src, width, height,
-                     [&](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint8_t* row) {
-                         LabRowToBgr(row, image.scanLine(static_cast<int>(y)) + 3 * x0, count);
-                     });
-    return image;
-}
-
-// Everything else goes through libtiff's RGBA interface, which knows every photometric
-// kind, bit depth and compression it supports.
+// YCbCr, old-style JPEG and the rarer photometric kinds go through libtiff's RGBA
+// interface, which knows their subsampling and colour conversions.
 QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t height,
                 int orientation, bool& transparent) {
     char message[1024] = {};
@@ -207,7 +227,7 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(64LL * 1024 * 1024 + kReaderMaxPixels * 8));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
-    std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt("picture", "rm", &src, ReadProc, WriteProc,
+    std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc,
                                                              SeekProc, CloseProc, SizeProc, MapProc,
                                                              UnmapProc, options));
     TIFFOpenOptionsFree(options);
@@ -226,37 +246,41 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0xffff;
     CheckReaderSize(width, height);
 
-    const bool smallSamples = samples == 1 && format == SAMPLEFORMAT_UINT &&
-                              (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (photometric == PHOTOMETRIC_LOGLUV || photometric == PHOTOMETRIC_LOGL) {
+        // libtiff turns LogLuv and LogL samples into 8-bit monitor values itself.
+        if ((compression != COMPRESSION_SGILOG && compression != COMPRESSION_SGILOG24) ||
+            !TIFFSetField(tif.get(), TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_8BIT))
+            Refuse("LogLuv pictures without SGILOG compression");
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    }
+    if (photometric == 0xffff) {
+        // Without the tag, libtiff's own guess from the number of samples.
+        std::uint16_t extras = 0;
+        std::uint16_t* kinds = nullptr;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extras, &kinds);
+        photometric = samples - std::min(extras, samples) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    }
+
     QImage image;
     bool transparent = false;
-    if (smallSamples && photometric == PHOTOMETRIC_PALETTE) {
-        std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-        if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            Fail(src, "Palette picture without colour map");
-        const int count = 1 << bits;
-        // Some writers store 8-bit colour maps; 16-bit ones use the whole range.
-        bool eightBit = true;
-        for (int i = 0; i < count; ++i)
-            if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eightBit = false;
-        const int shift = eightBit ? 0 : 8;
-        QList<QRgb> table(count);
-        for (int i = 0; i < count; ++i)
-            table[i] = qRgb(red[i] >> shift, green[i] >> shift, blue[i] >> shift);
-        image = ReadSamples(tif.get(), src, width, height, bits, table);
-    } else if (smallSamples &&
-               (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)) {
-        const int count = 1 << bits;
-        QList<QRgb> table(count);
-        for (int i = 0; i < count; ++i) {
-            int v = i * 255 / (count - 1);
-            if (photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
-            table[i] = qRgb(v, v, v);
-        }
-        image = ReadSamples(tif.get(), src, width, height, bits, table);
-    } else if (photometric == PHOTOMETRIC_CIELAB && samples == 3 && bits == 8 &&
-               format == SAMPLEFORMAT_UINT && planar == PLANARCONFIG_CONTIG) {
-        image = ReadLab(tif.get(), src, width, height);
+    if (OwnUnpacking(photometric) && compression != COMPRESSION_OJPEG) {
+        tiffread::TSampleLayout layout;
+        layout.Width = width;
+        layout.Height = height;
+        layout.Bits = bits;
+        layout.Samples = samples;
+        layout.Planar = planar == PLANARCONFIG_SEPARATE && samples > 1;
+        if (format == SAMPLEFORMAT_INT) layout.Kind = tiffread::TSampleKind::Signed;
+        else if (format == SAMPLEFORMAT_IEEEFP) layout.Kind = tiffread::TSampleKind::Float;
+        else if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID) Refuse("Complex samples");
+        if (photometric == PHOTOMETRIC_CIELAB) layout.SignedChannels = 0b110;
+        if (std::string what = tiffread::UnsupportedLayout(layout); !what.empty()) Refuse(what);
+        const tiffread::TColourModel model = ColourModel(tif.get(), src, photometric, layout);
+        image = ReadUnpacked(tif.get(), src, model, layout);
+        transparent = model.Alpha >= 0;
     } else {
         // libtiff would show signed samples as unsigned ones, with wrong colours.
         if (format == SAMPLEFORMAT_INT) Fail(src, "Signed samples are not supported");

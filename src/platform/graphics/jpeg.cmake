@@ -15,6 +15,8 @@ target_sources(lumivel_graphics PRIVATE
     PngReader.h PngReader.cpp
     GifReader.h GifReader.cpp
     TiffReader.h TiffReader.cpp
+    TiffSamples.h TiffSamples.cpp
+    TiffPixels.h TiffPixels.cpp
 )
 target_link_libraries(lumivel_graphics PRIVATE JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF)
 if(LUMIVEL_FUZZ)
