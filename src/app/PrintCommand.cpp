@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/PrintCommand.h"
+
+#include "app/ImpressionImage.h"
+#include "app/Principal.h"
+#include "app/ProgramForms.h"
+#include "controls/QRImageAdapter.h"
+#include "core/AnsiText.h"
+
+void PrintPicture(TPrincipalForm& form, const TPicture& picture) {
+    TQuickReportImage* report = Forms().QuickReportImage;
+    if (!report) return;
+    report->QRImage1->SetPicture(&picture);
+    try {
+        if (!report->Print())
+            form.ShowCenteredDialog(kNoPrinterMessage, QMessageBox::Warning, QMessageBox::Ok);
+    } catch (const std::exception& failure) {
+        form.ShowCenteredDialog(QString::fromStdString(AnsiToUtf8(failure.what())),
+                                QMessageBox::Critical, QMessageBox::Ok);
+    }
+}
