@@ -15,6 +15,7 @@ class TPictureOpenDialog;
 class THHComp;
 class TImageAdapter;
 class TImageColorizer;
+class TPdfCommands;
 class TPictureButton;
 class TTitlebar;
 
@@ -150,6 +151,10 @@ public:
     void Image26Click(); // zoom window
     void Image18Click(); // about window
 
+    // The conversion and PDF commands with their single-picture layout (PReport1, PRPage1,
+    // PRJpegImage1) and their save dialog SaveDialogPDF; made on first use.
+    TPdfCommands& PdfCommands();
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -166,4 +171,5 @@ private:
 
     QString FCurrentFileName;
     bool FCentred = false;
+    TPdfCommands* FPdfCommands = nullptr; // a child object
 };

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Save as PDF of a 24-megapixel adjusted picture, from the confirmed dialog to the written
+// file (encoding at quality 80, the right pane's new picture, the page, the whole file
+// written, synced and put in place), against libjpeg-turbo alone encoding the same pixels
+// at quality 80 into memory, in the same run. Prints the ratio (goal: at most 1.1).
+//
+// The picture is a shared sample photograph brought to 6000 x 4000 with some grain, or a
+// synthetic one when the samples are not there. Files go to $LUMIVEL_BENCH_DIR, or the system's
+// temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+#include <jpeglib.h>
+
+#include "app/PdfCommands.h"
+#include "controls/ImageAdapter.h"
+#include "graphics/Picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QImage TwentyFourMegapixels() {
+    const fs::path photo =
+        fs::path(LUMIVEL_SAMPLES_DIR) / "photos" / "olena-ivanova-jKb0EfemiLk-unsplash.jpg";
+    if (fs::exists(photo)) {
+        TPicture picture;
+        picture.LoadFromFile(photo.string());
+        QImage pixels =
+            picture.Bitmap()
+                .Image()
+                .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_BGR888);
+        // Some grain, as a camera of that size gives: enlarged pictures are too smooth.
+        std::mt19937 random(24);
+        for (int y = 0; y < kHeight; ++y) {
+            uchar* row = pixels.scanLine(y);
+            for (int i = 0; i < 3 * kWidth; ++i)
+                row[i] = uchar(std::clamp(int(row[i]) + int(random() % 13) - 6, 0, 255));
+        }
+        return pixels;
+    }
+    QImage pixels(kWidth, kHeight, QImage::Format_BGR888);
+    std::mt19937 random(24);
+    for (int y = 0; y < kHeight; ++y) {
+        uchar* row = pixels.scanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const int noise = static_cast<int>(random() % 24);
+            row[3 * x] = uchar((x / 24 + noise) & 255);
+            row[3 * x + 1] = uchar((y / 16 + noise) & 255);
+            row[3 * x + 2] = uchar(((x + y) / 40 + noise) & 255);
+        }
+    }
+    return pixels;
+}
+
+struct TFixture {
+    TFixture() {
+        Window.setGeometry(0, 0, 770, 568);
+        RightPane = new TImageAdapter(&Window);
+        RightPane->setGeometry(409, 16, 321, 321);
+        Window.show();
+        Adjusted.SetGraphic(std::make_unique<TBitmap>(TwentyFourMegapixels()));
+    }
+    QWidget Window;
+    TImageAdapter* RightPane;
+    TPdfCommands Commands{&Window};
+    TPicture Adjusted;
+    const char* Dir = std::getenv("LUMIVEL_BENCH_DIR");
+    fs::path File =
+        (Dir && *Dir ? fs::path(Dir) : fs::temp_directory_path()) / "lumivel-convert-bench.pdf";
+};
+
+// Made after the application object and gone before it.
+std::unique_ptr<TFixture> gFixture;
+
+TFixture& Shared() {
+    return *gFixture;
+}
+
+void SaveAsPdf(benchmark::State& state) {
+    TFixture& f = Shared();
+    const QString path = QFile::decodeName(f.File.c_str());
+    for (auto _ : state) {
+        f.Commands.SaveConfirmed(f.Adjusted, f.RightPane->Picture(), path);
+        benchmark::DoNotOptimize(f.RightPane->Picture().Graphic());
+    }
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(f.File)) / (1 << 20);
+}
+
+// The library alone: the same blue-green-red rows, quality 80, its default settings.
+void EncodeLibjpeg(benchmark::State& state) {
+    const QImage& pixels = static_cast<const TBitmap*>(Shared().Adjusted.Graphic())->Image();
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr err{};
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = static_cast<JDIMENSION>(pixels.width());
+        info.image_height = static_cast<JDIMENSION>(pixels.height());
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 80, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row =
+                const_cast<JSAMPROW>(pixels.constScanLine(static_cast<int>(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(size);
+        std::free(out);
+    }
+}
+
+// Keeps the medians for the ratio printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    std::map<std::string, double> CpuTimes;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median") {
+                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                CpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    gFixture = std::make_unique<TFixture>();
+    // Disk writes vary from run to run: medians of several runs each.
+    benchmark::RegisterBenchmark("EncodeLibjpeg", EncodeLibjpeg)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(11)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("SaveAsPdf", SaveAsPdf)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(11)
+        ->ReportAggregatesOnly(true);
+    // Interleaved, so that the load of a shared machine falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.Times.count("SaveAsPdf") && reporter.Times.count("EncodeLibjpeg"))
+        std::printf("SaveAsPdf / EncodeLibjpeg: %.3f in time, %.3f in processor time "
+                    "(goal: at most 1.1)\n",
+                    reporter.Times["SaveAsPdf"] / reporter.Times["EncodeLibjpeg"],
+                    reporter.CpuTimes["SaveAsPdf"] / reporter.CpuTimes["EncodeLibjpeg"]);
+    benchmark::Shutdown();
+    fs::remove(Shared().File);
+    gFixture.reset();
+    return 0;
+}

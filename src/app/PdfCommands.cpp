@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/PdfCommands.h"
+
+#include <new>
+
+#include <QFile>
+#include <QWidget>
+
+#include "app/CenteredDialog.h"
+#include "app/export/PictureExport.h"
+#include "core/AnsiText.h"
+#include "core/Stream.h"
+#include "graphics/Picture.h"
+#include "pdf/PdfTypes.h"
+
+const QString TPdfCommands::kInvalidFormatMessage =
+    QStringLiteral("Le format de l' image n' est pas valide !");
+
+QString TPdfCommands::WriteFailureText(const QString& fileName, const std::string& reason) {
+    return QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre enregistr\u00E9.\n\n%2")
+        .arg(fileName, QString::fromStdString(AnsiToUtf8(reason)));
+}
+
+const TJPEGImage& PdfJpegOf(const TGraphic& picture, std::unique_ptr<TJPEGImage>& made) {
+    if (auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture)) return *jpeg;
+    made = MakeJpegPicture(picture, kConvertQuality);
+    return *made;
+}
+
+TPdfCommands::TPdfCommands(QWidget* window) : QObject(window), FWindow(window) {
+    setObjectName(QStringLiteral("PdfCommands"));
+}
+
+void TPdfCommands::Convert(const TPicture& adjusted, TPicture& rightPane) {
+    if (adjusted.Empty()) return;
+    rightPane.SetGraphic(MakeJpegPicture(*adjusted.Graphic(), kConvertQuality));
+}
+
+void TPdfCommands::SaveAsPdf(const TPicture& adjusted, TPicture& rightPane,
+                             const QString& currentFile) {
+    if (adjusted.Empty()) return;
+    SaveDialogPDF.PrepareFrom(currentFile);
+    if (SaveDialogPDF.Execute(FWindow))
+        SaveConfirmed(adjusted, rightPane, SaveDialogPDF.FileName());
+}
+
+void TPdfCommands::SaveConfirmed(const TPicture& adjusted, TPicture& rightPane,
+                                 const QString& fileName) {
+    if (adjusted.Empty()) return;
+    std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*adjusted.Graphic(), kConvertQuality);
+    rightPane.SetGraphic(jpeg.get());
+    WritePdf(*jpeg, fileName);
+}
+
+void TPdfCommands::ExportPicture(const TPicture& rightPane) {
+    if (rightPane.Empty()) return;
+    SaveDialogPDF.PrepareFrom(SaveDialogPDF.FileName());
+    if (!SaveDialogPDF.Execute(FWindow)) return;
+    try {
+        std::unique_ptr<TJPEGImage> made;
+        WritePdf(PdfJpegOf(*rightPane.Graphic(), made), SaveDialogPDF.FileName());
+    } catch (const EInvalidGraphic&) {
+        ShowCenteredDialog(FWindow, kInvalidFormatMessage, QMessageBox::Information,
+                           QMessageBox::Ok);
+    } catch (const EPdfInvalidImageFormat&) {
+        ShowCenteredDialog(FWindow, kInvalidFormatMessage, QMessageBox::Information,
+                           QMessageBox::Ok);
+    }
+}
+
+bool TPdfCommands::WritePdf(const TJPEGImage& jpeg, const QString& fileName) {
+    try {
+        SaveJpegAsPdf(Layout, jpeg, QFile::encodeName(fileName).toStdString());
+        return true;
+    } catch (const EStreamError& e) {
+        // The unfinished document goes now rather than at the next save.
+        Layout.PReport1.AbortDocument();
+        ShowCenteredDialog(FWindow, WriteFailureText(fileName, e.Message()), QMessageBox::Warning,
+                           QMessageBox::Ok);
+        return false;
+    } catch (...) {
+        Layout.PReport1.AbortDocument();
+        throw;
+    }
+}
+
+void TPdfCommands::Run(const std::function<void()>& command) {
+    QString failure;
+    try {
+        command();
+        return;
+    } catch (const Exception& e) {
+        failure = QString::fromStdString(AnsiToUtf8(e.Message()));
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("M\u00E9moire insuffisante.");
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    ShowCenteredDialog(FWindow, failure, QMessageBox::Critical, QMessageBox::Ok);
+}

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Convert, save as PDF and export, on the pictures the window hands them: what the right
+// pane shows, what the PDF holds (checked by qpdf, pdfinfo and pdftoppm), and what the
+// user is told when something goes wrong.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
+#include "TestApplication.h"
+#include "app/PdfCommands.h"
+#include "app/ProgramStart.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/Picture.h"
+
+namespace {
+
+const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
+
+// A picture with something to see in it: colour bands over a grey ramp.
+std::unique_ptr<TBitmap> Pattern(int width, int height, QColor colour) {
+    auto bitmap = std::make_unique<TBitmap>(width, height, TPixelFormat::pf24bit);
+    bitmap->Image().fill(colour);
+    for (int y = 0; y < height; y += 40)
+        for (int x = 0; x < width; ++x)
+            bitmap->Image().setPixelColor(x, y, QColor(x * 255 / width, 128, 64));
+    return bitmap;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class PdfCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFrenchTranslation(TestApplication());
+        FWindow.setGeometry(100, 80, 770, 568);
+        FWindow.show();
+    }
+    QString InDir(const std::string& name) const {
+        return QString::fromStdString((FDir / name).string());
+    }
+    // Answers the save dialog with the name typed into it (empty: cancel); true when the
+    // dialog came.
+    void AnswerSaveDialog(const QString& name, QString* proposed = nullptr,
+                          QString* folder = nullptr) {
+        AnswerNextModal([=](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return modal->close(), void();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (proposed) *proposed = edit->text();
+            if (folder) *folder = dialog->directory().absolutePath();
+            if (name.isEmpty()) return dialog->reject();
+            edit->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+    // Answers the next message box with its first button and keeps its text and kind.
+    void AnswerMessage(QString* text, QMessageBox::Icon* kind = nullptr,
+                       QMessageBox::StandardButton button = QMessageBox::Ok) {
+        AnswerNextModal([=](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return modal->close(), void();
+            *text = box->text();
+            if (kind) *kind = box->icon();
+            box->button(button)->click();
+        });
+    }
+    // Runs the command and tells whether any modal window came up meanwhile.
+    bool ShowsAModal(const std::function<void()>& command) {
+        bool shown = false;
+        AnswerNextModal([](QWidget* modal) { modal->close(); }, &shown, 300);
+        command();
+        QTest::qWait(400);
+        return shown;
+    }
+
+    TTempDir FDir{"pdf-commands"};
+    QWidget FWindow;
+    TPdfCommands FCommands{&FWindow};
+    TPicture FAdjusted;
+    TPicture FRightPane;
+};
+
+TEST_F(PdfCommandsTest, ConvertEncodesTheAdjustedPictureAtOnceAtQuality80InColour) {
+    FAdjusted.SetGraphic(Pattern(320, 200, QColor(200, 30, 90)));
+    int changes = 0;
+    FRightPane.OnChange = [&](TPicture&) { ++changes; };
+    FCommands.Convert(FAdjusted, FRightPane);
+    auto* jpeg = dynamic_cast<TJPEGImage*>(FRightPane.Graphic());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(jpeg->Width(), 320);
+    EXPECT_EQ(jpeg->Height(), 200);
+    EXPECT_EQ(jpeg->CompressionQuality(), 80);
+    EXPECT_FALSE(jpeg->Grayscale());
+    // The bytes are there already, and are libjpeg's baseline encoding of those pixels.
+    const QImage& pixels = static_cast<TBitmap*>(FAdjusted.Graphic())->Image();
+    EXPECT_EQ(jpeg->Data(), EncodeJpeg(pixels, 80, false));
+
+    // An empty left pane: nothing happens, the right pane keeps its picture.
+    FAdjusted.Clear();
+    FCommands.Convert(FAdjusted, FRightPane);
+    EXPECT_EQ(FRightPane.Graphic(), jpeg);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PdfCommandsTest, SavedPictureOf1600By1200FillsTheItemWidthAtItsFullSize) {
+    FAdjusted.SetGraphic(Pattern(1600, 1200, QColor(30, 90, 200)));
+    QString proposed, folder;
+    AnswerSaveDialog(QStringLiteral("plage.pdf"), &proposed, &folder);
+    FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
+    EXPECT_EQ(proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(folder.toStdString(), FDir.Path().string());
+    EXPECT_EQ(FCommands.SaveDialogPDF.FileName(), InDir("plage.pdf"));
+
+    const fs::path pdf = FDir / "plage.pdf";
+    ASSERT_TRUE(PassesReaders(pdf, 1));
+    const std::string file = ReadFileBytes(pdf);
+    EXPECT_NE(file.find("q\n640 0 0 480 77 326 cm\n/PRJpegImage1 Do\nQ\n"), std::string::npos);
+    EXPECT_NE(file.find("/Width 1600\r\n/Height 1200\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Creator (Lumivel)\r\n"), std::string::npos);
+    EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {77, 317, 717, 797}));
+
+    // The right pane shows the very JPEG that went into the file.
+    auto* shown = dynamic_cast<TJPEGImage*>(FRightPane.Graphic());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 1600);
+    EXPECT_EQ(shown->CompressionQuality(), 80);
+    const std::vector<std::uint8_t>& data = shown->Data();
+    EXPECT_EQ(Count(file, std::string(data.begin(), data.end())), 1u);
+    EXPECT_FALSE(FCommands.Layout.PReport1.Printing());
+}
+
+TEST_F(PdfCommandsTest, CancelledSaveChangesNothing) {
+    FAdjusted.SetGraphic(Pattern(64, 48, Qt::red));
+    FRightPane.SetGraphic(SolidJpeg(30, 20, Qt::green));
+    const TGraphic* before = FRightPane.Graphic();
+    WriteFileBytes(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
+    AnswerSaveDialog(QString());
+    FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
+    EXPECT_EQ(FRightPane.Graphic(), before);
+    EXPECT_EQ(ReadFileBytes(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
+    EXPECT_EQ(FolderEntries(FDir.Path()), std::vector<std::string>{"plage.pdf"});
+    EXPECT_TRUE(FCommands.Layout.PRJpegImage1.Picture()->Empty());
+}
+
+TEST_F(PdfCommandsTest, NothingToSaveShowsNoDialog) {
+    EXPECT_FALSE(ShowsAModal([&] { FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("a.jpg")); }));
+    EXPECT_FALSE(ShowsAModal([&] { FCommands.ExportPicture(FRightPane); }));
+    EXPECT_TRUE(FolderEntries(FDir.Path()).empty());
+}
+
+TEST_F(PdfCommandsTest, SavingTwiceToTheSameNameReplacesTheFile) {
+    const fs::path pdf = FDir / "plage.pdf";
+    FAdjusted.SetGraphic(std::make_unique<TBitmap>(Pattern(400, 300, Qt::red)->Image()));
+    FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf"));
+    ASSERT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {197, 407, 597, 707}));
+
+    FAdjusted.SetGraphic(std::make_unique<TBitmap>(300, 200));
+    static_cast<TBitmap*>(FAdjusted.Graphic())->Image().fill(QColor(20, 20, 220));
+    AnswerSaveDialog(QStringLiteral("plage.pdf"));
+    QString question;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return modal->close(), void();
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
+    EXPECT_TRUE(question.contains(QStringLiteral("plage.pdf")));
+    ASSERT_TRUE(PassesReaders(pdf, 1));
+    EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {247, 457, 547, 657}, QColor(20, 20, 220)));
+}
+
+TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
+    const fs::path pdf = FDir / "plage.pdf";
+    WriteFileBytes(pdf, "%PDF-1.2 earlier\r\n");
+    FAdjusted.SetGraphic(Pattern(200, 100, Qt::blue));
+    QString text;
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
+    AnswerMessage(&text, &kind);
+    // Files may not grow past 512 bytes, as on a full disk.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &small);
+    FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre "
+                                               "enregistr\u00E9.")
+                                    .arg(InDir("plage.pdf"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stream write error")));
+    EXPECT_EQ(kind, QMessageBox::Warning);
+    EXPECT_EQ(ReadFileBytes(pdf), "%PDF-1.2 earlier\r\n");
+    EXPECT_EQ(FolderEntries(FDir.Path()), std::vector<std::string>{"plage.pdf"});
+    // The right pane shows the new picture; the report holds no document.
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(FRightPane.Graphic()), nullptr);
+    EXPECT_EQ(FRightPane.Width(), 200);
+    EXPECT_FALSE(FCommands.Layout.PReport1.Printing());
+}
+
+TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName) {
+    const std::string photo = ReadFileBytes(kPhotos / "handwritten-notes.jpg");
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromData(reinterpret_cast<const std::uint8_t*>(photo.data()), photo.size());
+    FRightPane.SetGraphic(std::move(jpeg));
+    FCommands.SaveDialogPDF.SetFileName(InDir("plage.pdf"));
+
+    QString proposed, folder;
+    AnswerSaveDialog(QStringLiteral("notes.pdf"), &proposed, &folder);
+    FCommands.ExportPicture(FRightPane);
+    EXPECT_EQ(proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(folder.toStdString(), FDir.Path().string());
+    ASSERT_TRUE(PassesReaders(FDir / "notes.pdf", 1));
+    EXPECT_EQ(Count(ReadFileBytes(FDir / "notes.pdf"), photo), 1u);
+    EXPECT_EQ(FCommands.SaveDialogPDF.FileName(), InDir("notes.pdf"));
+}
+
+TEST_F(PdfCommandsTest, ExportOfAPastedBitmapEncodesItAtQuality80) {
+    auto bitmap = Pattern(300, 400, QColor(240, 200, 10));
+    const std::vector<std::uint8_t> expected = EncodeJpeg(bitmap->Image(), 80, false);
+    FRightPane.SetGraphic(std::move(bitmap));
+    FCommands.SaveDialogPDF.SetFileName(InDir("collé.pdf"));
+    AnswerSaveDialog(QStringLiteral("collé.pdf"));
+    FCommands.ExportPicture(FRightPane);
+    const fs::path pdf = FDir / "collé.pdf";
+    ASSERT_TRUE(PassesReaders(pdf, 1));
+    EXPECT_EQ(Count(ReadFileBytes(pdf), std::string(expected.begin(), expected.end())), 1u);
+    EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {247, 357, 547, 757}));
+    // The right pane keeps its bitmap.
+    EXPECT_NE(dynamic_cast<TBitmap*>(FRightPane.Graphic()), nullptr);
+}
+
+TEST_F(PdfCommandsTest, ExportOfAPictureNoJpegCanHoldSaysTheFormatIsNotValid) {
+    // JPEG frames stop at 65500 pixels a side.
+    FRightPane.SetGraphic(std::make_unique<TBitmap>(65501, 2));
+    FCommands.SaveDialogPDF.SetFileName(InDir("large.pdf"));
+    AnswerSaveDialog(QStringLiteral("large.pdf"));
+    QString text;
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
+    AnswerMessage(&text, &kind);
+    FCommands.ExportPicture(FRightPane);
+    EXPECT_EQ(text, QStringLiteral("Le format de l' image n' est pas valide !"));
+    EXPECT_EQ(kind, QMessageBox::Information);
+    EXPECT_TRUE(FolderEntries(FDir.Path()).empty());
+}
+
+TEST_F(PdfCommandsTest, FailuresOfACommandAreShownWithTheirText) {
+    QString text;
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
+    AnswerMessage(&text, &kind);
+    FCommands.Run([] { throw EInvalidOperation("something went wrong"); });
+    EXPECT_EQ(text, QStringLiteral("something went wrong"));
+    EXPECT_EQ(kind, QMessageBox::Critical);
+}
+
+TEST(LumivelPdfCommand, SharesTheLayoutsInformationTexts) {
+    TTempDir dir("lumivel-pdf-info");
+    const fs::path pdf = dir / "notes.pdf";
+    TRun run = RunProgram(LUMIVEL_PDF_EXECUTABLE,
+                          {(kPhotos / "handwritten-notes.jpg").string(), pdf.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string file = ReadFileBytes(pdf);
+    EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
+    EXPECT_NE(file.find("/Creator (Lumivel)\r\n"), std::string::npos);
+}
+
+} // namespace
