@@ -240,7 +240,10 @@ QString TMultipleForm::ChooseFolder(const QString& title) {
 
 void TMultipleForm::Image3Click() {
     const QString folder = ChooseFolder(QStringLiteral("Sélectionner un répertoire"));
-    if (folder.isEmpty()) return;
+    if (!folder.isEmpty()) OpenFolder(folder);
+}
+
+void TMultipleForm::OpenFolder(const QString& folder) {
     const std::string path = folder.toStdString();
 
     EPathSource->setText(folder);

@@ -89,6 +89,9 @@ public:
     // The folder dialog, titled title, folders only, centred on the screen's available area;
     // the chosen folder, or an empty text when cancelled.
     QString ChooseFolder(const QString& title);
+    // What choosing the folder does: the folder becomes the chosen one, its pictures are
+    // listed and their thumbnails laid out and queued.
+    void OpenFolder(const QString& folder);
     // Lists the folder's pictures into FilePaths and the export list.
     void ScanFolder(const std::string& folder);
     void FreeThumbnails();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
 
@@ -63,6 +64,11 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setMinimumWidth(320);
+    auto* bar = new QProgressBar(&progress);
+    bar->setFormat(QStringLiteral("%p %")); // "40 %", as the window writes percentages
+    bar->setAlignment(Qt::AlignCenter);
+    progress.setBar(bar);
+    progress.setRange(0, count);
     CentreOnScreenWhenShown(&progress);
     progress.show();
     progress.setValue(0);
@@ -71,7 +77,8 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     options.Quality = quality;
     options.OnPage = [&](int page, int pageCount, const std::string&) {
         progress.setValue(page);
-        if (page < pageCount) progress.setLabelText(PageText(page + 1, pageCount));
+        progress.setLabelText(page < pageCount ? PageText(page + 1, pageCount)
+                                               : QStringLiteral("Écriture du fichier ") + PdfFileName());
     };
     options.Cancelled = [&] {
         QCoreApplication::processEvents();
