@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -75,6 +77,17 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FPreview, 1, grid->columnCount(), Qt::AlignTop);
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
+    // A name typed or set into the name field is previewed too.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!text.isEmpty()) ShowPreview(directory().absoluteFilePath(text));
+        });
+    // Qt trims the descriptions it is given; the list shows them as they are written.
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        const QStringList parts = OpenDialogFilter().split(QLatin1Char('|'));
+        for (int i = 0; i < types->count() && 2 * i < parts.size(); ++i)
+            types->setItemText(i, parts[2 * i]);
+    }
 }
 
 bool TPictureOpenDialog::Execute() {

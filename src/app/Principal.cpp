@@ -161,9 +161,10 @@ void TPrincipalForm::CreateSliders() {
         const char* Name;
         int Left;
     };
-    for (const TSlider& s : {TSlider{TrackBarLUMINOSITE, "TrackBarLUMINOSITE", 16},
-                             TSlider{TrackBarCONTRASTE, "TrackBarCONTRASTE", 268},
-                             TSlider{TrackBarSATURATION, "TrackBarSATURATION", 520}}) {
+    // Made in their tab order: contrast, saturation, brightness.
+    for (const TSlider& s : {TSlider{TrackBarCONTRASTE, "TrackBarCONTRASTE", 268},
+                             TSlider{TrackBarSATURATION, "TrackBarSATURATION", 520},
+                             TSlider{TrackBarLUMINOSITE, "TrackBarLUMINOSITE", 16}}) {
         auto* slider = new TExTrackBar(Panel1);
         s.Slider = slider;
         slider->setObjectName(QString::fromLatin1(s.Name));
@@ -185,8 +186,6 @@ void TPrincipalForm::CreateSliders() {
         SetBackground(slider, kPanelColour);
         SetTextColour(slider, Qt::black);
     }
-    QWidget::setTabOrder(TrackBarCONTRASTE, TrackBarSATURATION);
-    QWidget::setTabOrder(TrackBarSATURATION, TrackBarLUMINOSITE);
 }
 
 void TPrincipalForm::CreateButtons() {

@@ -228,6 +228,8 @@ void TColorizerEffects::ApplyAdjustments() {
     const TBitmap* source = SourceBitmap();
     auto* dest = dynamic_cast<TBitmap*>(processed);
     if (!source || !dest) return;
+    // An empty bitmap (a paste with no picture on the clipboard) has no pixels to adjust.
+    if (source->Empty()) return;
 
     // A layer or cache left from a picture of another size would be read out of bounds:
     // it counts as missing and is made anew.

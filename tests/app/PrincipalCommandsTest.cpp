@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The main window's own commands: open, sliders, reset, clears, help, quit, drops.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QStandardPaths>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "PrincipalFixture.h"
+#include "app/Decorations.h"
+#include "app/PictureButton.h"
+#include "app/PictureOpenDialog.h"
+#include "controls/ExTrackBar.h"
+#include "controls/ImageAdapter.h"
+#include "help/HtmlHelp.h"
+
+namespace {
+
+// The main window shown, as a user has it.
+struct TShownPrincipal : TPrincipalFixture {
+    int Terminated = 0;
+    TShownPrincipal() {
+        Form->OnTerminate = [this] { ++Terminated; };
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+    }
+    void Click(TPictureButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    const TPicture& Left() const { return Form->Image1->PictureProcessed(); }
+    const TPicture& Source() const { return Form->Image1->PictureOriginal(); }
+};
+
+// What the open dialog looked like when it came up, and the file it was given.
+struct TDialogSeen {
+    bool Came = false;
+    QPoint TopLeft;
+    int PreviewWidth = 0;
+};
+
+// Answers the open dialog: chooses file (or cancels when file is empty).
+void AnswerOpenDialog(TDialogSeen& seen, const QString& file) {
+    AnswerNextModal(
+        [&seen, file](QWidget* modal) {
+            auto* dialog = qobject_cast<TPictureOpenDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            seen.TopLeft = dialog->frameGeometry().topLeft();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            QTest::qWait(600);
+            seen.PreviewWidth = dialog->Preview()->Picture().Width();
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        &seen.Came);
+}
+
+QImage PixelsOf(const TPicture& picture) {
+    const auto* bitmap = dynamic_cast<const TBitmap*>(picture.Graphic());
+    return bitmap ? bitmap->Image() : QImage();
+}
+
+} // namespace
+
+TEST(PrincipalOpen, DialogHasItsTitleFilterSuffixAndStartFolder) {
+    TPrincipalFixture f;
+    TPictureOpenDialog* d = f.Form->OpenDialog1;
+    EXPECT_EQ(d->windowTitle(), QStringLiteral(" Ouvrir l' image "));
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(d->defaultSuffix(), QStringLiteral("jpg"));
+    EXPECT_EQ(OpenDialogFilter(),
+              QStringLiteral(
+                  " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;"
+                  "*.tga;*.tif;*.wmf| Images Bitmaps (*.BMP)|*.bmp| Images Compuserve Graphical "
+                  "(*.GIF)|*.gif| Images File Interchange Format (*.JPG)|*.jpg| Images Kodak Photo CD "
+                  "(*.PCD)|*.pcd| Images Paintbrush (*.PCX)|*.pcx| Images Portable Network Graphic "
+                  "(*.PNG)|*.png| Images Adobe Photoshop (*.PSD)|*.psd| Images Paintshop "
+                  "(*.PSP)|*.psp| Images Truevision (*.TGA)|*.tga| Images Tagged Image Files "
+                  "(*.TIF)|*.tif"));
+    // Qt's name filters, one per entry, which Qt keeps trimmed; the list shows the
+    // descriptions as written, the first one selected.
+    const QStringList filters = NameFiltersOf(OpenDialogFilter());
+    ASSERT_EQ(filters.size(), 11);
+    EXPECT_EQ(filters.first(), QStringLiteral(" Toutes les images (*.*) (*.bmp *.emf *.gif *.jpg *.pcd "
+                                              "*.pcx *.png *.psd *.psp *.tga *.tif *.wmf)"));
+    EXPECT_EQ(filters.last(), QStringLiteral(" Images Tagged Image Files (*.TIF) (*.tif)"));
+    ASSERT_EQ(d->nameFilters().size(), 11);
+    EXPECT_EQ(d->nameFilters().first(), filters.first().trimmed());
+    auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentIndex(), 0);
+    EXPECT_EQ(types->itemText(0), QStringLiteral(" Toutes les images (*.*)"));
+    EXPECT_EQ(types->itemText(3), QStringLiteral(" Images File Interchange Format (*.JPG)"));
+    EXPECT_EQ(QDir(d->directory()).absolutePath(), QDir(InitialPictureFolder()).absolutePath());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(InitialPictureFolder(), QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+}
+
+TEST(PrincipalOpen, ShowsThePictureAdjustedByTheSlidersWithTheDialogPlacedAndPreviewing) {
+    TShownPrincipal f;
+    f.Form->move(100, 80);
+    f.Form->TrackBarLUMINOSITE->setValue(60);
+    const QString file = GradientJpeg(400, 300);
+    TDialogSeen seen;
+    AnswerOpenDialog(seen, file);
+    f.Click(f.Form->Image8);
+    ASSERT_TRUE(seen.Came);
+    EXPECT_EQ(seen.TopLeft, f.Form->frameGeometry().topLeft() + QPoint(51, 40));
+    EXPECT_EQ(seen.PreviewWidth, 400);
+    EXPECT_EQ(f.Form->CurrentFileName(), file);
+    ASSERT_EQ(f.Source().Width(), 400);
+    const QImage source = PixelsOf(f.Source());
+    const QImage shown = PixelsOf(f.Left());
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    const QColor s = source.pixelColor(10, 10);
+    EXPECT_EQ(shown.pixelColor(10, 10), QColor(std::min(s.red() + 60, 255), std::min(s.green() + 60, 255),
+                                               std::min(s.blue() + 60, 255)));
+    EXPECT_TRUE(f.Form->Image2->Picture().Empty()); // the right pane is not touched
+    f.Form->Image1->PictureOriginal().Clear();
+}
+
+TEST(PrincipalOpen, CancellingKeepsThePreviousPicture) {
+    TShownPrincipal f;
+    f.Form->OpenPictureFile(GradientJpeg(64, 48));
+    ASSERT_EQ(f.Left().Width(), 64);
+    TDialogSeen seen;
+    AnswerOpenDialog(seen, QString());
+    f.Click(f.Form->Image8);
+    ASSERT_TRUE(seen.Came);
+    EXPECT_EQ(f.Left().Width(), 64);
+}
+
+TEST(PrincipalOpen, InvalidPicturesLeaveTheLeftPaneEmptyWithoutAMessage) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    for (const TCase& c : {TCase{"unknown.xyz", "whatever"}, TCase{"damaged.jpg", "\xFF\xD8\xFF\xE0 not a JPEG"},
+                           TCase{"empty.png", ""}}) {
+        TShownPrincipal f;
+        f.Form->OpenPictureFile(GradientJpeg(64, 48));
+        ASSERT_FALSE(f.Left().Empty());
+        TBoxSeen box;
+        AnswerBox(box, QMessageBox::Ok, 300);
+        f.Form->OpenPictureFile(FileWith(QString::fromLatin1(c.Name), c.Bytes));
+        QTest::qWait(400);
+        EXPECT_FALSE(box.Came) << c.Name;
+        EXPECT_EQ(f.Source().Graphic(), nullptr) << c.Name;
+        EXPECT_TRUE(f.Left().Empty()) << c.Name;
+    }
+}
+
+TEST(PrincipalOpen, AFileThatCannotBeOpenedIsReportedWithItsText) {
+    TShownPrincipal f;
+    const QString missing = QDir::temp().filePath(QStringLiteral("principal-missing-picture.jpg"));
+    TBoxSeen box;
+    AnswerBox(box, QMessageBox::Ok);
+    f.Form->OpenPictureFile(missing);
+    ASSERT_TRUE(box.Came);
+    EXPECT_EQ(box.Text, QStringLiteral("Cannot open file \"%1\"").arg(missing));
+    EXPECT_EQ(box.Icon, QMessageBox::Critical);
+    EXPECT_TRUE(f.Left().Empty());
+}
+
+TEST(PrincipalOpen, ADroppedPictureFileOpens) {
+    TShownPrincipal f;
+    const QString file = GradientJpeg(80, 60);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Form.get(), &drop);
+    EXPECT_EQ(f.Left().Width(), 80);
+    EXPECT_EQ(f.Form->CurrentFileName(), file);
+}
+
+TEST(PrincipalSliders, EachSliderSetsItsPropertyAndItsValueLabel) {
+    TShownPrincipal f;
+    f.Form->OpenPictureFile(GradientJpeg(32, 32));
+    TPrincipalForm& w = *f.Form;
+    struct TCase {
+        TExTrackBar* Slider;
+        QLabel* Label;
+        std::function<int()> Property;
+    };
+    for (const TCase& c : {TCase{w.TrackBarLUMINOSITE, w.LabelLUMINOSITE, [&] { return w.Image1->PicBrightness(); }},
+                           TCase{w.TrackBarCONTRASTE, w.LabelCONTRASTE, [&] { return w.Image1->PicContrast(); }},
+                           TCase{w.TrackBarSATURATION, w.LabelSATURATION, [&] { return w.Image1->PicSaturation(); }}}) {
+        for (int value : {-255, 37, 255}) {
+            QSignalSpy passes(w.Image1, &TImageColorizer::OnAdjusted);
+            c.Slider->setValue(value);
+            EXPECT_EQ(c.Property(), value);
+            EXPECT_EQ(c.Label->text(), QString::number(value));
+            EXPECT_EQ(passes.count(), 1);
+        }
+    }
+}
+
+TEST(PrincipalSliders, FocusGivenToASliderGoesToThePanel) {
+    TShownPrincipal f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Form.get()));
+    for (TExTrackBar* s : {f.Form->TrackBarLUMINOSITE, f.Form->TrackBarCONTRASTE, f.Form->TrackBarSATURATION}) {
+        f.Form->Image1->setFocus(); // away from the panel first
+        s->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), f.Form->Panel1) << s->objectName().toStdString();
+    }
+}
+
+TEST(PrincipalReset, BringsChangedSlidersBackWithOnePassEach) {
+    TShownPrincipal f;
+    f.Form->OpenPictureFile(GradientJpeg(32, 32));
+    f.Form->TrackBarLUMINOSITE->setValue(-255);
+    f.Form->TrackBarSATURATION->setValue(100);
+    QSignalSpy passes(f.Form->Image1, &TImageColorizer::OnAdjusted);
+    f.Click(f.Form->Image31);
+    EXPECT_EQ(passes.count(), 2);
+    for (QLabel* l : {f.Form->LabelLUMINOSITE, f.Form->LabelCONTRASTE, f.Form->LabelSATURATION})
+        EXPECT_EQ(l->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.Form->Image1->PicBrightness(), 0);
+    EXPECT_EQ(f.Form->Image1->PicSaturation(), 0);
+    EXPECT_EQ(PixelsOf(f.Left()), PixelsOf(f.Source()));
+}
+
+TEST(PrincipalReset, AtZeroRecomputesNothing) {
+    TShownPrincipal f;
+    f.Form->OpenPictureFile(GradientJpeg(32, 32));
+    QSignalSpy passes(f.Form->Image1, &TImageColorizer::OnAdjusted);
+    const qint64 key = PixelsOf(f.Left()).cacheKey();
+    f.Click(f.Form->Image31);
+    EXPECT_EQ(passes.count(), 0);
+    EXPECT_EQ(PixelsOf(f.Left()).cacheKey(), key);
+}
+
+TEST(PrincipalClear, EachPaneIsClearedAloneAndTheSlidersStay) {
+    TShownPrincipal f;
+    const QString file = GradientJpeg(32, 32);
+    f.Form->OpenPictureFile(file);
+    f.Form->Image2->Picture().SetGraphic(TBitmap(20, 20).Clone());
+    f.Form->TrackBarCONTRASTE->setValue(30);
+
+    f.Click(f.Form->Image6);
+    EXPECT_EQ(f.Source().Graphic(), nullptr);
+    EXPECT_EQ(f.Left().Graphic(), nullptr);
+    EXPECT_FALSE(f.Form->Image2->Picture().Empty());
+    EXPECT_EQ(f.Form->TrackBarCONTRASTE->value(), 30);
+    EXPECT_EQ(f.Form->CurrentFileName(), file);
+
+    f.Form->OpenPictureFile(file);
+    f.Click(f.Form->Image17);
+    EXPECT_EQ(f.Form->Image2->Picture().Graphic(), nullptr);
+    EXPECT_FALSE(f.Left().Empty());
+}
+
+TEST(PrincipalQuit, RightClickAnywhereAsksTheQuestionAndNoKeepsRunning) {
+    TShownPrincipal f;
+    TPrincipalForm& w = *f.Form;
+    const QString question = QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
+    for (QWidget* target : std::initializer_list<QWidget*>{&w, w.Image1, w.Image2, w.Image8, w.Label5,
+                                                           w.Image3, w.TrackBarLUMINOSITE, w.Panel1,
+                                                           w.AsUrlLabel3, w.Image15}) {
+        const std::string name = target->objectName().toStdString();
+        TBoxSeen box;
+        AnswerBox(box, QMessageBox::No);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(target, &event);
+        ASSERT_TRUE(box.Came) << name;
+        EXPECT_EQ(box.Text, question) << name;
+        EXPECT_EQ(box.Icon, QMessageBox::Question) << name;
+        EXPECT_EQ(box.Buttons.size(), 2) << name;
+        EXPECT_TRUE(box.Buttons.join(' ').contains(QStringLiteral("Oui"))) << name;
+        EXPECT_TRUE(box.Buttons.join(' ').contains(QStringLiteral("Non"))) << name;
+        EXPECT_EQ(f.Terminated, 0) << name;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name; // no menu
+    }
+}
+
+TEST(PrincipalQuit, TheQuitButtonAsksAndYesTerminates) {
+    TShownPrincipal f;
+    TBoxSeen box;
+    AnswerBox(box, QMessageBox::Yes);
+    f.Click(f.Form->Image28);
+    ASSERT_TRUE(box.Came);
+    EXPECT_EQ(f.Terminated, 1);
+    // Centred over the main window.
+    EXPECT_LE((box.Geometry.center() - f.Form->frameGeometry().center()).manhattanLength(), 2);
+}
+
+TEST(PrincipalQuit, YesEndsTheEventLoop) {
+    TPrincipalFixture f;
+    f.Form->show();
+    TBoxSeen box;
+    QTimer::singleShot(0, f.Form.get(), [&] {
+        AnswerBox(box, QMessageBox::Yes);
+        QTest::mouseClick(f.Form->Image28, Qt::LeftButton);
+    });
+    QTimer watchdog;
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::exit(1);
+    });
+    watchdog.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(box.Came);
+}
+
+TEST(PrincipalHelp, TheHelpButtonAndTheLinkOpenTheHelpFile) {
+    TShownPrincipal f;
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumivel.chm"));
+    ASSERT_EQ(OpenHelpViewerCount(path), 0);
+    f.Click(f.Form->Image33);
+    EXPECT_EQ(OpenHelpViewerCount(path), 1);
+    HtmlHelp(nullptr, path, THelpCommand::hhCloseAll, 0);
+    ASSERT_EQ(OpenHelpViewerCount(path), 0);
+    QTest::mouseClick(f.Form->AsUrlLabel3, Qt::LeftButton);
+    EXPECT_EQ(OpenHelpViewerCount(path), 1);
+    HtmlHelp(nullptr, path, THelpCommand::hhCloseAll, 0);
+}

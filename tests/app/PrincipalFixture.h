@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <QDir>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "ModalAnswer.h"
+#include "TestApplication.h"
+#include "app/Principal.h"
+#include "app/ProgramStart.h"
+#include "controls/ImageColorizer.h"
+#include "graphics/JpegImage.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// The main window built as the program builds it, with French standard buttons.
+struct TPrincipalFixture {
+    QApplication& App = TestApplication();
+    std::unique_ptr<TPrincipalForm> Form;
+
+    TPrincipalFixture() {
+        RegisterProgramServices();
+        static const bool french = InstallFrenchTranslation(TestApplication());
+        (void)french;
+        Form = std::make_unique<TPrincipalForm>();
+    }
+    template <class T = QWidget> T* Child(const char* name) const {
+        return Form->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+// A JPEG file of a gradient, under a name of this process.
+inline QString GradientJpeg(int width, int height) {
+    const QString path = QDir::temp().filePath(QStringLiteral("principal-%1-%2x%3.jpg")
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(width)
+                                                   .arg(height));
+    TBitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.Image().setPixelColor(x, y, QColor(x % 256, y % 256, 128));
+    TJPEGImage jpeg;
+    jpeg.Assign(bitmap);
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.Data().data()),
+               static_cast<std::streamsize>(jpeg.Data().size()));
+    return path;
+}
+
+// A file with the given bytes, under a name of this process.
+inline QString FileWith(const QString& name, const std::string& bytes) {
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("principal-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    return path;
+}
+
+// The text and buttons of the message box in front.
+struct TBoxSeen {
+    bool Came = false;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    QRect Geometry;
+};
+
+// Answers the next message box by clicking button, recording what it showed.
+inline void AnswerBox(TBoxSeen& seen, QMessageBox::StandardButton button, int timeoutMs = 5000) {
+    AnswerNextModal(
+        [&seen, button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            seen.Text = box->text();
+            seen.Icon = box->icon();
+            seen.Geometry = box->frameGeometry();
+            for (QAbstractButton* b : box->buttons()) seen.Buttons << b->text();
+            box->button(button) ? box->button(button)->click() : box->reject();
+        },
+        &seen.Came, timeoutMs);
+}
