@@ -5,29 +5,33 @@
 #include <cstdint>
 #include <vector>
 
-QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
-    Q_ASSERT(bgr.format() == QImage::Format_BGR888);
-    factorX = std::max(1, factorX);
-    factorY = std::max(1, factorY);
+namespace {
+
+// Sum is the type of the column sums: 16 bits while a block's rows cannot overflow them,
+// which halves the memory the row additions touch and doubles their vector width.
+template <typename Sum>
+void ReduceRows(const QImage& bgr, int factorX, int factorY, QImage& out) {
     const int width = bgr.width();
     const int height = bgr.height();
-    const int outWidth = (width + factorX - 1) / factorX;
-    const int outHeight = (height + factorY - 1) / factorY;
-    QImage out(outWidth, outHeight, QImage::Format_RGB32);
-    if (out.isNull()) return out;
+    const int outWidth = out.width();
+    const int outHeight = out.height();
 
     // Column sums of the current block row, one per input byte: adding whole rows keeps the
-    // inner loop a plain vectorisable byte-to-word addition. 255 * factorY fits 32 bits.
+    // inner loop a plain vectorisable byte-to-word addition.
     const std::size_t rowBytes = std::size_t(width) * 3;
-    std::vector<std::uint32_t> columns(rowBytes);
+    std::vector<Sum> columns(rowBytes);
     for (int oy = 0; oy < outHeight; ++oy) {
-        std::fill(columns.begin(), columns.end(), 0u);
         const int top = oy * factorY;
         const int bottom = std::min(height, top + factorY);
-        for (int y = top; y < bottom; ++y) {
+        {
+            const std::uint8_t* row = bgr.constScanLine(top);
+            Sum* column = columns.data();
+            for (std::size_t i = 0; i < rowBytes; ++i) column[i] = row[i];
+        }
+        for (int y = top + 1; y < bottom; ++y) {
             const std::uint8_t* row = bgr.constScanLine(y);
-            std::uint32_t* column = columns.data();
-            for (std::size_t i = 0; i < rowBytes; ++i) column[i] += row[i];
+            Sum* column = columns.data();
+            for (std::size_t i = 0; i < rowBytes; ++i) column[i] = Sum(column[i] + row[i]);
         }
         auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
         const std::uint64_t rows = std::uint64_t(bottom - top);
@@ -35,8 +39,8 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
             const int left = ox * factorX;
             const int right = std::min(width, left + factorX);
             std::uint64_t b = 0, g = 0, r = 0;
-            for (const std::uint32_t* c = &columns[std::size_t(left) * 3];
-                 c < &columns[std::size_t(right) * 3]; c += 3) {
+            for (const Sum* c = &columns[std::size_t(left) * 3]; c < &columns[std::size_t(right) * 3];
+                 c += 3) {
                 b += c[0];
                 g += c[1];
                 r += c[2];
@@ -48,5 +52,22 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
             target[ox] = 0xFF000000u | (red << 16) | (green << 8) | blue;
         }
     }
+}
+
+} // namespace
+
+QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
+    Q_ASSERT(bgr.format() == QImage::Format_BGR888);
+    factorX = std::max(1, factorX);
+    factorY = std::max(1, factorY);
+    const int outWidth = (bgr.width() + factorX - 1) / factorX;
+    const int outHeight = (bgr.height() + factorY - 1) / factorY;
+    QImage out(outWidth, outHeight, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    // 255 * factorY fits 16 bits up to 257 rows a block, 32 bits always.
+    if (factorY <= 0xFFFF / 0xFF)
+        ReduceRows<std::uint16_t>(bgr, factorX, factorY, out);
+    else
+        ReduceRows<std::uint32_t>(bgr, factorX, factorY, out);
     return out;
 }
