@@ -10,7 +10,7 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : QObject(parent) {
     SetReportTitle(QStringLiteral(" Aperçu avant impression"));
     SetPrintIfEmpty(true);
     ShowProgress = false;
-    Page = TQRPage{}; // A4 portrait, millimetres, 10 mm margins, one column
+    Page = TQRPage{};                       // A4 portrait, millimetres, 10 mm margins, one column
     PrinterSettings = TQRPrinterSettings{}; // one copy, no duplex, all pages, automatic tray
     Options.FirstPageHeader = true;
     Options.LastPageFooter = true;

@@ -5,6 +5,9 @@
 #include "app/Informations.h"
 #include "app/Multiplier.h"
 #include "app/ProgramForms.h"
+#include "app/Propos.h"
+#include "app/Zooms.h"
+#include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 
 // The adjusted picture with the facts of the file last opened, whatever the pane shows now
@@ -25,5 +28,15 @@ void TPrincipalForm::Image29Click() {
 void TPrincipalForm::Image30Click() {
     if (TMultipleForm* batch = Forms().MultipleForm) batch->ShowModal();
 }
-void TPrincipalForm::Image26Click() {}
-void TPrincipalForm::Image18Click() {}
+// A copy of the adjusted picture, large; later changes here do not reach it.
+void TPrincipalForm::Image26Click() {
+    TViewForm* view = Forms().ViewForm;
+    const TPicture& adjusted = Image1->PictureProcessed();
+    if (!view || adjusted.Empty()) return;
+    view->Image1->SetPicture(&adjusted);
+    view->ShowModal();
+}
+
+void TPrincipalForm::Image18Click() {
+    if (TProposForm* about = Forms().ProposForm) about->ShowModal();
+}

@@ -3,7 +3,11 @@
 
 #include "app/SecondaryForm.h"
 
-// The zoom window: the adjusted picture, large.
+class TImageAdapter;
+
+// The zoom window: a copy of the adjusted picture, centred and kept in proportion in a
+// 738 x 538 viewer. The copy is made by the main window's zoom command each time; what the
+// main window does later does not reach it.
 class TViewForm : public TSecondaryForm {
     Q_OBJECT
 public:
@@ -11,4 +15,6 @@ public:
     static constexpr int kClientHeight = 554;
 
     explicit TViewForm(QWidget* parent = nullptr);
+
+    TImageAdapter* Image1 = nullptr;
 };

@@ -12,10 +12,16 @@
 namespace {
 
 // Nearest integer, halves to even.
-int Nearest(double value) { return static_cast<int>(std::nearbyint(value)); }
+int Nearest(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect ToQRect(const TRect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+TRect ToTRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 double gScreenPpi = 0.0; // 0: ask the screen
 
@@ -57,7 +63,9 @@ TQRImageAdapter::TQRImageAdapter(TComponent* owner)
     SetStretch(true);
 }
 
-TQRImageAdapter::~TQRImageAdapter() { FPicture->OnChange = nullptr; }
+TQRImageAdapter::~TQRImageAdapter() {
+    FPicture->OnChange = nullptr;
+}
 
 double TQRImageAdapter::ScreenPixelsPerInch() {
     if (gScreenPpi > 0) return gScreenPpi;
@@ -66,7 +74,9 @@ double TQRImageAdapter::ScreenPixelsPerInch() {
     return 96.0;
 }
 
-void TQRImageAdapter::SetScreenPixelsPerInch(double value) { gScreenPpi = value; }
+void TQRImageAdapter::SetScreenPixelsPerInch(double value) {
+    gScreenPpi = value;
+}
 
 void TQRImageAdapter::SetAutoSize(bool value) {
     FAutoSize = value;
@@ -144,7 +154,9 @@ void TQRImageAdapter::Paint(QPainter& painter) {
     graphic->StretchDraw(painter, ToQRect(r));
 }
 
-std::vector<QRgb> TQRImageAdapter::GetPalette() const { return PaletteOf(*FPicture); }
+std::vector<QRgb> TQRImageAdapter::GetPalette() const {
+    return PaletteOf(*FPicture);
+}
 
 void TQRImageAdapter::PrintItem(int ox, int oy) {
     TQRPrinter* printer = QRPrinter();

@@ -17,6 +17,7 @@
 #include "ReportTestSupport.h"
 #include "TestApplication.h"
 #include "app/ImpressionImage.h"
+#include "app/PictureButton.h"
 #include "app/Principal.h"
 #include "app/PrintCommand.h"
 #include "app/ProgramForms.h"
@@ -25,7 +26,6 @@
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 #include "controls/QRImageAdapter.h"
-#include "app/PictureButton.h"
 #include "printing/QRBand.h"
 
 namespace {
@@ -128,8 +128,7 @@ protected:
         return text;
     }
     // The one sheet printed: A4, the job's name, and the picture's box in millimetres.
-    void ExpectOneSheetWithPicture(const TPrintServer& server, int pw, int ph,
-                                   QColor colour) {
+    void ExpectOneSheetWithPicture(const TPrintServer& server, int pw, int ph, QColor colour) {
         ASSERT_TRUE(server.WaitUntilIdle());
         const std::vector<fs::path> files = server.PrintedFiles();
         ASSERT_EQ(1u, files.size());
@@ -147,10 +146,10 @@ protected:
         EXPECT_NEAR(expected.top(), box.top(), tolerance);
         EXPECT_NEAR(expected.width(), box.width(), tolerance);
         EXPECT_NEAR(expected.height(), box.height(), tolerance);
-        EXPECT_TRUE(kItemAreaMm.adjusted(-tolerance, -tolerance, tolerance, tolerance)
-                        .contains(box));
-        const QColor centre =
-            page.pixelColor(qRound(box.center().x() * dpi / 25.4), qRound(box.center().y() * dpi / 25.4));
+        EXPECT_TRUE(
+            kItemAreaMm.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(box));
+        const QColor centre = page.pixelColor(qRound(box.center().x() * dpi / 25.4),
+                                              qRound(box.center().y() * dpi / 25.4));
         EXPECT_NEAR(colour.red(), centre.red(), 12);
         EXPECT_NEAR(colour.green(), centre.green(), 12);
         EXPECT_NEAR(colour.blue(), centre.blue(), 12);

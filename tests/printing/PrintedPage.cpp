@@ -7,7 +7,9 @@
 
 namespace fs = std::filesystem;
 
-QImage RenderPdfPage(const fs::path& pdf, int dpi) { return RenderPage(pdf, 1, dpi); }
+QImage RenderPdfPage(const fs::path& pdf, int dpi) {
+    return RenderPage(pdf, 1, dpi);
+}
 
 QRectF InkBoxMillimetres(const QImage& page, int dpi) {
     int left = page.width(), top = page.height(), right = -1, bottom = -1;

@@ -31,8 +31,8 @@ struct TDrawLog {
 };
 
 void Record(TDrawLog& log, QPainter& painter, const QRect& rect) {
-    log.Rects.push_back({rect.left(), rect.top(), rect.left() + rect.width(),
-                         rect.top() + rect.height()});
+    log.Rects.push_back(
+        {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
     log.Clips.push_back(painter.hasClipping() ? painter.clipBoundingRect().toRect() : QRect());
     log.Palettes.push_back(log.Printer ? log.Printer->Palette() : std::vector<QRgb>{});
     if (log.Fail) throw Exception("drawing failed");
@@ -158,11 +158,11 @@ struct TFitCase {
 TEST(QRImageAdapterFit, FitProportionalCentresInTheRectangle) {
     const TRect d{481, 494, 4481, 6494};
     const TFitCase cases[] = {
-        {d, 1024, 768, {481, 1994, 4481, 4994}},   // wider: full width, 1500 below the top
-        {d, 768, 1024, {481, 827, 4481, 6160}},    // relatively wider than 2 : 3: 5333 high
-        {d, 640, 960, {481, 494, 4481, 6494}},     // same ratio: the whole area
-        {d, 300, 1000, {1581, 494, 3381, 6494}},   // taller: full height, 1800 wide
-        {d, 0, 50, d},                             // no picture: the rectangle itself
+        {d, 1024, 768, {481, 1994, 4481, 4994}}, // wider: full width, 1500 below the top
+        {d, 768, 1024, {481, 827, 4481, 6160}},  // relatively wider than 2 : 3: 5333 high
+        {d, 640, 960, {481, 494, 4481, 6494}},   // same ratio: the whole area
+        {d, 300, 1000, {1581, 494, 3381, 6494}}, // taller: full height, 1800 wide
+        {d, 0, 50, d},                           // no picture: the rectangle itself
     };
     for (const TFitCase& c : cases) {
         TPicture picture;

@@ -50,15 +50,14 @@ TEST_F(ReportPageTest, PrintsOneA4SheetNamedAfterTheReport) {
     FItem->SetPicture(&picture);
     const fs::path pdf = PrintToPdf();
     EXPECT_EQ("1", PdfInfoValue(pdf, "Pages"));
-    EXPECT_TRUE(PdfInfoValue(pdf, "Page size").ends_with("pts (A4)")) << PdfInfoValue(pdf, "Page size");
+    EXPECT_TRUE(PdfInfoValue(pdf, "Page size").ends_with("pts (A4)"))
+        << PdfInfoValue(pdf, "Page size");
     // pdfinfo drops the leading blank when it trims the line.
     EXPECT_EQ("Aperçu avant impression", PdfInfoValue(pdf, "Title"));
 }
 
 TEST_F(ReportPageTest, PictureFillsItsFittedBoxInTheItemArea) {
-    const struct {
-        int W, H;
-    } cases[] = {{1280, 960}, {800, 1600}};
+    const struct { int W, H; } cases[] = {{1280, 960}, {800, 1600}};
     for (const auto& c : cases) {
         const TPicture picture = SolidPicture(c.W, c.H);
         FItem->SetPicture(&picture);

@@ -7,7 +7,9 @@
 
 #include "printing/QRPrinter.h"
 
-TQRBand::TQRBand(TComponent* owner) : TWinControl(owner) { SetColor(Qt::white); }
+TQRBand::TQRBand(TComponent* owner) : TWinControl(owner) {
+    SetColor(Qt::white);
+}
 
 void TQRBand::PrintBand(TQRPrinter& printer, int left, int top, double bottomLimit) {
     const double bottom = std::min(top + FSize.Height(), bottomLimit);

@@ -28,18 +28,34 @@ void TQRFrame::Paint(TQRPrinter& printer, const QRect& area) const {
     canvas.restore();
 }
 
-double TQRPrintableSize::Left() const { return FormPixelsToReportUnits(FControl.Left()); }
-double TQRPrintableSize::Top() const { return FormPixelsToReportUnits(FControl.Top()); }
-double TQRPrintableSize::Width() const { return FormPixelsToReportUnits(FControl.Width()); }
-double TQRPrintableSize::Height() const { return FormPixelsToReportUnits(FControl.Height()); }
-void TQRPrintableSize::SetLeft(double value) { FControl.SetLeft(ReportUnitsToFormPixels(value)); }
-void TQRPrintableSize::SetTop(double value) { FControl.SetTop(ReportUnitsToFormPixels(value)); }
-void TQRPrintableSize::SetWidth(double value) { FControl.SetWidth(ReportUnitsToFormPixels(value)); }
+double TQRPrintableSize::Left() const {
+    return FormPixelsToReportUnits(FControl.Left());
+}
+double TQRPrintableSize::Top() const {
+    return FormPixelsToReportUnits(FControl.Top());
+}
+double TQRPrintableSize::Width() const {
+    return FormPixelsToReportUnits(FControl.Width());
+}
+double TQRPrintableSize::Height() const {
+    return FormPixelsToReportUnits(FControl.Height());
+}
+void TQRPrintableSize::SetLeft(double value) {
+    FControl.SetLeft(ReportUnitsToFormPixels(value));
+}
+void TQRPrintableSize::SetTop(double value) {
+    FControl.SetTop(ReportUnitsToFormPixels(value));
+}
+void TQRPrintableSize::SetWidth(double value) {
+    FControl.SetWidth(ReportUnitsToFormPixels(value));
+}
 void TQRPrintableSize::SetHeight(double value) {
     FControl.SetHeight(ReportUnitsToFormPixels(value));
 }
 
-TQRPrintable::TQRPrintable(TComponent* owner) : TControl(owner) { SetColor(Qt::white); }
+TQRPrintable::TQRPrintable(TComponent* owner) : TControl(owner) {
+    SetColor(Qt::white);
+}
 
 TQuickRep* TQRPrintable::ParentReport() const {
     for (TControl* c = Parent(); c; c = c->Parent())

@@ -8,17 +8,27 @@
 
 namespace {
 // Nearest integer, halves to even.
-int Nearest(double value) { return static_cast<int>(std::nearbyint(value)); }
+int Nearest(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 } // namespace
 
 TQRPrinter::TQRPrinter(QPainter& canvas, double dpiX, double dpiY, QPoint pageOffset)
     : FCanvas(canvas), FXFactor(dpiX / kReportUnitsPerInch), FYFactor(dpiY / kReportUnitsPerInch),
       FPageOffset(pageOffset) {}
 
-int TQRPrinter::XPos(double value) const { return Nearest(value * FXFactor) - FPageOffset.x(); }
-int TQRPrinter::YPos(double value) const { return Nearest(value * FYFactor) - FPageOffset.y(); }
-int TQRPrinter::XSize(double value) const { return Nearest(value * FXFactor); }
-int TQRPrinter::YSize(double value) const { return Nearest(value * FYFactor); }
+int TQRPrinter::XPos(double value) const {
+    return Nearest(value * FXFactor) - FPageOffset.x();
+}
+int TQRPrinter::YPos(double value) const {
+    return Nearest(value * FYFactor) - FPageOffset.y();
+}
+int TQRPrinter::XSize(double value) const {
+    return Nearest(value * FXFactor);
+}
+int TQRPrinter::YSize(double value) const {
+    return Nearest(value * FYFactor);
+}
 
 std::vector<QRgb> TQRPrinter::SelectPalette(std::vector<QRgb> entries) {
     return std::exchange(FPalette, std::move(entries));
