@@ -22,12 +22,6 @@ enum : std::uint32_t {
 };
 constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
 
-std::int32_t FloatBits(float f) {
-    std::int32_t i;
-    std::memcpy(&i, &f, 4);
-    return i;
-}
-
 std::int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 // A solid brush in slot 1, selected, and the null pen: shapes show their fill alone.
@@ -200,48 +194,6 @@ TEST(MetafilePlayback, StretchesBitmapsWithTheirRowsInOrder) {
     EXPECT_TRUE(Near(image.pixelColor(75, 75), QColor(255, 255, 0)));
 }
 
-namespace {
-
-// Pixels of a colour inside a rectangle of the picture.
-int Count(const QImage& image, const QRect& area, QColor colour) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (Near(image.pixelColor(x, y), colour, 100)) ++n;
-    return n;
-}
-
-std::vector<std::uint8_t> TextRecord(int x, int y, const std::u16string& text) {
-    std::vector<std::uint8_t> r;
-    for (int v : {0, 0, 199, 99, 1}) Put32(r, v);     // bounds, graphics mode
-    Put32(r, FloatBits(1));
-    Put32(r, FloatBits(1));
-    for (int v : {x, y, int(text.size()), 60, 0x100}) Put32(r, v); // no rectangle: the string at 60
-    Put32(r, 0);                                      // no spacing
-    PutText(r, text);
-    return r;
-}
-
-std::vector<std::uint8_t> AnsiTextRecord(int x, int y, const std::string& bytes) {
-    std::vector<std::uint8_t> r = TextRecord(x, y, std::u16string(bytes.size(), u' '));
-    r.resize(60 - 8);
-    r.insert(r.end(), bytes.begin(), bytes.end());
-    while (r.size() % 4) r.push_back(0);
-    return r;
-}
-
-std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet = 0, int pitchAndFamily = 0) {
-    std::vector<std::uint8_t> font;
-    Put32(font, 1);
-    for (int v : {-24, 0, 0, 0, 700}) Put32(font, v);
-    Put32(font, charSet << 24);        // italic, underline, strike-out, character set
-    Put32(font, pitchAndFamily << 24); // precisions, quality, pitch and family
-    PutText(font, face);
-    font.resize(332 - 8, 0);
-    return font;
-}
-
-} // namespace
 
 TEST(MetafilePlayback, ReadsEightBitTextAsWindows1252AndSymbolTextAsItsSigns) {
     auto page = [](const std::u16string& face, int charSet, const std::vector<std::uint8_t>& text, std::uint32_t kind) {

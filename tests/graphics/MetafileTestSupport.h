@@ -60,3 +60,12 @@ int ColourDistance(QColor a, QColor b);
 bool Near(QColor a, QColor b, int tolerance = 40);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
+// Pixels near a colour inside a rectangle of the picture.
+int Count(const QImage& image, const QRect& area, QColor colour);
+std::int32_t FloatBits(float f);
+// Enhanced metafile records: text drawn at (x, y) (no rectangle, no spacing), in UTF-16 or
+// 8-bit; a font in slot 1, 24 units high and bold.
+std::vector<std::uint8_t> TextRecord(int x, int y, const std::u16string& text);
+std::vector<std::uint8_t> AnsiTextRecord(int x, int y, const std::string& bytes);
+std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet = 0, int pitchAndFamily = 0);

@@ -4,4 +4,5 @@
 lumivel_add_gtest(graphics_metafile_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MetafileTestSupport.h ${CMAKE_CURRENT_LIST_DIR}/MetafileTestSupport.cpp
             ${CMAKE_CURRENT_LIST_DIR}/MetafilePlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MetafileSamplesTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/MetafileFidelityTest.cpp
     LIBS lumivel_graphics Qt6::Gui)

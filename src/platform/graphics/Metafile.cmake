@@ -9,6 +9,7 @@ target_sources(lumivel_graphics PRIVATE
     metafile/Dib.h metafile/Dib.cpp
     metafile/Objects.h metafile/Objects.cpp
     metafile/SymbolFont.h metafile/SymbolFont.cpp
+    metafile/Fonts.h metafile/Fonts.cpp
     metafile/Player.h metafile/Player.cpp
     metafile/PlayerShapes.cpp metafile/PlayerText.cpp metafile/PlayerBitmaps.cpp
     metafile/EmfPlayback.h metafile/EmfPlayback.cpp

@@ -587,19 +587,49 @@ void PlayRecord(const TRecord& r, TPlayer& player) {
     }
 }
 
-// Whether the record at offset is framed soundly: size is a multiple of four, at least 8 and
-// inside the data. libUEMF checks the same before any record is read.
+// Whether the record at offset is framed soundly: its size is a multiple of four, at least 8
+// and keeps it inside the data. The walk goes on from record to record on this alone.
 bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& type, std::uint32_t& size) {
     if (offset > end || end - offset < 8) return false;
     type = data.At<std::uint32_t>(offset);
     size = data.At<std::uint32_t>(offset + 4);
-    if (size < 8 || size % 4 || size > end - offset) return false;
-    // libUEMF knows only the documented record types; others are skipped on our checks.
-    if (type < U_EMR_MIN || type > U_EMR_MAX) return true;
+    return size >= 8 && size % 4 == 0 && size <= end - offset;
+}
+
+// Whether a framed record is one this player draws or uses and libUEMF accepts its fields;
+// others are skipped.
+bool Playable(TBytes data, std::size_t offset, std::size_t end, std::uint32_t type, std::uint32_t size) {
+    if (!Played(type)) return false;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::uint32_t n = 0, t = 0;
     // The last argument says the record is in the host's byte order (little-endian here).
-    return U_emf_record_sizeok(rec, reinterpret_cast<const char*>(data.Data() + end), &n, &t, 1) != 0 && n == size;
+    return U_emf_record_sizeok(rec, reinterpret_cast<const char*>(data.Data() + end), &n, &t, 1) != 0 && n == size &&
+           U_emf_record_safe(rec) != 0;
+}
+
+// Whether a comment record holds EMF+ records (after its data size, the "EMF+" mark).
+bool EmfPlusComment(TBytes data, std::size_t offset, std::uint32_t type, std::uint32_t size) {
+    return type == U_EMR_COMMENT && size >= 16 && data.At<std::uint32_t>(offset + 12) == 0x2B464D45u;
+}
+
+// Records that put something on the picture (rather than set up the drawing state).
+bool Draws(std::uint32_t type) {
+    switch (type) {
+    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX:
+    case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETROP2:
+    case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR:
+    case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_SETMETARGN: case U_EMR_EXCLUDECLIPRECT:
+    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
+    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
+    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_SELECTPALETTE:
+    case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
+    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
+    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT: case U_EMR_EXTCREATEPEN:
+        return false;
+    default:
+        return Played(type);
+    }
 }
 
 } // namespace
@@ -665,16 +695,21 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     // The records must be framed soundly up to the end or to the end-of-file record, and
     // at least one must be a drawing record libUEMF accepts.
     std::size_t offset = headerSize;
-    std::uint64_t records = 0;
+    std::uint64_t records = 0, drawing = 0, emfPlus = 0;
     std::uint32_t t = 0, size = 0;
     while (records < kMaxRecords && Framed(data, offset, info.End, t, size)) {
         ++records;
         if (t == U_EMR_EOF) break;
-        if (Played(t) &&
-            U_emf_record_safe(reinterpret_cast<const char*>(data.Data() + offset)))
+        if (Playable(data, offset, info.End, t, size)) {
             ++info.DrawingRecords;
+            if (Draws(t)) ++drawing;
+        }
+        if (EmfPlusComment(data, offset, t, size)) ++emfPlus;
         offset += size;
     }
+    // A picture drawn wholly in EMF+ records leaves its plain records without any drawing.
+    if (emfPlus && !drawing)
+        throw EInvalidGraphic("Metafile holds its drawing in EMF+ records only, which are not played");
     if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
     return info;
 }
@@ -684,8 +719,7 @@ void PlayEmf(TBytes data, const TEmfInfo& info, TPlayer& player) {
     std::uint32_t type = 0, size = 0;
     while (!player.Stopped() && Framed(data, offset, info.End, type, size)) {
         if (!player.CountRecord() || type == U_EMR_EOF) break;
-        const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
-        if (Played(type) && U_emf_record_safe(rec)) PlayRecord(TRecord{data.Slice(offset, size), type}, player);
+        if (Playable(data, offset, info.End, type, size)) PlayRecord(TRecord{data.Slice(offset, size), type}, player);
         offset += size;
     }
 }

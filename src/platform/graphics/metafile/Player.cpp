@@ -561,15 +561,19 @@ void TPlayer::DrawDevicePath(QPainterPath path, bool fill, bool stroke) {
     }
     if (!PrepareDraw(out)) return;
     if (!ApplyRop2()) return;
+    const bool smooth = FPainter->testRenderHint(QPainter::Antialiasing);
+    const bool opaque = FState.BkMode == kBkOpaque;
     if (doFill) {
         QBrush brush;
         if (MakeBrush(FState.Brush, brush)) {
             FPainter->setTransform(FDeviceToOutput);
             FPainter->setPen(Qt::NoPen);
             FPainter->setBrush(brush);
-            bool opaque = FState.BkMode == kBkOpaque;
+            // Hatches show the background colour between their lines in opaque mode.
             FPainter->setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
             FPainter->setBackground(FState.BkColor);
+            // GDI fills whole pixels: shapes that share an edge leave no seam between them.
+            FPainter->setRenderHint(QPainter::Antialiasing, false);
             FPainter->drawPath(path);
         }
     }
@@ -579,8 +583,17 @@ void TPlayer::DrawDevicePath(QPainterPath path, bool fill, bool stroke) {
             // GDI puts a line on the centres of the pixels its coordinates name.
             FPainter->setTransform(FDeviceToOutput * QTransform::fromTranslate(0.5, 0.5));
             FPainter->setBrush(Qt::NoBrush);
-            FPainter->setPen(pen);
             FPainter->setBackgroundMode(Qt::TransparentMode);
+            FPainter->setRenderHint(QPainter::Antialiasing, smooth);
+            if (opaque && pen.style() == Qt::CustomDashLine) {
+                // In opaque mode the gaps of a dashed line take the background colour.
+                QPen gaps = pen;
+                gaps.setStyle(Qt::SolidLine);
+                gaps.setColor(FState.BkColor);
+                FPainter->setPen(gaps);
+                FPainter->drawPath(path);
+            }
+            FPainter->setPen(pen);
             FPainter->drawPath(path);
         }
     }

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "graphics/metafile/Fonts.h"
 #include "graphics/metafile/Limits.h"
 #include "graphics/metafile/Player.h"
 #include "graphics/metafile/SymbolFont.h"
@@ -19,28 +20,6 @@ namespace {
 
 // Qt's fonts need a QGuiApplication; without one, text is measured but not drawn.
 bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-QFont MakeFont(const TMfFont& f, int pixelSize) {
-    QFont font;
-    if (!f.Face.isEmpty()) font.setFamily(f.Face);
-    switch ((f.PitchAndFamily >> 4) & 0x0F) {
-    case 1: font.setStyleHint(QFont::Serif); break;
-    case 2: font.setStyleHint(QFont::SansSerif); break;
-    case 3: font.setStyleHint(QFont::TypeWriter); break;
-    case 4: font.setStyleHint(QFont::Cursive); break;
-    case 5: font.setStyleHint(QFont::Decorative); break;
-    default: break;
-    }
-    font.setPixelSize(std::max(1, pixelSize));
-    int weight = f.Weight > 0 ? std::clamp(f.Weight, 100, 900) : 400;
-    font.setWeight(QFont::Weight(weight));
-    font.setItalic(f.Italic);
-    font.setUnderline(f.Underline);
-    font.setStrikeOut(f.StrikeOut);
-    font.setKerning(false); // GDI places characters without kerning
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
 
 double Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
@@ -80,7 +59,7 @@ void TPlayer::TextOut(const TTextRun& run) {
     const bool symbol = IsSymbolFace(FState.Font.Face);
     TMfFont f = FState.Font;
     if (symbol) {
-        f.Face = QStringLiteral("Times New Roman");
+        f.Face = QStringLiteral("Times New Roman"); // shown in its metric-compatible serif
         f.PitchAndFamily = 0x12;
     }
     const bool updateCp = (FState.TextAlign & kTaUpdateCp) != 0;
@@ -104,11 +83,11 @@ void TPlayer::TextOut(const TTextRun& run) {
     QFont font;
     if (fonts) {
         if (f.Height > 0) {
-            QFontMetricsF probe(MakeFont(f, 100));
+            QFontMetricsF probe(MetafileFont(f, 100));
             double cell = probe.ascent() + probe.descent();
             if (cell > 0) emPixels = std::min(cellPixels * 100 / cell, kMaxFontPixels);
         }
-        font = MakeFont(f, int(std::lround(emPixels)));
+        font = MetafileFont(f, int(std::lround(emPixels)));
     }
     const int pixelSize = std::max(1, int(std::lround(emPixels)));
     // Local text units are font pixels; k of them make one logical unit.

@@ -435,12 +435,15 @@ void PlayRecord(const TRecord& r, std::uint8_t function, TPlayer& player) {
         break;
     }
     case U_WMR_DIBCREATEPATTERNBRUSH: {
-        // style, colour usage, then a packed bitmap (a BITMAP16 for BS_PATTERN)
+        // style, colour usage, then a packed bitmap; BS_PATTERN (3) takes its colours from
+        // the bitmap whatever the usage says (a few writers put an old BITMAP16 there)
         TMfObject object = std::monostate{};
         if (r.B.Has(6, 4)) {
             TBytes bitmap = r.B.Slice(10, r.B.Size() - std::min<std::size_t>(10, r.B.Size()));
-            object = r.U16(6) == 3 ? PatternBrush(DecodeBitmap16(bitmap, player.PixelBudget()))
-                                   : PatternBrush(PackedDib(bitmap, r.U16(8) == 1, player));
+            const bool pattern = r.U16(6) == 3;
+            QImage image = PackedDib(bitmap, !pattern && r.U16(8) == 1, player);
+            if (image.isNull() && pattern) image = DecodeBitmap16(bitmap, player.PixelBudget());
+            object = PatternBrush(image);
         }
         player.AddObject(object);
         break;
