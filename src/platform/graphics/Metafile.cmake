@@ -11,8 +11,13 @@ target_sources(lumivel_graphics PRIVATE
     metafile/SymbolFont.h metafile/SymbolFont.cpp
     metafile/Fonts.h metafile/Fonts.cpp
     metafile/Player.h metafile/Player.cpp
-    metafile/PlayerShapes.cpp metafile/PlayerText.cpp metafile/PlayerBitmaps.cpp
+    metafile/PlayerShapes.cpp metafile/PlayerDrawing.cpp metafile/PlayerText.cpp metafile/PlayerBitmaps.cpp
+    metafile/MulDiv.h
+    metafile/EmfRecords.h metafile/EmfRecords.cpp
+    metafile/EmfShapes.cpp metafile/EmfBitmaps.cpp metafile/EmfTextRegions.cpp metafile/EmfState.cpp
     metafile/EmfPlayback.h metafile/EmfPlayback.cpp
+    metafile/WmfRecords.h metafile/WmfRecords.cpp
+    metafile/WmfDrawing.cpp metafile/WmfObjects.cpp
     metafile/WmfPlayback.h metafile/WmfPlayback.cpp
 )
 target_include_directories(lumivel_graphics PRIVATE ${UEMF_INCLUDE_DIR})

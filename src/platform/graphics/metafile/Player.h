@@ -79,6 +79,8 @@ struct TTextRun {
     QRectF Rect; // logical
 };
 
+struct TTextLayout;
+
 struct TDcState {
     TMfPen Pen;
     TMfBrush Brush;
@@ -236,6 +238,10 @@ public:
     const QTransform& DeviceToOutput() const { return FDeviceToOutput; }
 
 private:
+    // Text output in three steps: font and size, advances and alignment, drawing.
+    bool LayoutText(const TTextRun& run, TTextLayout& layout) const;
+    bool MeasureText(const TTextRun& run, TTextLayout& layout);
+    void DrawTextRun(const TTextRun& run, const TTextLayout& layout);
     // Draws a shape given in device units with the state's pen and brush.
     void DrawDevicePath(QPainterPath path, bool fill, bool stroke);
     void DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke, bool closedFigure);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,6 +26,27 @@ double Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 } // namespace
 
+// Where and how one text record is drawn: its font, the transforms from its own units
+// (font pixels from the reference point) to the output, and each character's advance.
+struct TTextLayout {
+    bool Fonts = false;
+    TMfFont Font;
+    QString Text;
+    QPointF Reference;    // logical
+    QTransform Flip, Upright;
+    double LogicalHeight = 0, CellPixels = 0, EmPixels = 0;
+    QFont QtFont;
+    int PixelSize = 1;
+    double K = 1;         // local units in one logical unit
+    double Ascent = 0, Descent = 0;
+    std::optional<QFontMetricsF> Metrics;
+    std::vector<double> Advance;
+    bool Spaced = false;  // advances given by the record
+    double Width = 0, X0 = 0, Baseline = 0;
+    QTransform LocalToOut;
+    QRectF Cell;          // local units
+};
+
 void TPlayer::TextOut(const TTextRun& run) {
     if (FStopped) return;
     FChars += std::uint64_t(run.Text.size());
@@ -32,9 +54,6 @@ void TPlayer::TextOut(const TTextRun& run) {
         FStopped = true;
         return;
     }
-    const QTransform toDevice = LogicalToDevice();
-    const QTransform toOut = toDevice * FDeviceToOutput;
-
     if ((run.Options & kEtoOpaque) && run.HasRect && !FState.InPath) {
         TMfBrush saved = FState.Brush;
         TMfPen savedPen = FState.Pen;
@@ -44,7 +63,7 @@ void TPlayer::TextOut(const TTextRun& run) {
         FState.Rop2 = kR2CopyPen;
         QPainterPath box;
         box.addRect(run.Rect.normalized());
-        DrawDevicePath(toDevice.map(box), true, false);
+        DrawDevicePath(LogicalToDevice().map(box), true, false);
         FState.Brush = saved;
         FState.Pen = savedPen;
         FState.Rop2 = savedRop;
@@ -53,137 +72,145 @@ void TPlayer::TextOut(const TTextRun& run) {
         // Glyph indexes name glyphs of the recording system's font, which we do not have.
         return;
     }
+    TTextLayout layout;
+    if (!LayoutText(run, layout) || !MeasureText(run, layout)) return;
+    DrawTextRun(run, layout);
+}
 
+// The font and its size on the output.
+bool TPlayer::LayoutText(const TTextRun& run, TTextLayout& t) const {
     // Symbol text is recoded to the characters its glyphs show and drawn with a text
     // face, which has them (and lets Qt find any it lacks in other fonts).
     const bool symbol = IsSymbolFace(FState.Font.Face);
-    TMfFont f = FState.Font;
+    t.Font = FState.Font;
     if (symbol) {
-        f.Face = QStringLiteral("Times New Roman"); // shown in its metric-compatible serif
-        f.PitchAndFamily = 0x12;
+        t.Font.Face = QStringLiteral("Times New Roman"); // shown in its metric-compatible serif
+        t.Font.PitchAndFamily = 0x12;
     }
-    const bool updateCp = (FState.TextAlign & kTaUpdateCp) != 0;
-    const QPointF ref = updateCp ? FState.CurPos : run.Reference;
-    QTransform lin(toOut.m11(), toOut.m12(), toOut.m21(), toOut.m22(), 0, 0);
-    double det = lin.determinant();
-    if (!std::isfinite(det) || det == 0) return;
+    t.Reference = (FState.TextAlign & kTaUpdateCp) ? FState.CurPos : run.Reference;
+    const QTransform toDevice = LogicalToDevice(), toOut = toDevice * FDeviceToOutput;
+    const QTransform lin(toOut.m11(), toOut.m12(), toOut.m21(), toOut.m22(), 0, 0);
+    const double det = lin.determinant();
+    if (!std::isfinite(det) || det == 0) return false;
     // Text stays upright on the device even when the mapping turns the y axis up.
-    QTransform flip = det < 0 ? QTransform::fromScale(1, -1) : QTransform();
-    QTransform upright = flip * lin;
-    double upScale = Length(upright.map(QPointF(0, 1)));
-    double logicalHeight = f.Height != 0 ? std::abs(double(f.Height)) : 16.0 / std::max(TransformScale(toDevice), 1e-9);
-    double cellPixels = logicalHeight * upScale;
-    if (!std::isfinite(cellPixels) || cellPixels < 0.3) return; // too small to show
-    cellPixels = std::min(cellPixels, kMaxFontPixels);
+    t.Flip = det < 0 ? QTransform::fromScale(1, -1) : QTransform();
+    t.Upright = t.Flip * lin;
+    const double upScale = Length(t.Upright.map(QPointF(0, 1)));
+    t.LogicalHeight = t.Font.Height != 0 ? std::abs(double(t.Font.Height)) : 16.0 / std::max(TransformScale(toDevice), 1e-9);
+    t.CellPixels = t.LogicalHeight * upScale;
+    if (!std::isfinite(t.CellPixels) || t.CellPixels < 0.3) return false; // too small to show
+    t.CellPixels = std::min(t.CellPixels, kMaxFontPixels);
 
-    const bool fonts = FontsAvailable();
-    QString text = symbol ? SymbolToUnicode(run.Text) : run.Text;
+    t.Fonts = FontsAvailable();
+    t.Text = symbol ? SymbolToUnicode(run.Text) : run.Text;
     // The em size in output pixels: a positive height is the cell height instead.
-    double emPixels = cellPixels;
-    QFont font;
-    if (fonts) {
-        if (f.Height > 0) {
-            QFontMetricsF probe(MetafileFont(f, 100));
-            double cell = probe.ascent() + probe.descent();
-            if (cell > 0) emPixels = std::min(cellPixels * 100 / cell, kMaxFontPixels);
+    t.EmPixels = t.CellPixels;
+    if (t.Fonts) {
+        if (t.Font.Height > 0) {
+            QFontMetricsF probe(MetafileFont(t.Font, 100));
+            const double cell = probe.ascent() + probe.descent();
+            if (cell > 0) t.EmPixels = std::min(t.CellPixels * 100 / cell, kMaxFontPixels);
         }
-        font = MetafileFont(f, int(std::lround(emPixels)));
+        t.QtFont = MetafileFont(t.Font, int(std::lround(t.EmPixels)));
     }
-    const int pixelSize = std::max(1, int(std::lround(emPixels)));
-    // Local text units are font pixels; k of them make one logical unit.
-    const double k = pixelSize / (logicalHeight * emPixels / cellPixels);
-    double ascent = 0.8 * pixelSize, descent = 0.2 * pixelSize;
-    std::optional<QFontMetricsF> metrics;
-    if (fonts) {
-        metrics.emplace(font);
-        if (f.Width != 0) {
-            double wanted = std::abs(double(f.Width)) * k;
-            double natural = metrics->averageCharWidth();
+    t.PixelSize = std::max(1, int(std::lround(t.EmPixels)));
+    t.K = t.PixelSize / (t.LogicalHeight * t.EmPixels / t.CellPixels);
+    return true;
+}
+
+// The advances, the alignment on the reference point and the transform to the output.
+bool TPlayer::MeasureText(const TTextRun& run, TTextLayout& t) {
+    t.Ascent = 0.8 * t.PixelSize;
+    t.Descent = 0.2 * t.PixelSize;
+    if (t.Fonts) {
+        t.Metrics.emplace(t.QtFont);
+        if (t.Font.Width != 0) {
+            const double wanted = std::abs(double(t.Font.Width)) * t.K;
+            const double natural = t.Metrics->averageCharWidth();
             if (natural > 0) {
-                font.setStretch(int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
-                metrics.emplace(font);
+                t.QtFont.setStretch(int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
+                t.Metrics.emplace(t.QtFont);
             }
         }
-        ascent = metrics->ascent();
-        descent = metrics->descent();
+        t.Ascent = t.Metrics->ascent();
+        t.Descent = t.Metrics->descent();
     }
 
     // Advances of each character, in local units.
-    const qsizetype n = text.size();
-    std::vector<double> advance(std::size_t(n), 0.0);
-    double width = 0;
-    bool spaced = !run.Dx.empty();
-    if (spaced) {
+    const qsizetype n = t.Text.size();
+    t.Advance.assign(std::size_t(n), 0.0);
+    t.Spaced = !run.Dx.empty();
+    if (t.Spaced) {
         for (qsizetype i = 0; i < n && std::size_t(i) < run.Dx.size(); ++i) {
-            double dx = run.Dx[std::size_t(i)] * k;
-            advance[std::size_t(i)] = std::isfinite(dx) ? dx : 0;
-            width += advance[std::size_t(i)];
+            const double dx = run.Dx[std::size_t(i)] * t.K;
+            t.Advance[std::size_t(i)] = std::isfinite(dx) ? dx : 0;
+            t.Width += t.Advance[std::size_t(i)];
         }
     } else {
-        width = fonts ? metrics->horizontalAdvance(text) : 0.55 * pixelSize * double(n);
-        width += FState.TextCharExtra * k * double(n);
+        t.Width = t.Fonts ? t.Metrics->horizontalAdvance(t.Text) : 0.55 * t.PixelSize * double(n);
+        t.Width += FState.TextCharExtra * t.K * double(n);
     }
-    if (!std::isfinite(width)) return;
+    if (!std::isfinite(t.Width)) return false;
 
-    double x0 = 0;
-    std::uint32_t align = FState.TextAlign;
-    if ((align & kTaCenter) == kTaCenter) x0 = -width / 2;
-    else if (align & kTaRight) x0 = -width;
-    double baseline = 0;
-    if ((align & kTaBaseline) == kTaBaseline) baseline = 0;
-    else if (align & kTaBottom) baseline = -descent;
-    else baseline = ascent;
+    const std::uint32_t align = FState.TextAlign;
+    if ((align & kTaCenter) == kTaCenter) t.X0 = -t.Width / 2;
+    else if (align & kTaRight) t.X0 = -t.Width;
+    if ((align & kTaBaseline) == kTaBaseline) t.Baseline = 0;
+    else if (align & kTaBottom) t.Baseline = -t.Descent;
+    else t.Baseline = t.Ascent;
 
-    const double angle = -std::fmod(double(f.Escapement), 3600.0) / 10.0; // counter-clockwise on screen
-    const QTransform localToLogical = QTransform::fromScale(1 / k, 1 / k) * QTransform().rotate(angle) * flip;
-    const QPointF outRef = toOut.map(ref);
-    const QTransform localToOut = QTransform::fromScale(1 / k, 1 / k) *
-                                  QTransform().rotate(angle) * upright *
-                                  QTransform::fromTranslate(outRef.x(), outRef.y());
-    if (updateCp) FState.CurPos = ref + localToLogical.map(QPointF(width, 0));
+    const double angle = -std::fmod(double(t.Font.Escapement), 3600.0) / 10.0; // counter-clockwise on screen
+    const QTransform scaleAndTurn = QTransform::fromScale(1 / t.K, 1 / t.K) * QTransform().rotate(angle);
+    const QPointF outRef = (LogicalToDevice() * FDeviceToOutput).map(t.Reference);
+    t.LocalToOut = scaleAndTurn * t.Upright * QTransform::fromTranslate(outRef.x(), outRef.y());
+    if (FState.TextAlign & kTaUpdateCp) FState.CurPos = t.Reference + (scaleAndTurn * t.Flip).map(QPointF(t.Width, 0));
+    t.Cell = QRectF(t.X0, t.Baseline - t.Ascent, t.Width, t.Ascent + t.Descent);
+    return true;
+}
 
-    const QRectF cell(x0, baseline - ascent, width, ascent + descent);
+// Into the path being recorded, or onto the output with its background box.
+void TPlayer::DrawTextRun(const TTextRun& run, const TTextLayout& t) {
     if (FState.InPath) {
-        if (!fonts) return;
+        if (!t.Fonts) return;
         QPainterPath outline;
-        outline.addText(QPointF(x0, baseline), font, text);
+        outline.addText(QPointF(t.X0, t.Baseline), t.QtFont, t.Text);
         bool invertible = false;
-        QTransform outToDevice = FDeviceToOutput.inverted(&invertible);
-        if (invertible) AppendToPath((localToOut * outToDevice).map(outline), false);
+        const QTransform outToDevice = FDeviceToOutput.inverted(&invertible);
+        if (invertible) AppendToPath((t.LocalToOut * outToDevice).map(outline), false);
         FState.FigureOpen = false;
         return;
     }
-    QRectF outBox = localToOut.mapRect(cell);
-    if (!PrepareDraw(outBox) || !fonts) return;
+    if (!PrepareDraw(t.LocalToOut.mapRect(t.Cell)) || !t.Fonts) return;
 
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->setRenderHint(QPainter::Antialiasing, true);
     FPainter->setRenderHint(QPainter::TextAntialiasing, true);
-    bool clipped = (run.Options & kEtoClipped) && run.HasRect;
+    const bool clipped = (run.Options & kEtoClipped) && run.HasRect;
     if (clipped) {
         FPainter->save();
-        FPainter->setTransform(toOut);
+        FPainter->setTransform(LogicalToDevice() * FDeviceToOutput);
         FPainter->setClipRect(run.Rect.normalized(), Qt::IntersectClip);
     }
-    FPainter->setTransform(localToOut);
-    if (FState.BkMode == kBkOpaque) FPainter->fillRect(cell, FState.BkColor);
-    FPainter->setFont(font);
+    FPainter->setTransform(t.LocalToOut);
+    if (FState.BkMode == kBkOpaque) FPainter->fillRect(t.Cell, FState.BkColor);
+    QFont font = t.QtFont;
     FPainter->setPen(FState.TextColor);
     FPainter->setBrush(Qt::NoBrush);
-    if (!spaced) {
-        if (FState.TextCharExtra != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * k);
+    if (!t.Spaced) {
+        if (FState.TextCharExtra != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * t.K);
         FPainter->setFont(font);
-        FPainter->drawText(QPointF(x0, baseline), text);
+        FPainter->drawText(QPointF(t.X0, t.Baseline), t.Text);
     } else {
-        double x = x0, y = baseline;
+        FPainter->setFont(font);
+        const qsizetype n = t.Text.size();
+        double x = t.X0, y = t.Baseline;
         for (qsizetype i = 0; i < n; ++i) {
-            qsizetype len = text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
-            QString glyph = text.mid(i, len);
+            const qsizetype len = t.Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
+            const QString glyph = t.Text.mid(i, len);
             if (!glyph.trimmed().isEmpty()) FPainter->drawText(QPointF(x, y), glyph);
             for (qsizetype j = 0; j < len; ++j) {
-                x += advance[std::size_t(i + j)];
-                if ((run.Options & kEtoPdy) && std::size_t(i + j) < run.Dy.size())
-                    y -= run.Dy[std::size_t(i + j)] * k;
+                x += t.Advance[std::size_t(i + j)];
+                if ((run.Options & kEtoPdy) && std::size_t(i + j) < run.Dy.size()) y -= run.Dy[std::size_t(i + j)] * t.K;
             }
             i += len - 1;
         }
