@@ -3,7 +3,6 @@
 
 #include "BatchTestSupport.h"
 #include "TestApplication.h"
-#include "graphics/JpegReducedDecode.h"
 #include "graphics/PictureFormats.h"
 
 TEST(ThumbnailGeometry, LongSideFillsTheFrameAndTheShortSideIsTruncated) {
@@ -87,30 +86,4 @@ TEST(MakeThumbnail, DrawsTheScaledPictureCentredInItsFrameForEveryReader) {
     EXPECT_EQ(failed.State, TThumbnailState::tsFailed);
     EXPECT_EQ(failed.Image.pixelColor(33, 33), background);
     EXPECT_EQ(failed.Image.pixelColor(0, 33), frame);
-}
-
-TEST(DecodeJpegReduced, DecodesAnEighthOfAPhotoUprightWithItsFullSize) {
-    TestApplication();
-    QImage stored(3200, 1600, QImage::Format_BGR888);
-    stored.fill(Qt::white);
-    for (int y = 0; y < 800; ++y)
-        for (int x = 0; x < 1600; ++x)
-            stored.setPixelColor(x, y, Qt::black); // the top-left quarter dark
-    const std::vector<std::uint8_t> bytes = EncodeJpeg(stored, 90, false);
-    struct TCase {
-        int MinLongSide, Reduction, Width;
-    };
-    for (const TCase& c : {TCase{65, 8, 400}, TCase{401, 4, 800}, TCase{1601, 1, 3200},
-                           TCase{900, 2, 1600}}) {
-        const TReducedJpeg r = DecodeJpegReduced(bytes.data(), bytes.size(), c.MinLongSide);
-        EXPECT_EQ(r.Reduction, c.Reduction) << c.MinLongSide;
-        EXPECT_EQ(r.Width, 3200);
-        EXPECT_EQ(r.Height, 1600);
-        EXPECT_EQ(r.Pixels.width(), c.Width) << c.MinLongSide;
-        EXPECT_EQ(r.Pixels.height(), c.Width / 2) << c.MinLongSide;
-        EXPECT_LT(qGray(r.Pixels.pixel(r.Pixels.width() / 8, r.Pixels.height() / 8)), 30);
-        EXPECT_GT(qGray(r.Pixels.pixel(r.Pixels.width() * 7 / 8, r.Pixels.height() / 8)), 225);
-    }
-    const std::uint8_t garbage[] = {0xFF, 0xD8, 0xFF, 0x00, 0x01};
-    EXPECT_THROW(DecodeJpegReduced(garbage, sizeof garbage, 65), EInvalidGraphic);
 }

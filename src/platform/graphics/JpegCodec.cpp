@@ -148,9 +148,8 @@ void CmykRowToTarget(const std::uint8_t* cmyk, std::uint8_t* out, int width, boo
     }
 }
 
-bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
-    if (setjmp(d.Err.Jump)) return false;
-    jpeg_start_decompress(&d.Info);
+// Reads every output row into the target; runs inside a step, under its setjmp.
+void ReadRows(TDecoder& d, const TPixelTarget& target) {
     const int width = static_cast<int>(d.Info.output_width);
     while (d.Info.output_scanline < d.Info.output_height) {
         std::uint8_t* row = target.Bits + target.BytesPerLine * d.Info.output_scanline;
@@ -166,7 +165,38 @@ bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
             if (jpeg_read_scanlines(&d.Info, rows, n) == 0) break;
         }
     }
+}
+
+bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
+    if (setjmp(d.Err.Jump)) return false;
+    jpeg_start_decompress(&d.Info);
+    ReadRows(d, target);
     jpeg_finish_decompress(&d.Info);
+    return true;
+}
+
+bool DcComplete(const jpeg_decompress_struct& info) {
+    for (int c = 0; c < info.num_components; ++c)
+        if (info.coef_bits[c][0] < 0) return false;
+    return true;
+}
+
+// At an eighth of its size a picture shows only the blocks' DC coefficients, which a
+// progressive file sends in its first scans: reads scans until every component has its DC
+// (its last bits of precision may still be missing), shows them, and leaves the rest of
+// the file unread.
+bool DecodeDcStep(TDecoder& d, const TPixelTarget& target) {
+    if (setjmp(d.Err.Jump)) return false;
+    d.Info.buffered_image = TRUE;
+    d.Info.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&d.Info);
+    for (;;) {
+        const int status = jpeg_consume_input(&d.Info);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) break;
+        if (status == JPEG_SCAN_COMPLETED && DcComplete(d.Info)) break;
+    }
+    jpeg_start_output(&d.Info, d.Info.input_scan_number);
+    ReadRows(d, target);
     return true;
 }
 
@@ -275,7 +305,8 @@ QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, in
     TPixelTarget target{image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
                         fourComponents ? cmykRow.data() : nullptr,
                         d.Info.saw_Adobe_marker != 0, fourComponents && grey};
-    if (!DecodeStep(d, target)) Fail(d.Err.Message);
+    const bool dcOnly = scaleEighths == 1 && d.Info.progressive_mode;
+    if (!(dcOnly ? DecodeDcStep(d, target) : DecodeStep(d, target))) Fail(d.Err.Message);
     return image;
 }
 
