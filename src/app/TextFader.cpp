@@ -30,12 +30,28 @@ void TTextFader::SetTextColor(const QColor& value) {
 void TTextFader::SetActive(bool value) {
     if (value == FActive) return;
     FActive = value;
-    if (FActive) {
-        FClock.start();
-        FTimer.start();
+    RunClock();
+}
+
+void TTextFader::RunClock() {
+    if (FActive && isVisible()) {
+        if (!FTimer.isActive()) {
+            FClock.start();
+            FTimer.start();
+        }
     } else {
         FTimer.stop();
     }
+}
+
+void TTextFader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RunClock();
+}
+
+void TTextFader::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    RunClock();
 }
 
 double TTextFader::Opacity() const {

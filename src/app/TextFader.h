@@ -25,7 +25,8 @@ public:
     void SetLineDelay(int value) { FLineDelay = std::max(0, value); }
     QColor TextColor() const { return FColor; }
     void SetTextColor(const QColor& value);
-    // While active the lines run on the clock; inactive, the fader stands still.
+    // While active the lines run on the clock as long as the fader is on the screen (time
+    // spent hidden does not count); inactive, the fader stands still.
     bool Active() const { return FActive; }
     void SetActive(bool value);
 
@@ -37,9 +38,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Tick();
+    void RunClock();
     int CycleMs() const { return 2 * kFadeMs + FLineDelay; }
 
     QStringList FLines;

@@ -233,11 +233,18 @@ TEST_F(ViewAndAboutTest, AboutFaderRunsOnTheClockInItsLineOrder) {
     EXPECT_EQ(TProposForm::kFaderLines, fader.Lines());
     // A line lasts two fades and the line delay (1,850 ms): the second line after 2 s.
     const int cycle = 2 * TTextFader::kFadeMs + fader.LineDelay();
+    About().show();
     fader.SetLines(fader.Lines()); // back to the first line, now
     QTest::qWait(cycle / 2);
     EXPECT_EQ(0, fader.CurrentLine());
     QTest::qWait(cycle / 2 + 300);
     EXPECT_EQ(1, fader.CurrentLine());
+    // Hidden, it waits.
+    About().hide();
+    const double opacity = fader.Opacity();
+    QTest::qWait(300);
+    EXPECT_EQ(1, fader.CurrentLine());
+    EXPECT_EQ(opacity, fader.Opacity());
 }
 
 TEST_F(ViewAndAboutTest, AboutLinksOpenTheLicenceAndTheHelpThroughTheDesktop) {
