@@ -16,7 +16,15 @@ namespace {
 constexpr std::int64_t kMaxIntermediateLabels = 65536;
 } // namespace
 
+// A fresh slider is the platform's fresh trackbar: range 0 to 10, a line size of 1, a page
+// size of 2, automatic ticks at every value below the channel. The labels start with the
+// page size as their interval.
 TExTrackBar::TExTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setRange(0, 10);
+    setSingleStep(1);
+    setPageStep(2);
+    setTickPosition(TicksBelow);
+    setTickInterval(1);
     FLabelsInterval = std::max(1, pageStep());
     setFocusPolicy(Qt::NoFocus);
 }
@@ -121,36 +129,24 @@ QRect TExTrackBar::ThumbRect() const {
     return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
-TExTrackBar::TAxis TExTrackBar::Axis() const {
+// Vertical sliders and right-to-left layouts put the minimum at the far end.
+bool TExTrackBar::Reversed() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect channel =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect thumb =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    TAxis axis;
-    if (orientation() == Qt::Horizontal) {
-        axis.A = channel.left();
-        axis.B = channel.left() + channel.width();
-        axis.T = thumb.width();
-    } else {
-        axis.A = channel.top();
-        axis.B = channel.top() + channel.height();
-        axis.T = thumb.height();
-    }
-    // Vertical sliders and right-to-left layouts put the minimum at the far end.
-    axis.Reversed = option.upsideDown;
-    return axis;
+    return option.upsideDown;
 }
 
+// The thumb's middle as the style places the thumb at value, so that labels stand exactly
+// on it in both orientations; at Minimum this is A + T div 2, at Maximum B - T div 2.
 int TExTrackBar::AxisPosition(int value) const {
-    const TAxis axis = Axis();
-    const std::int64_t range = std::int64_t(maximum()) - minimum();
-    const std::int64_t travel = std::int64_t(axis.B - axis.A) - axis.T;
-    std::int64_t p = axis.A + axis.T / 2;
-    if (range != 0) p += (std::int64_t(value) - minimum()) * travel / range;
-    if (axis.Reversed) p = std::int64_t(axis.A) + axis.B - p;
-    return static_cast<int>(p);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.sliderPosition = std::clamp(value, minimum(), maximum());
+    option.sliderValue = option.sliderPosition;
+    const QRect thumb =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return orientation() == Qt::Horizontal ? thumb.left() + thumb.width() / 2
+                                           : thumb.top() + thumb.height() / 2;
 }
 
 std::vector<TTrackLabel> TExTrackBar::LabelPlacements() const {
@@ -179,22 +175,21 @@ std::vector<TTrackLabel> TExTrackBar::LabelPlacements() const {
     }
 
     if (FLabelsFirstLast) {
-        const TAxis axis = Axis();
         const int size = horizontal ? width() : height();
         // The near end's label never starts before 1, the far end's never ends closer than
         // one pixel to the control's edge.
         auto nearEnd = [&](int value) {
             const QString text = LabelText(value);
-            place(value, text, std::max(1, axis.A + axis.T / 2 - extentOf(text) / 2));
+            place(value, text, std::max(1, AxisPosition(value) - extentOf(text) / 2));
         };
         auto farEnd = [&](int value) {
             const QString text = LabelText(value);
             const int extent = extentOf(text);
-            int along = axis.B - axis.T / 2 - extent / 2;
+            int along = AxisPosition(value) - extent / 2;
             if (along + extent >= size) along = size - extent - 1;
             place(value, text, along);
         };
-        if (axis.Reversed) {
+        if (Reversed()) {
             farEnd(minimum());
             nearEnd(maximum());
         } else {
@@ -220,9 +215,11 @@ void TExTrackBar::DrawLabels(QPainter& painter) const {
     if (isEnabled()) {
         drawAll(palette().color(foregroundRole()), 0, 0);
     } else {
-        // Embossed: a highlight one pixel down and right, the shadow on top at its place.
-        drawAll(palette().color(QPalette::Light), 1, 1);
-        drawAll(palette().color(QPalette::Dark), 0, 0);
+        // Embossed: a highlight one pixel down and right, the shadow on top at its place, in
+        // the light and dark of the window's own colours (the disabled ones are too close to
+        // the background to be read).
+        drawAll(palette().color(QPalette::Active, QPalette::Light), 1, 1);
+        drawAll(palette().color(QPalette::Active, QPalette::Dark), 0, 0);
     }
     painter.restore();
 }

@@ -79,7 +79,8 @@ public:
     // The channel and the thumb as the style draws them now.
     QRect ChannelRect() const;
     QRect ThumbRect() const;
-    // Where the thumb's middle lies along the axis when the slider is at value.
+    // Where the thumb's middle lies along the axis when the slider is at value (as the
+    // style places the thumb).
     int AxisPosition(int value) const;
 
 signals:
@@ -96,13 +97,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    struct TAxis {
-        int A = 0; // channel start
-        int B = 0; // channel end
-        int T = 0; // thumb extent
-        bool Reversed = false;
-    };
-    TAxis Axis() const;
+    bool Reversed() const;
     void PaintWithSelection();
 
     bool FLabels = true;

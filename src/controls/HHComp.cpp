@@ -6,11 +6,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "help/HelpViewer.h"
 #include "help/HtmlHelp.h"
-
-int HelpContextOf(const QWidget* widget) {
-    return widget ? widget->property("helpContext").toInt() : 0;
-}
 
 THHComp::THHComp(QWidget* owner) : QObject(owner), FOwner(owner) {}
 
@@ -35,42 +32,53 @@ void THHComp::ShowHelp() {
     HtmlHelp(FOwner ? FOwner->window() : nullptr, FHelpPath, THelpCommand::hhDisplayIndex, 0);
 }
 
-int THHComp::ActiveHelpContext() const {
-    if (!FOwner) return 0;
-    QWidget* active = FOwner->focusWidget();
-    if (active && active != FOwner) {
+int THHComp::ActiveHelpContext() const { return FOwner ? HelpContextIn(FOwner->window()) : 0; }
+
+int HelpContextIn(const QWidget* window) {
+    if (!window) return 0;
+    QWidget* active = window->focusWidget();
+    if (active && active != window) {
         if (int c = HelpContextOf(active)) return c;
         QWidget* parent = active->parentWidget();
-        if (parent && parent != FOwner && !parent->isWindow())
+        if (parent && parent != window && !parent->isWindow())
             if (int c = HelpContextOf(parent)) return c;
     }
-    return HelpContextOf(FOwner);
+    return HelpContextOf(window);
 }
 
 void THHComp::HelpKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    // The window the key was meant for: the owner, or another window of the program.
+    auto* senderWidget = qobject_cast<QWidget*>(sender);
+    QWidget* window = senderWidget ? senderWidget->window() : (FOwner ? FOwner->window() : nullptr);
+    const bool ownWindow = FOwner && window == FOwner->window();
     const bool mouseHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
     const Qt::KeyboardModifiers held =
         shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_F1 && held == Qt::NoModifier && !mouseHeld) {
-        int context = ActiveHelpContext();
+        int context = HelpContextIn(window);
         if (!FHelpFile.isEmpty())
-            HtmlHelp(FOwner ? FOwner->window() : nullptr, FHelpPath, THelpCommand::hhHelpContext,
+            HtmlHelp(window, FHelpPath, THelpCommand::hhHelpContext,
                      static_cast<std::uintptr_t>(context));
         key = 0;
     }
-    if (FSavedKeyDown) FSavedKeyDown(sender, key, shift);
+    if (ownWindow && FSavedKeyDown) FSavedKeyDown(sender, key, shift);
 }
 
 bool THHComp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !FOwner) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    // Only keys meant for the owner window or one of its controls, each once: at the
-    // focused control, or at the window when no control has the focus.
-    if (!widget || widget->window() != FOwner->window()) return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus ? widget != focus : widget != FOwner->window()) return false;
+    if (!widget) return false;
+    QWidget* window = widget->window();
+    // Keys meant for the owner window, or F1 in any other window of the program but the
+    // help viewer; each key once: at the focused control, or at the window when no
+    // control has the focus.
+    const bool ownWindow = window == FOwner->window();
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!ownWindow && (keyEvent->key() != Qt::Key_F1 || qobject_cast<THelpViewer*>(window)))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : widget != window) return false;
     int key = keyEvent->key();
-    HelpKeyDown(FOwner, key, keyEvent->modifiers());
+    HelpKeyDown(ownWindow ? static_cast<QObject*>(FOwner) : window, key, keyEvent->modifiers());
     return key == 0;
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "controls/HelpContexts.h"
+
 class QWidget;
 
 // A window's key-down handler: sender, key (set to 0 to consume it), modifiers.
@@ -16,7 +18,9 @@ using TKeyDownHandler = std::function<void(QObject* sender, int& key, Qt::Keyboa
 // and the topic of the focused control's help context when F1 is pressed. The help file
 // lies beside the executable, whatever the current folder is.
 //
-// Help contexts are the integer property "helpContext" of widgets (0 or absent: none).
+// F1 works in every window of the program, not only in the owner: it opens the page of
+// that window's active help context (HelpContexts.h), and the help window then belongs to
+// that window. The owner's own key-down handler sees the owner's keys only.
 class THHComp : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +41,7 @@ public:
     // The key-down handler installed on the owner window.
     void HelpKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
 
-    // The help context that F1 uses now, by the focused control, its parent, the window.
+    // The help context that F1 in the owner window uses now.
     int ActiveHelpContext() const;
 
 protected:
@@ -51,5 +55,6 @@ private:
     bool FHooked = false;
 };
 
-// The help context of a widget (its "helpContext" property), 0 when none.
-int HelpContextOf(const QWidget* widget);
+// The help context that F1 uses in a window: the focused control's, else its parent's,
+// else the window's own.
+int HelpContextIn(const QWidget* window);

@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QUrl>
 
+#include "controls/HelpContexts.h"
 #include "help/ChmFile.h"
 
 namespace {
@@ -20,16 +28,91 @@ TEST(ChmFile, ReadsTheProgramsHelpFile) {
     EXPECT_FALSE(f.Read(QStringLiteral("absent.html")).has_value());
 }
 
-TEST(ChmFile, MapsContextNumbersToPages) {
+TEST(ChmFile, EveryContextNumberNamesAPageOfTheFile) {
+    TChmFile f;
+    ASSERT_TRUE(f.Open(kHelpFile));
+    const std::vector<TChmContext> map = f.ContextMap();
+    ASSERT_EQ(map.size(), 6u);
+    for (const TChmContext& entry : map) {
+        // Stored as the page's own name, which any reader of the file can follow.
+        EXPECT_FALSE(entry.Path.startsWith('/')) << entry.Path.toStdString();
+        EXPECT_TRUE(entry.Path.endsWith(QStringLiteral(".html"))) << entry.Path.toStdString();
+        EXPECT_TRUE(f.Contains(entry.Path)) << entry.Path.toStdString();
+        EXPECT_EQ(f.TopicForContext(entry.Context), entry.Path);
+    }
+}
+
+TEST(ChmFile, TheWindowsHelpContextsOpenTheirPages) {
     TChmFile f;
     ASSERT_TRUE(f.Open(kHelpFile));
     struct {
-        std::uint32_t context;
+        THelpContext context;
         const char* page;
-    } cases[] = {{1, "principal.html"}, {2, "multiplier.html"}, {3, "informations.html"},
-                 {4, "agrandir.html"},  {5, "apropos.html"},    {6, "impression.html"},
-                 {0, ""},               {999, ""}};
-    for (const auto& c : cases) EXPECT_EQ(f.TopicForContext(c.context), QString(c.page)) << c.context;
+    } cases[] = {{hcPrincipal, "principal.html"},   {hcMultiplier, "multiplier.html"},
+                 {hcInformations, "informations.html"}, {hcAgrandir, "agrandir.html"},
+                 {hcApropos, "apropos.html"},       {hcImpression, "impression.html"},
+                 {hcNone, ""}};
+    for (const auto& c : cases) EXPECT_EQ(f.TopicForContext(c.context), QString(c.page)) << c.page;
+    EXPECT_EQ(f.TopicForContext(999), QString());
+}
+
+// Every link, picture and style sheet of every page names a file of the help file.
+TEST(ChmFile, EveryLinkPictureAndStyleSheetOfThePagesResolves) {
+    TChmFile f;
+    ASSERT_TRUE(f.Open(kHelpFile));
+    static const QRegularExpression reference(QStringLiteral(R"re(\b(href|src)\s*=\s*"([^"]*)")re"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    int pages = 0, pictures = 0, sheets = 0;
+    for (const QString& path : f.Objects()) {
+        if (!path.endsWith(QStringLiteral(".html"))) continue;
+        ++pages;
+        const QString html = QString::fromUtf8(f.Read(path).value_or(QByteArray()));
+        const QUrl base(QStringLiteral("chm:/") + path);
+        for (auto it = reference.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(2);
+            if (target.startsWith('#')) continue;
+            const QUrl url = base.resolved(QUrl(target));
+            if (url.scheme() != QStringLiteral("chm")) continue; // the licence's address
+            const QString file = url.path().mid(1);
+            EXPECT_TRUE(f.Contains(file)) << path.toStdString() << " -> " << target.toStdString();
+            if (file.endsWith(QStringLiteral(".png"))) {
+                ++pictures;
+                EXPECT_FALSE(QImage::fromData(f.Read(file).value_or(QByteArray())).isNull())
+                    << file.toStdString();
+            }
+            sheets += file.endsWith(QStringLiteral(".css"));
+        }
+    }
+    EXPECT_EQ(pages, 9);
+    EXPECT_GE(pictures, 5); // one picture of each window
+    EXPECT_EQ(sheets, pages);
+}
+
+// The same sources compiled in another folder give the same bytes.
+TEST(ChmFile, CompilingInAnotherFolderGivesTheSameBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stage = dir.filePath(QStringLiteral("another/folder"));
+    ASSERT_TRUE(QDir().mkpath(stage));
+    QDirIterator it(QStringLiteral(LUMIVEL_HELP_SOURCES), QDir::Files, QDirIterator::Subdirectories);
+    const QDir sources(QStringLiteral(LUMIVEL_HELP_SOURCES));
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = QDir(stage).filePath(sources.relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    QProcess compiler;
+    compiler.setWorkingDirectory(stage);
+    compiler.start(QStringLiteral(LUMIVEL_HELP_COMPILER), {QStringLiteral("Lumivel.hhp")});
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+    QFile built(kHelpFile), again(QDir(stage).filePath(QStringLiteral("Lumivel.chm")));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const QByteArray a = built.readAll(), b = again.readAll();
+    EXPECT_GT(a.size(), 1000);
+    EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " bytes";
 }
 
 TEST(ChmFile, ContentsAndIndexKeepTheirOrderAndNesting) {

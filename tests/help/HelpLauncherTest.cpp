@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ struct TestWindow {
     QLineEdit* edit = new QLineEdit(panel);
     QLineEdit* other = new QLineEdit(&window);
     TestWindow() {
+        window.setGeometry(100, 100, 400, 300);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(panel);
         layout->addWidget(other);
@@ -125,4 +127,49 @@ TEST(HelpLauncher, EmptyHelpFileConsumesF1AndOpensNothing) {
     EXPECT_EQ(key, 0);
     EXPECT_EQ(last, 0);
     EXPECT_EQ(OpenHelpViewerCount(hh.HelpPath()), 0);
+}
+
+TEST(HelpLauncher, F1InAnotherWindowOpensItsTopicOwnedByAndCentredOverThatWindow) {
+    App();
+    TestWindow main;
+    THHComp hh(&main.window);
+    hh.SetHelpFile(QStringLiteral("Lumivel.chm"));
+    int ownerKeys = 0;
+    hh.Loaded([&](QObject*, int&, Qt::KeyboardModifiers) { ++ownerKeys; });
+    SetHelpContext(&main.window, hcPrincipal);
+
+    QWidget batch;
+    SetHelpContext(&batch, hcMultiplier);
+    auto* edit = new QLineEdit(&batch);
+    batch.resize(600, 500);
+    QRect place(QPoint(0, 0), batch.size()); // in the middle of the screen
+    place.moveCenter(batch.screen()->availableGeometry().center());
+    batch.move(place.topLeft());
+    batch.show();
+    QApplication::setActiveWindow(&batch);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(ownerKeys, 0); // the owner's handler sees the owner's keys only
+
+    THelpViewer* viewer = HtmlHelp(nullptr, hh.HelpPath(), THelpCommand::hhDisplayTopic, 0);
+    ASSERT_NE(viewer, nullptr);
+    viewer = HtmlHelp(nullptr, hh.HelpPath(), THelpCommand::hhHelpContext, hcMultiplier);
+    EXPECT_EQ(viewer->parentWidget(), &batch);
+    EXPECT_TRUE(viewer->isWindow());
+    const QPoint offset = viewer->frameGeometry().center() - batch.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1); // an odd size has no exact middle
+    EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry()));
+
+    // F1 in the main window: the same viewer, now the main window's, on its page.
+    main.edit->setFocus();
+    QApplication::setActiveWindow(&main.window);
+    QTest::keyClick(main.edit, Qt::Key_F1);
+    EXPECT_EQ(OpenHelpViewerCount(hh.HelpPath()), 1);
+    EXPECT_EQ(viewer->parentWidget(), &main.window);
+    EXPECT_EQ(viewer->CurrentTopic(), QStringLiteral("principal.html"));
+    EXPECT_EQ(ownerKeys, 1);
+
+    // Keys typed in the help window itself are its own.
+    QTest::keyClick(viewer->IndexSearch(), Qt::Key_F1);
+    EXPECT_EQ(viewer->CurrentTopic(), QStringLiteral("principal.html"));
 }

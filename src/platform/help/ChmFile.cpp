@@ -65,6 +65,22 @@ bool TChmFile::Contains(const QString& path) const {
     return chm_resolve_object(FFile, full.toUtf8().constData(), &ui) == CHM_RESOLVE_SUCCESS;
 }
 
+std::vector<QString> TChmFile::Objects() const {
+    std::vector<QString> paths;
+    if (!FFile) return paths;
+    auto collect = [](chmFile*, chmUnitInfo* ui, void* context) -> int {
+        QString path = QString::fromUtf8(ui->path);
+        if (path.startsWith('/') && !path.endsWith('/')) {
+            path.remove(0, 1);
+            if (!path.startsWith('#') && !path.startsWith('$'))
+                static_cast<std::vector<QString>*>(context)->push_back(path);
+        }
+        return CHM_ENUMERATOR_CONTINUE;
+    };
+    chm_enumerate(FFile, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, collect, &paths);
+    return paths;
+}
+
 // The #SYSTEM object: a version word, then records of (code, length, data).
 void TChmFile::ReadSystem() {
     auto system = Read(QStringLiteral("/#SYSTEM"));
@@ -89,33 +105,33 @@ void TChmFile::ReadSystem() {
     }
 }
 
-// Some compilers store the paths of the context map as they were on the build machine
-// ("/home/build/help/page.html"): keep the longest tail that names an object of the file.
-QString TChmFile::Resolve(const QString& path) const {
-    QString p = path.startsWith('/') ? path : QLatin1Char('/') + path;
-    while (!p.isEmpty()) {
-        if (Contains(p)) return p.mid(1);
-        qsizetype next = p.indexOf('/', 1);
-        if (next < 0) break;
-        p = p.mid(next);
-    }
-    return {};
-}
-
 // The #IVB object maps context numbers to offsets of page paths in #STRINGS:
 // a byte count, then pairs of (context, offset), all 32-bit little-endian.
-QString TChmFile::TopicForContext(std::uint32_t context) const {
+std::vector<TChmContext> TChmFile::ContextMap() const {
+    std::vector<TChmContext> map;
     auto ivb = Read(QStringLiteral("/#IVB"));
     auto strings = Read(QStringLiteral("/#STRINGS"));
-    if (!ivb || !strings || ivb->size() < 4) return {};
+    if (!ivb || !strings || ivb->size() < 4) return map;
     qsizetype end = std::min<qsizetype>(ivb->size(), 4 + static_cast<qsizetype>(Le32(*ivb, 0)));
     for (qsizetype pos = 4; pos + 8 <= end; pos += 8) {
-        if (Le32(*ivb, pos) != context) continue;
         std::uint32_t offset = Le32(*ivb, pos + 4);
-        if (offset >= static_cast<std::uint32_t>(strings->size())) return {};
-        QByteArray path = strings->mid(offset);
-        if (int nul = path.indexOf('\0'); nul >= 0) path.truncate(nul);
-        return Resolve(QString::fromUtf8(path));
+        QByteArray path;
+        if (offset < static_cast<std::uint32_t>(strings->size())) {
+            path = strings->mid(offset);
+            if (int nul = path.indexOf('\0'); nul >= 0) path.truncate(nul);
+        }
+        map.push_back({Le32(*ivb, pos), QString::fromUtf8(path)});
+    }
+    return map;
+}
+
+QString TChmFile::TopicForContext(std::uint32_t context) const {
+    for (const TChmContext& entry : ContextMap()) {
+        if (entry.Context != context) continue;
+        // Paths name the file's own pages, with or without the leading slash.
+        QString page = entry.Path;
+        while (page.startsWith('/')) page.remove(0, 1);
+        return !page.isEmpty() && Contains(page) ? page : QString();
     }
     return {};
 }

@@ -3,10 +3,16 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kLocalRole = Qt::UserRole + 1;
@@ -17,7 +23,22 @@ QString PathOf(const QUrl& url) {
     while (path.startsWith('/')) path.remove(0, 1);
     return path;
 }
+
+QString PageOf(const QString& local) {
+    QString page = local.section('#', 0, 0);
+    while (page.startsWith('/')) page.remove(0, 1);
+    return page;
+}
 } // namespace
+
+QString SearchKey(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString key;
+    key.reserve(decomposed.size());
+    for (QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) key.append(c.toCaseFolded());
+    return key;
+}
 
 // A browser whose documents, pictures and style sheets come from the help file.
 class THelpViewer::TPageBrowser : public QTextBrowser {
@@ -31,7 +52,7 @@ public:
             if (auto bytes = FFile.Read(PathOf(name))) {
                 if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
                     return QString::fromUtf8(*bytes);
-                return *bytes;
+                return *bytes; // pictures, decoded by the document
             }
             return {};
         }
@@ -47,44 +68,89 @@ THelpViewer::THelpViewer(const QString& fileName, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     FFile.Open(fileName);
     setWindowTitle(FFile.Title().isEmpty() ? QFileInfo(fileName).fileName() : FFile.Title());
-    resize(860, 600);
+    resize(900, 640);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
 
     auto* split = new QSplitter(this);
+    layout->addWidget(split, 1);
     FTabs = new QTabWidget(split);
     FContents = new QTreeWidget(FTabs);
     FContents->setHeaderHidden(true);
-    FIndex = new QListWidget(FTabs);
     FTabs->addTab(FContents, QStringLiteral("Sommaire"));
-    FTabs->addTab(FIndex, QStringLiteral("Index"));
+    FTabs->addTab(BuildIndexTab(), QStringLiteral("Index"));
     FBrowser = new TPageBrowser(FFile, split);
     split->addWidget(FTabs);
     split->addWidget(FBrowser);
     split->setStretchFactor(1, 3);
-    split->setSizes({240, 620});
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    split->setSizes({240, 660});
+    BuildToolBar(bar);
 
     FillContents(nullptr, FFile.Contents());
     FContents->expandAll();
-    for (const TChmTopic& t : FFile.Index()) {
-        auto* item = new QListWidgetItem(t.Name, FIndex);
-        item->setData(kLocalRole, t.Local);
-    }
 
-    connect(FContents, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, kLocalRole).toString()); });
-    connect(FContents, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, kLocalRole).toString()); });
-    connect(FIndex, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { ShowTopic(item->data(kLocalRole).toString()); });
-    connect(FIndex, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ShowTopic(item->data(kLocalRole).toString()); });
+    auto showItem = [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, kLocalRole).toString()); };
+    connect(FContents, &QTreeWidget::itemActivated, this, showItem);
+    connect(FContents, &QTreeWidget::itemClicked, this, showItem);
+    connect(FBrowser, &QTextBrowser::sourceChanged, this, &THelpViewer::FollowInContents);
 
     ShowTopic(FFile.DefaultTopic());
 }
 
 THelpViewer::~THelpViewer() = default;
+
+void THelpViewer::BuildToolBar(QHBoxLayout* bar) {
+    auto button = [this, bar](const QString& text, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    FBack = button(QStringLiteral("Précédente"), QStyle::SP_ArrowBack);
+    FForward = button(QStringLiteral("Suivante"), QStyle::SP_ArrowForward);
+    FHome = button(QStringLiteral("Accueil"), QStyle::SP_DirHomeIcon);
+    FBack->setToolTip(QStringLiteral("Revenir à la page précédente"));
+    FForward->setToolTip(QStringLiteral("Aller à la page suivante"));
+    FHome->setToolTip(QStringLiteral("Revenir à la page d’accueil de l’aide"));
+    bar->addStretch(1);
+    FBack->setEnabled(false);
+    FForward->setEnabled(false);
+    connect(FBack, &QToolButton::clicked, FBrowser, &QTextBrowser::backward);
+    connect(FForward, &QToolButton::clicked, FBrowser, &QTextBrowser::forward);
+    connect(FHome, &QToolButton::clicked, this, [this] { ShowTopic(FFile.DefaultTopic()); });
+    connect(FBrowser, &QTextBrowser::backwardAvailable, FBack, &QToolButton::setEnabled);
+    connect(FBrowser, &QTextBrowser::forwardAvailable, FForward, &QToolButton::setEnabled);
+}
+
+QWidget* THelpViewer::BuildIndexTab() {
+    auto* tab = new QWidget(FTabs);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 4, 4, 4);
+    FSearch = new QLineEdit(tab);
+    FSearch->setPlaceholderText(QStringLiteral("Mot à rechercher"));
+    FSearch->setClearButtonEnabled(true);
+    FIndex = new QListWidget(tab);
+    column->addWidget(FSearch);
+    column->addWidget(FIndex, 1);
+    for (const TChmTopic& t : FFile.Index()) {
+        auto* item = new QListWidgetItem(t.Name, FIndex);
+        item->setData(kLocalRole, t.Local);
+    }
+    FSearch->installEventFilter(this);
+    connect(FSearch, &QLineEdit::textChanged, this, &THelpViewer::FilterIndex);
+    connect(FSearch, &QLineEdit::returnPressed, this, &THelpViewer::OpenSelectedIndexEntry);
+    auto showItem = [this](QListWidgetItem* item) { ShowTopic(item->data(kLocalRole).toString()); };
+    connect(FIndex, &QListWidget::itemActivated, this, showItem);
+    connect(FIndex, &QListWidget::itemClicked, this, showItem);
+    return tab;
+}
 
 void THelpViewer::FillContents(QTreeWidgetItem* parent, const std::vector<TChmTopic>& topics) {
     for (const TChmTopic& t : topics) {
@@ -95,7 +161,64 @@ void THelpViewer::FillContents(QTreeWidgetItem* parent, const std::vector<TChmTo
     }
 }
 
-void THelpViewer::ShowIndex() { FTabs->setCurrentWidget(FIndex); }
+void THelpViewer::FilterIndex(const QString& text) {
+    const QString wanted = SearchKey(text.trimmed());
+    QListWidgetItem* first = nullptr;
+    QListWidgetItem* beginning = nullptr;
+    for (int i = 0; i < FIndex->count(); ++i) {
+        QListWidgetItem* item = FIndex->item(i);
+        const QString name = SearchKey(item->text());
+        const bool shown = wanted.isEmpty() || name.contains(wanted);
+        item->setHidden(!shown);
+        if (!shown) continue;
+        if (!first) first = item;
+        if (!beginning && !wanted.isEmpty() && name.startsWith(wanted)) beginning = item;
+    }
+    QListWidgetItem* best = beginning ? beginning : first;
+    FIndex->setCurrentItem(wanted.isEmpty() ? nullptr : best);
+    if (best) FIndex->scrollToItem(best, QAbstractItemView::PositionAtTop);
+}
+
+void THelpViewer::OpenSelectedIndexEntry() {
+    QListWidgetItem* item = FIndex->currentItem();
+    if (item && !item->isHidden()) ShowTopic(item->data(kLocalRole).toString());
+}
+
+// Up and down in the search field move through the entries shown.
+bool THelpViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            const int step = key == Qt::Key_Down ? 1 : -1;
+            int row = FIndex->currentRow();
+            for (int r = row + step; r >= 0 && r < FIndex->count(); r += step) {
+                if (!FIndex->item(r)->isHidden()) {
+                    FIndex->setCurrentRow(r);
+                    break;
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Selects the contents entry of the page about to be shown (the browser tells before its
+// source changes), opening the branches above it.
+void THelpViewer::FollowInContents(const QUrl& url) {
+    const QString page = PathOf(url);
+    QTreeWidgetItemIterator it(FContents);
+    for (; *it; ++it) {
+        if (PageOf((*it)->data(0, kLocalRole).toString()) != page) continue;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) p->setExpanded(true);
+        FContents->setCurrentItem(*it);
+        FContents->scrollToItem(*it);
+        return;
+    }
+    FContents->setCurrentItem(nullptr);
+}
+
+void THelpViewer::ShowIndex() { FTabs->setCurrentIndex(1); }
 
 void THelpViewer::ShowContents() { FTabs->setCurrentWidget(FContents); }
 

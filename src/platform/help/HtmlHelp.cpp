@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <map>
 
@@ -22,11 +26,42 @@ std::multimap<QString, QPointer<THelpViewer>>& Viewers() {
     return viewers;
 }
 
-THelpViewer* ViewerFor(QWidget* owner, const QString& fileName) {
+// Places the viewer over the middle of its owner (or of the screen), inside the screen.
+void CentreOver(THelpViewer* viewer, QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : viewer->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect over = owner ? owner->frameGeometry() : area;
+    if (area.isValid() && !viewer->isVisible()) {
+        // Never larger than the screen.
+        viewer->resize(std::min(viewer->width(), area.width() * 9 / 10),
+                       std::min(viewer->height(), area.height() * 9 / 10));
+    }
+    if (viewer->layout()) viewer->layout()->activate(); // its size as it will be shown
+    QRect frame(QPoint(0, 0), viewer->frameGeometry().size());
+    frame.moveCenter(over.center());
+    if (area.isValid()) {
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    viewer->move(frame.topLeft());
+}
+
+// The viewer of a file belongs to the window that asked for it last: it stays above that
+// window (and is not blocked while that window is modal), and it is centred over the
+// window the first time it is shown for it.
+THelpViewer* ViewerFor(QWidget* owner, const QString& fileName, bool& place) {
     const QString key = Key(fileName);
+    if (owner) owner = owner->window();
     auto range = Viewers().equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second) return it->second;
+    for (auto it = range.first; it != range.second; ++it) {
+        THelpViewer* viewer = it->second;
+        if (!viewer) continue;
+        if (owner && viewer->parentWidget() != owner) {
+            viewer->setParent(owner, viewer->windowFlags());
+            place = true;
+        }
+        return viewer;
+    }
     auto* viewer = new THelpViewer(fileName, owner);
     if (!viewer->IsValid()) {
         delete viewer;
@@ -35,6 +70,7 @@ THelpViewer* ViewerFor(QWidget* owner, const QString& fileName) {
                                  .arg(QFileInfo(fileName).absoluteFilePath()));
         return nullptr;
     }
+    place = true;
     Viewers().emplace(key, viewer);
     return viewer;
 }
@@ -50,8 +86,11 @@ THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand comm
         Viewers().erase(range.first, range.second);
         return nullptr;
     }
-    THelpViewer* viewer = ViewerFor(owner, fileName);
+    bool place = false;
+    THelpViewer* viewer = ViewerFor(owner, fileName, place);
     if (!viewer) return nullptr;
+    QWidget* over = owner ? owner->window() : nullptr;
+    if (place) CentreOver(viewer, over);
     switch (command) {
     case THelpCommand::hhDisplayIndex:
         viewer->ShowIndex();
@@ -64,6 +103,7 @@ THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand comm
         break;
     }
     viewer->show();
+    if (place) CentreOver(viewer, over); // again, now that the frame's size is known
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         viewer->raise();
         viewer->activateWindow();

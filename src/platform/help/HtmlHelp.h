@@ -17,7 +17,9 @@ enum class THelpCommand {
 };
 
 // Carries out a request on the help file fileName. One viewer window serves each file;
-// it is created on the first request, kept above owner, and raised by later requests.
+// it is created on the first request and raised by later requests. It belongs to the
+// window of the latest request's owner (kept above it, centred over it when first shown
+// for it); a request without an owner leaves it where it is.
 // Returns the viewer that shows the request, or nullptr (close-all, or a file that cannot
 // be read: the viewer then says so in its own window and nothing else happens).
 THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand command,

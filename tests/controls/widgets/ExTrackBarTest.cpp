@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -130,9 +131,22 @@ TEST(ExTrackBar, StartsWithLabelsOnAndThePageSizeAsInterval) {
     EXPECT_EQ(slider.LabelsText(), QString());
     EXPECT_EQ(slider.LabelsFactor(), 1);
     EXPECT_EQ(slider.LabelsFactorOperation(), TLabelsFactorOperation::foMul);
-    EXPECT_EQ(slider.LabelsInterval(), slider.pageStep());
+    EXPECT_EQ(slider.pageStep(), 2);
+    EXPECT_EQ(slider.LabelsInterval(), 2);
+    EXPECT_EQ(slider.minimum(), 0);
+    EXPECT_EQ(slider.maximum(), 10);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(slider.tickInterval(), 1);
     EXPECT_FALSE(slider.SelEnable());
     EXPECT_EQ(slider.focusPolicy(), Qt::NoFocus);
+
+    // The first paint keeps the labels: a fresh slider has its ticks.
+    slider.resize(241, 45);
+    UseTestColours(slider);
+    EXPECT_FALSE(PixelsOf(Shot(slider), kText).empty());
+    EXPECT_TRUE(slider.Labels());
+    EXPECT_EQ(Texts(slider.LabelPlacements()),
+              (std::vector<QString>{"2", "4", "6", "8", "0", "10"}));
 }
 
 TEST(ExTrackBar, LabelTextScalesRoundsHalvesToEvenAndAppendsTheSuffix) {
@@ -360,4 +374,56 @@ TEST(ExTrackBar, NeverKeepsTheKeyboardFocus) {
     EXPECT_EQ(entered.count(), 1);
     EXPECT_FALSE(slider->hasFocus());
     EXPECT_TRUE(panel.hasFocus());
+}
+
+TEST(ExTrackBar, VerticalLabelsStandOnTheThumbsMiddle) {
+    WidgetTestApp();
+    TExTrackBar slider;
+    slider.setOrientation(Qt::Vertical);
+    slider.setGeometry(0, 0, 60, 300);
+    slider.setRange(0, 100);
+    slider.setTickInterval(10);
+    slider.SetLabelsInterval(10);
+    slider.SetLabelsLeftTop(32);
+    slider.setFont(DialogFont());
+    const std::vector<TTrackLabel> labels = slider.LabelPlacements();
+    ASSERT_EQ(labels.size(), 11u);
+    for (const TTrackLabel& label : labels) {
+        slider.setValue(label.Value);
+        const QRect thumb = slider.ThumbRect();
+        EXPECT_EQ(label.Box.left(), 32);
+        EXPECT_EQ(label.Box.top() + label.Box.height() / 2, thumb.top() + thumb.height() / 2)
+            << label.Text.toStdString();
+    }
+}
+
+// Relative luminance contrast of two colours (1 for equal colours, 21 for black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ExTrackBar, DisabledLabelsUseTheWindowsDarkAndLightThatRead) {
+    WidgetTestApp();
+    TExTrackBar slider;
+    MakeMainWindowSlider(slider);
+    QFont font = slider.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    slider.setFont(font);
+    slider.setEnabled(false);
+    const QPalette palette = slider.palette();
+    // As plain 8-bit colours, as the picture holds them.
+    const QColor dark(palette.color(QPalette::Active, QPalette::Dark).rgb());
+    const QColor light(palette.color(QPalette::Active, QPalette::Light).rgb());
+    const QImage shot = Shot(slider);
+    EXPECT_FALSE(PixelsOf(shot, dark).empty());
+    EXPECT_FALSE(PixelsOf(shot, light).empty());
+    EXPECT_GE(Contrast(dark, palette.color(QPalette::Active, QPalette::Window)), 2.0);
 }
