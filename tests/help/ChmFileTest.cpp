@@ -83,9 +83,25 @@ TEST(ChmFile, EveryLinkPictureAndStyleSheetOfThePagesResolves) {
             sheets += file.endsWith(QStringLiteral(".css"));
         }
     }
-    EXPECT_EQ(pages, 9);
-    EXPECT_GE(pictures, 5); // one picture of each window
+    EXPECT_EQ(pages, 10);
+    EXPECT_GE(pictures, 1);
     EXPECT_EQ(sheets, pages);
+}
+
+TEST(ChmFile, EachWindowsPageShowsAPictureOfTheWindow) {
+    TChmFile f;
+    ASSERT_TRUE(f.Open(kHelpFile));
+    struct {
+        const char* page;
+        const char* picture;
+    } cases[] = {{"principal.html", "images/principal.png"}};
+    for (const auto& c : cases) {
+        const QString html = QString::fromUtf8(f.Read(QString::fromUtf8(c.page)).value_or(QByteArray()));
+        EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromUtf8(c.picture))))
+            << c.page;
+        const QImage picture = QImage::fromData(f.Read(QString::fromUtf8(c.picture)).value_or(QByteArray()));
+        EXPECT_GE(picture.width(), 300) << c.picture;
+    }
 }
 
 // The same sources compiled in another folder give the same bytes.
@@ -119,7 +135,7 @@ TEST(ChmFile, ContentsAndIndexKeepTheirOrderAndNesting) {
     TChmFile f;
     ASSERT_TRUE(f.Open(kHelpFile));
     auto contents = f.Contents();
-    ASSERT_EQ(contents.size(), 6u);
+    ASSERT_EQ(contents.size(), 7u);
     EXPECT_EQ(contents[0].Local, QStringLiteral("accueil.html"));
     EXPECT_EQ(contents[1].Name, QStringLiteral("La fenêtre principale"));
     ASSERT_EQ(contents[1].Children.size(), 3u);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -30,6 +31,22 @@ QString PageOf(const QString& local) {
     return page;
 }
 } // namespace
+
+// A house: the style's own home icon is a folder on some desktops.
+static QIcon HomeIcon(const QColor& ink) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(QColor(0x4a, 0x7f, 0xc1));
+    painter.drawPolygon(QPolygonF({QPointF(4, 16), QPointF(16, 4), QPointF(28, 16)}));
+    painter.setBrush(QColor(0xf4, 0xe6, 0xe7));
+    painter.drawRect(QRectF(8, 16, 16, 12));
+    painter.setBrush(ink);
+    painter.drawRect(QRectF(14, 21, 4, 7));
+    return QIcon(picture);
+}
 
 QString SearchKey(const QString& text) {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
@@ -63,8 +80,12 @@ private:
     const TChmFile& FFile;
 };
 
+// A window of the dialog kind, so that the window system keeps it above the window it
+// belongs to (plain windows get no such hint), with the buttons of a main window.
 THelpViewer::THelpViewer(const QString& fileName, QWidget* parent)
-    : QWidget(parent, Qt::Window), FFileName(fileName) {
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      FFileName(fileName) {
     setAttribute(Qt::WA_DeleteOnClose);
     FFile.Open(fileName);
     setWindowTitle(FFile.Title().isEmpty() ? QFileInfo(fileName).fileName() : FFile.Title());
@@ -115,7 +136,8 @@ void THelpViewer::BuildToolBar(QHBoxLayout* bar) {
     };
     FBack = button(QStringLiteral("Précédente"), QStyle::SP_ArrowBack);
     FForward = button(QStringLiteral("Suivante"), QStyle::SP_ArrowForward);
-    FHome = button(QStringLiteral("Accueil"), QStyle::SP_DirHomeIcon);
+    FHome = button(QStringLiteral("Accueil"), QStyle::SP_ArrowUp);
+    FHome->setIcon(HomeIcon(palette().color(QPalette::ButtonText)));
     FBack->setToolTip(QStringLiteral("Revenir à la page précédente"));
     FForward->setToolTip(QStringLiteral("Aller à la page suivante"));
     FHome->setToolTip(QStringLiteral("Revenir à la page d’accueil de l’aide"));
@@ -218,7 +240,10 @@ void THelpViewer::FollowInContents(const QUrl& url) {
     FContents->setCurrentItem(nullptr);
 }
 
-void THelpViewer::ShowIndex() { FTabs->setCurrentIndex(1); }
+void THelpViewer::ShowIndex() {
+    FTabs->setCurrentIndex(1);
+    FSearch->setFocus(); // ready for the word to look up
+}
 
 void THelpViewer::ShowContents() { FTabs->setCurrentWidget(FContents); }
 
