@@ -84,7 +84,7 @@ TEST(ChmFile, EveryLinkPictureAndStyleSheetOfThePagesResolves) {
         }
     }
     EXPECT_EQ(pages, 10);
-    EXPECT_GE(pictures, 1);
+    EXPECT_GE(pictures, 5);
     EXPECT_EQ(sheets, pages);
 }
 
@@ -94,13 +94,17 @@ TEST(ChmFile, EachWindowsPageShowsAPictureOfTheWindow) {
     struct {
         const char* page;
         const char* picture;
-    } cases[] = {{"principal.html", "images/principal.png"}};
+    } cases[] = {{"principal.html", "images/principal.png"},
+                 {"multiplier.html", "images/multiplier.png"},
+                 {"informations.html", "images/informations.png"},
+                 {"agrandir.html", "images/agrandir.png"},
+                 {"apropos.html", "images/apropos.png"}};
     for (const auto& c : cases) {
         const QString html = QString::fromUtf8(f.Read(QString::fromUtf8(c.page)).value_or(QByteArray()));
         EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromUtf8(c.picture))))
             << c.page;
         const QImage picture = QImage::fromData(f.Read(QString::fromUtf8(c.picture)).value_or(QByteArray()));
-        EXPECT_GE(picture.width(), 300) << c.picture;
+        EXPECT_GE(picture.width(), 300) << c.picture; // the whole window, not an icon
     }
 }
 
