@@ -16,9 +16,21 @@
 const QString TPdfCommands::kInvalidFormatMessage =
     QStringLiteral("Le format de l' image n' est pas valide !");
 
+namespace {
+
+// The program's messages are Windows-1252, but those that quote a file name carry it as
+// the file system spells it, in UTF-8.
+QString MessageText(const std::string& bytes) {
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    return QString::fromStdString(AnsiToUtf8(bytes));
+}
+
+} // namespace
+
 QString TPdfCommands::WriteFailureText(const QString& fileName, const std::string& reason) {
     return QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre enregistr\u00E9.\n\n%2")
-        .arg(fileName, QString::fromStdString(AnsiToUtf8(reason)));
+        .arg(fileName, MessageText(reason));
 }
 
 const TJPEGImage& PdfJpegOf(const TGraphic& picture, std::unique_ptr<TJPEGImage>& made) {
@@ -90,11 +102,11 @@ void TPdfCommands::Run(const std::function<void()>& command) {
         command();
         return;
     } catch (const Exception& e) {
-        failure = QString::fromStdString(AnsiToUtf8(e.Message()));
+        failure = MessageText(e.Message());
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral("M\u00E9moire insuffisante.");
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = MessageText(e.what());
     }
     ShowCenteredDialog(FWindow, failure, QMessageBox::Critical, QMessageBox::Ok);
 }

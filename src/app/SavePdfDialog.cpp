@@ -2,10 +2,10 @@
 #include "app/SavePdfDialog.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include "app/PictureOpenDialog.h"
 
 const QString TSaveDialogPDF::kTitle = QStringLiteral(" Exporter l' image en PDF");
 const QString TSaveDialogPDF::kFilterDescription =
@@ -33,9 +33,7 @@ void TSaveDialogPDF::PrepareFrom(const QString& path) {
 
 QString TSaveDialogPDF::StartFolder() const {
     if (!FInitialDir.isEmpty() && QFileInfo(FInitialDir).isDir()) return FInitialDir;
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
-    return QDir::homePath();
+    return InitialPictureFolder();
 }
 
 void TSaveDialogPDF::SetUp(QFileDialog& dialog) const {

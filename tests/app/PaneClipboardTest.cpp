@@ -7,16 +7,13 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "ConvertTestSupport.h"
 #include "TestApplication.h"
 #include "app/PaneClipboard.h"
 #include "graphics/JpegImage.h"
 #include "graphics/Picture.h"
 
 namespace {
-
-QImage Rgb(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGB32);
-}
 
 QImage Gradient(int width, int height) {
     QImage image(width, height, QImage::Format_BGR888);

@@ -7,14 +7,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 
 #include "../report/ReportTestSupport.h"
-#include "ModalAnswer.h"
+#include "ConvertTestSupport.h"
 #include "TestApplication.h"
 #include "app/PdfCommands.h"
 #include "app/ProgramStart.h"
@@ -25,23 +21,6 @@ namespace {
 
 const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
 
-// A picture with something to see in it: colour bands over a grey ramp.
-std::unique_ptr<TBitmap> Pattern(int width, int height, QColor colour) {
-    auto bitmap = std::make_unique<TBitmap>(width, height, TPixelFormat::pf24bit);
-    bitmap->Image().fill(colour);
-    for (int y = 0; y < height; y += 40)
-        for (int x = 0; x < width; ++x)
-            bitmap->Image().setPixelColor(x, y, QColor(x * 255 / width, 128, 64));
-    return bitmap;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 class PdfCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,32 +30,6 @@ protected:
     }
     QString InDir(const std::string& name) const {
         return QString::fromStdString((FDir / name).string());
-    }
-    // Answers the save dialog with the name typed into it (empty: cancel); true when the
-    // dialog came.
-    void AnswerSaveDialog(const QString& name, QString* proposed = nullptr,
-                          QString* folder = nullptr) {
-        AnswerNextModal([=](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return modal->close(), void();
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (proposed) *proposed = edit->text();
-            if (folder) *folder = dialog->directory().absolutePath();
-            if (name.isEmpty()) return dialog->reject();
-            edit->setText(name);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    }
-    // Answers the next message box with its first button and keeps its text and kind.
-    void AnswerMessage(QString* text, QMessageBox::Icon* kind = nullptr,
-                       QMessageBox::StandardButton button = QMessageBox::Ok) {
-        AnswerNextModal([=](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) return modal->close(), void();
-            *text = box->text();
-            if (kind) *kind = box->icon();
-            box->button(button)->click();
-        });
     }
     // Runs the command and tells whether any modal window came up meanwhile.
     bool ShowsAModal(const std::function<void()>& command) {
@@ -119,11 +72,11 @@ TEST_F(PdfCommandsTest, ConvertEncodesTheAdjustedPictureAtOnceAtQuality80InColou
 
 TEST_F(PdfCommandsTest, SavedPictureOf1600By1200FillsTheItemWidthAtItsFullSize) {
     FAdjusted.SetGraphic(Pattern(1600, 1200, QColor(30, 90, 200)));
-    QString proposed, folder;
-    AnswerSaveDialog(QStringLiteral("plage.pdf"), &proposed, &folder);
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QStringLiteral("plage.pdf"), &seen);
     FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
-    EXPECT_EQ(proposed, QStringLiteral("plage.pdf"));
-    EXPECT_EQ(folder.toStdString(), FDir.Path().string());
+    EXPECT_EQ(seen.Proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(seen.Folder.toStdString(), FDir.Path().string());
     EXPECT_EQ(FCommands.SaveDialogPDF.FileName(), InDir("plage.pdf"));
 
     const fs::path pdf = FDir / "plage.pdf";
@@ -228,11 +181,11 @@ TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName)
     FRightPane.SetGraphic(std::move(jpeg));
     FCommands.SaveDialogPDF.SetFileName(InDir("plage.pdf"));
 
-    QString proposed, folder;
-    AnswerSaveDialog(QStringLiteral("notes.pdf"), &proposed, &folder);
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QStringLiteral("notes.pdf"), &seen);
     FCommands.ExportPicture(FRightPane);
-    EXPECT_EQ(proposed, QStringLiteral("plage.pdf"));
-    EXPECT_EQ(folder.toStdString(), FDir.Path().string());
+    EXPECT_EQ(seen.Proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(seen.Folder.toStdString(), FDir.Path().string());
     ASSERT_TRUE(PassesReaders(FDir / "notes.pdf", 1));
     EXPECT_EQ(Count(ReadFileBytes(FDir / "notes.pdf"), photo), 1u);
     EXPECT_EQ(FCommands.SaveDialogPDF.FileName(), InDir("notes.pdf"));

@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 
 #include "../report/ReportTestSupport.h"
-#include "ModalAnswer.h"
+#include "ConvertTestSupport.h"
 #include "TestApplication.h"
 #include "app/ProgramStart.h"
 #include "app/SavePdfDialog.h"
@@ -85,7 +85,7 @@ protected:
         return result;
     }
     static void Choose(QFileDialog& dialog, const QString& name) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        TypeFileName(dialog, name);
         QMetaObject::invokeMethod(&dialog, "accept");
     }
 

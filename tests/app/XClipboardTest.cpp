@@ -10,17 +10,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ConvertTestSupport.h"
 #include "TestApplication.h"
 #include "app/PaneClipboard.h"
+#include "app/Principal.h"
+#include "controls/ImageAdapter.h"
+#include "controls/ImageColorizer.h"
 #include "graphics/Picture.h"
 
 namespace {
 
-QImage Rgb(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Pattern(int width, int height) {
+QImage Stripes(int width, int height) {
     QImage image(width, height, QImage::Format_BGR888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(XClipboardTest, CopiedPictureIsReadBackByXclipAsPngWithTheSamePixels) {
     TPicture pane;
-    pane.SetGraphic(std::make_unique<TBitmap>(Pattern(120, 80)));
+    pane.SetGraphic(std::make_unique<TBitmap>(Stripes(120, 80)));
     CopyPictureToClipboard(pane);
 
     int status = -1;
@@ -71,7 +71,7 @@ TEST_F(XClipboardTest, CopiedPictureIsReadBackByXclipAsPngWithTheSamePixels) {
     const QByteArray png = ReadWithXclip(QStringLiteral("image/png"), &status);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(png.startsWith("\x89PNG"));
-    EXPECT_EQ(Rgb(QImage::fromData(png, "PNG")), Rgb(Pattern(120, 80)));
+    EXPECT_EQ(Rgb(QImage::fromData(png, "PNG")), Rgb(Stripes(120, 80)));
 }
 
 TEST_F(XClipboardTest, EmptyPaneLeavesNothingForOtherPrograms) {
@@ -85,10 +85,10 @@ TEST_F(XClipboardTest, EmptyPaneLeavesNothingForOtherPrograms) {
     EXPECT_NE(status, 0);
 }
 
-TEST_F(XClipboardTest, PngPutByXclipIsPastedWithItsPixels) {
+TEST_F(XClipboardTest, PngPutByXclipIsPastedIntoEachPaneWithItsPixels) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("motif.png"));
-    ASSERT_TRUE(Pattern(90, 70).save(file, "PNG"));
+    ASSERT_TRUE(Stripes(90, 70).save(file, "PNG"));
     // In the foreground, so that it can be ended by its id.
     FServer.start(QStringLiteral("xclip"),
                   {QStringLiteral("-quiet"), QStringLiteral("-selection"),
@@ -99,11 +99,17 @@ TEST_F(XClipboardTest, PngPutByXclipIsPastedWithItsPixels) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return clipboard->mimeData() && clipboard->mimeData()->hasImage(); }, 10000));
 
-    TPicture pane;
-    PasteClipboardInto(pane);
-    auto* bitmap = dynamic_cast<TBitmap*>(pane.Graphic());
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(Rgb(bitmap->Image()), Rgb(Pattern(90, 70)));
+    // Into each pane of the main window, through its paste buttons.
+    TPrincipalForm window;
+    window.Image5Click();
+    window.Image10Click();
+    for (const TPicture* pane : std::initializer_list<const TPicture*>{
+             &window.Image1->PictureOriginal(), &window.Image1->PictureProcessed(),
+             &window.Image2->Picture()}) {
+        auto* bitmap = dynamic_cast<const TBitmap*>(pane->Graphic());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(Rgb(bitmap->Image()), Rgb(Stripes(90, 70)));
+    }
 }
 
 } // namespace

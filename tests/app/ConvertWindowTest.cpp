@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The main window's convert, save, export, copy, cut and paste buttons, clicked as a user
+// would: what each pane, the clipboard and the written file hold afterwards.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+
+#include "../report/ReportTestSupport.h"
+#include "ConvertTestSupport.h"
+#include "TestApplication.h"
+#include "app/PdfCommands.h"
+#include "app/PictureButton.h"
+#include "app/PictureOpenDialog.h"
+#include "app/Principal.h"
+#include "app/ProgramStart.h"
+#include "controls/ExTrackBar.h"
+#include "controls/ImageAdapter.h"
+#include "controls/ImageColorizer.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/JpegImage.h"
+
+namespace {
+
+const fs::path kSamples = fs::path(LUMIVEL_SAMPLES_DIR);
+
+class ConvertWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterProgramServices();
+        InstallFrenchTranslation(TestApplication());
+        FWindow.show();
+    }
+    static void Click(TPictureButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(16, 16));
+    }
+    // Opens a 1600 x 1200 picture file named name in the test's folder.
+    void OpenLargePicture(const std::string& name) {
+        const fs::path file = FDir / name;
+        ASSERT_TRUE(Pattern(1600, 1200, QColor(40, 120, 200))
+                        ->Image()
+                        .save(QString::fromStdString(file.string()), "PNG"));
+        FWindow.OpenPictureFile(QString::fromStdString(file.string()));
+        ASSERT_EQ(FWindow.Image1->PictureProcessed().Width(), 1600);
+    }
+    const QImage& Adjusted() const {
+        return static_cast<const TBitmap*>(FWindow.Image1->PictureProcessed().Graphic())->Image();
+    }
+    TPicture& RightPane() { return FWindow.Image2->Picture(); }
+    QClipboard& Clipboard() { return *QGuiApplication::clipboard(); }
+
+    TTempDir FDir{"convert-window"};
+    TPrincipalForm FWindow;
+};
+
+TEST_F(ConvertWindowTest, ConvertPutsTheAdjustedPictureAsAQuality80JpegInTheRightPane) {
+    Click(FWindow.Image20); // nothing to convert yet
+    EXPECT_EQ(RightPane().Graphic(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    FWindow.TrackBarLUMINOSITE->setValue(60);
+    Click(FWindow.Image20);
+    auto* jpeg = dynamic_cast<TJPEGImage*>(RightPane().Graphic());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->Width(), 1600);
+    EXPECT_EQ(jpeg->Height(), 1200);
+    EXPECT_EQ(jpeg->Data(), EncodeJpeg(Adjusted(), 80, false));
+    EXPECT_NE(Rgb(Adjusted()).pixel(5, 5),
+              Rgb(FWindow.Image1->PictureOriginal().Bitmap().Image()).pixel(5, 5));
+}
+
+TEST_F(ConvertWindowTest, SaveOf1600By1200PictureWritesItsPageAndShowsTheJpeg) {
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QStringLiteral("plage.pdf"), &seen);
+    Click(FWindow.Image23);
+    ASSERT_TRUE(seen.Came);
+    EXPECT_EQ(seen.Proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(seen.Folder.toStdString(), FDir.Path().string());
+    EXPECT_EQ(seen.TopLeft, FWindow.frameGeometry().topLeft() + QPoint(135, 40));
+
+    const fs::path pdf = FDir / "plage.pdf";
+    ASSERT_TRUE(PassesReaders(pdf, 1));
+    const std::string file = ReadFileBytes(pdf);
+    EXPECT_NE(file.find("/Width 1600\r\n/Height 1200\r\n"), std::string::npos);
+    EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {77, 317, 717, 797}));
+    auto* shown = dynamic_cast<TJPEGImage*>(RightPane().Graphic());
+    ASSERT_NE(shown, nullptr);
+    const std::vector<std::uint8_t>& data = shown->Data();
+    EXPECT_EQ(Count(file, std::string(data.begin(), data.end())), 1u);
+    EXPECT_EQ(FWindow.PdfCommands().Layout.PReport1.FileName(), pdf.string());
+}
+
+TEST_F(ConvertWindowTest, CancelledSaveKeepsTheRightPaneAndTheExistingPdf) {
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    auto earlier = std::make_unique<TJPEGImage>();
+    earlier->Assign(*Pattern(30, 20, Qt::green));
+    RightPane().SetGraphic(std::move(earlier));
+    const TGraphic* before = RightPane().Graphic();
+    WriteFileBytes(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QString(), &seen);
+    Click(FWindow.Image23);
+    EXPECT_TRUE(seen.Came);
+    EXPECT_EQ(RightPane().Graphic(), before);
+    EXPECT_EQ(ReadFileBytes(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
+}
+
+TEST_F(ConvertWindowTest, PastedPictureWithNoFileOpenedIsProposedAsAVisibleName) {
+    Clipboard().setImage(Pattern(50, 40, Qt::red)->Image());
+    Click(FWindow.Image5);
+    ASSERT_FALSE(FWindow.Image1->PictureProcessed().Empty());
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QString(), &seen);
+    Click(FWindow.Image23);
+    EXPECT_EQ(seen.Proposed, QStringLiteral("image.pdf"));
+    EXPECT_EQ(seen.Folder, InitialPictureFolder());
+    EXPECT_TRUE(FWindow.CurrentFileName().isEmpty());
+}
+
+TEST_F(ConvertWindowTest, CopyOfTheLeftPaneAfterAGifOrAMetafileGivesTheAdjustedBitmap) {
+    FWindow.TrackBarCONTRASTE->setValue(-80);
+    for (const fs::path& file :
+         {kSamples / "gif" / "valid" / "hopper.gif", kSamples / "wmf" / "valid" / "formula2.wmf",
+          kSamples / "emf" / "valid" / "test-012.emf"}) {
+        FWindow.OpenPictureFile(QString::fromStdString(file.string()));
+        ASSERT_FALSE(FWindow.Image1->PictureProcessed().Empty()) << file;
+        Clipboard().clear();
+        Click(FWindow.Image32);
+        ASSERT_TRUE(Clipboard().mimeData()->hasImage()) << file;
+        EXPECT_EQ(Rgb(Clipboard().image()), Rgb(Adjusted())) << file;
+    }
+}
+
+TEST_F(ConvertWindowTest, CutOfTheLeftPaneKeepsTheSliders) {
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    FWindow.TrackBarSATURATION->setValue(-120);
+    FWindow.TrackBarLUMINOSITE->setValue(30);
+    const QImage adjusted = Rgb(Adjusted());
+    Click(FWindow.Image4);
+    EXPECT_EQ(Rgb(Clipboard().image()), adjusted);
+    EXPECT_TRUE(FWindow.Image1->PictureOriginal().Empty());
+    EXPECT_TRUE(FWindow.Image1->PictureProcessed().Empty());
+    EXPECT_EQ(FWindow.TrackBarSATURATION->value(), -120);
+    EXPECT_EQ(FWindow.LabelSATURATION->text(), QStringLiteral("-120"));
+    EXPECT_EQ(FWindow.Image1->PicBrightness(), 30);
+    // Cutting an empty pane leaves the clipboard empty.
+    Click(FWindow.Image4);
+    EXPECT_FALSE(Clipboard().mimeData() && Clipboard().mimeData()->hasImage());
+}
+
+TEST_F(ConvertWindowTest, PasteIntoTheLeftPaneIsAdjustedAndKeepsTheCurrentFile) {
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    const QString file = FWindow.CurrentFileName();
+    FWindow.TrackBarLUMINOSITE->setValue(-50);
+    const QImage pasted = Pattern(64, 48, QColor(200, 200, 200))->Image();
+    Clipboard().setImage(pasted);
+    Click(FWindow.Image5);
+    EXPECT_EQ(Rgb(FWindow.Image1->PictureOriginal().Bitmap().Image()), Rgb(pasted));
+    EXPECT_EQ(FWindow.Image1->PictureOriginal().Bitmap().PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_LT(qRed(Rgb(Adjusted()).pixel(3, 3)), 200); // darkened by the slider
+    EXPECT_EQ(FWindow.CurrentFileName(), file);
+
+    // Text only: the pane empties.
+    Clipboard().setText(QStringLiteral("rien"));
+    Click(FWindow.Image5);
+    EXPECT_TRUE(FWindow.Image1->PictureOriginal().Empty());
+}
+
+TEST_F(ConvertWindowTest, RightPaneCopiesCutsAndPastes) {
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    Click(FWindow.Image20);
+    const QImage shown = Rgb(static_cast<TJPEGImage*>(RightPane().Graphic())->Bitmap().Image());
+    Click(FWindow.Image9);
+    EXPECT_EQ(Rgb(Clipboard().image()), shown);
+    Click(FWindow.Image7);
+    EXPECT_EQ(Rgb(Clipboard().image()), shown);
+    EXPECT_EQ(RightPane().Graphic(), nullptr);
+
+    Click(FWindow.Image10);
+    auto* pasted = dynamic_cast<TBitmap*>(RightPane().Graphic());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(Rgb(pasted->Image()), shown);
+
+    Clipboard().setText(QStringLiteral("rien"));
+    Click(FWindow.Image10);
+    EXPECT_EQ(RightPane().Graphic(), nullptr);
+}
+
+TEST_F(ConvertWindowTest, ExportWritesTheRightPaneOnlyWhenItHoldsAPicture) {
+    bool shown = false;
+    AnswerNextModal([](QWidget* modal) { modal->close(); }, &shown, 300);
+    Click(FWindow.Image16);
+    QTest::qWait(400);
+    EXPECT_FALSE(shown);
+
+    ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
+    AnswerSaveDialog(QStringLiteral("plage.pdf"));
+    Click(FWindow.Image23);
+    // The export proposes the name the save dialog took last.
+    TSaveDialogSeen seen;
+    AnswerSaveDialog(QStringLiteral("copie.pdf"), &seen);
+    Click(FWindow.Image16);
+    EXPECT_EQ(seen.Proposed, QStringLiteral("plage.pdf"));
+    EXPECT_EQ(seen.TopLeft, FWindow.frameGeometry().topLeft() + QPoint(135, 40));
+    ASSERT_TRUE(PassesReaders(FDir / "copie.pdf", 1));
+    const std::vector<std::uint8_t>& data = static_cast<TJPEGImage*>(RightPane().Graphic())->Data();
+    EXPECT_EQ(Count(ReadFileBytes(FDir / "copie.pdf"), std::string(data.begin(), data.end())), 1u);
+}
+
+} // namespace
