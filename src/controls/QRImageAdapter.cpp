@@ -1,24 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "controls/QRImageAdapter.h"
 
-#include <cmath>
-
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
+#include "controls/PaintRect.h"
 #include "printing/QRPrinter.h"
+#include "printing/QRUnits.h"
+#include "report/PRItems.h"
 
 namespace {
 
-// Nearest integer, halves to even.
-int Nearest(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
-
-QRect ToQRect(const TRect& r) {
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
-}
 TRect ToTRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -104,24 +97,11 @@ void TQRImageAdapter::PictureChanged() {
 }
 
 TRect TQRImageAdapter::PreviewRect() const {
-    TRect result = ClientRect();
-    if (!FPicture->Graphic()) return result;
-    const int w = Width(), h = Height();
-    int pw = FPicture->Width(), ph = FPicture->Height();
-    if (pw > w) {
-        ph = Nearest(static_cast<double>(w) / pw * ph);
-        pw = w;
-    }
-    if (ph > h) {
-        pw = Nearest(static_cast<double>(h) / ph * pw);
-        ph = h;
-    }
-    result = {0, 0, pw, ph};
-    if (FCenter) {
-        const int dx = (w - pw) / 2, dy = (h - ph) / 2;
-        result = {dx, dy, dx + pw, dy + ph};
-    }
-    return result;
+    if (!FPicture->Graphic()) return ClientRect();
+    // The page items' shrink-to-fit, centred; moved to the corner without Center.
+    const TRect fitted = FitPictureRect(FPicture->Width(), FPicture->Height(), Width(), Height());
+    if (FCenter) return fitted;
+    return {0, 0, fitted.Width(), fitted.Height()};
 }
 
 TRect TQRImageAdapter::FitProportional(const TRect& d, const TPicture& picture) {
@@ -188,8 +168,8 @@ void TQRImageAdapter::PrintNaturalSize(TQRPrinter& printer, const TPicture& pict
     } restore{canvas};
     canvas.setClipRect(area, Qt::IntersectClip);
     const double ppi = ScreenPixelsPerInch();
-    const int pw = Nearest(picture.Width() / ppi * 254 * printer.XFactor());
-    const int ph = Nearest(picture.Height() / ppi * 254 * printer.YFactor());
+    const int pw = NearestEven(picture.Width() / ppi * 254 * printer.XFactor());
+    const int ph = NearestEven(picture.Height() / ppi * 254 * printer.YFactor());
     QRect d(area.left(), area.top(), pw, ph);
     if (FCenter)
         d.translate((printer.XSize(Size().Width()) - pw) / 2,

@@ -78,6 +78,14 @@ TEST_F(ReportPageTest, NothingPrintsWithoutPrintIfEmpty) {
     EXPECT_FALSE(fs::exists(PrintToPdf()));
 }
 
+TEST_F(ReportPageTest, PrinterThatCannotStartTheJobIsAnError) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((FDir / "no-such-folder/page.pdf").string()));
+    EXPECT_THROW(FReport.Print(printer), EQRPrintError);
+    EXPECT_EQ(nullptr, FReport.QRPrinter());
+}
+
 TEST(QuickRep, NoUsablePrinterPrintsNothing) {
     // A print server that does not exist: the system has no printer at all.
     TTempDir dir("no-printer");

@@ -1,33 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "printing/QRPrinter.h"
 
-#include <cmath>
 #include <utility>
 
 #include "printing/QRUnits.h"
-
-namespace {
-// Nearest integer, halves to even.
-int Nearest(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
-} // namespace
 
 TQRPrinter::TQRPrinter(QPainter& canvas, double dpiX, double dpiY, QPoint pageOffset)
     : FCanvas(canvas), FXFactor(dpiX / kReportUnitsPerInch), FYFactor(dpiY / kReportUnitsPerInch),
       FPageOffset(pageOffset) {}
 
 int TQRPrinter::XPos(double value) const {
-    return Nearest(value * FXFactor) - FPageOffset.x();
+    return NearestEven(value * FXFactor) - FPageOffset.x();
 }
 int TQRPrinter::YPos(double value) const {
-    return Nearest(value * FYFactor) - FPageOffset.y();
+    return NearestEven(value * FYFactor) - FPageOffset.y();
 }
 int TQRPrinter::XSize(double value) const {
-    return Nearest(value * FXFactor);
+    return NearestEven(value * FXFactor);
 }
 int TQRPrinter::YSize(double value) const {
-    return Nearest(value * FYFactor);
+    return NearestEven(value * FYFactor);
 }
 
 std::vector<QRgb> TQRPrinter::SelectPalette(std::vector<QRgb> entries) {

@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+int NearestEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
 int ReportUnitsToFormPixels(double units) {
-    return static_cast<int>(std::nearbyint(units * kFormPixelsPerInch / kReportUnitsPerInch));
+    return NearestEven(units * kFormPixelsPerInch / kReportUnitsPerInch);
 }

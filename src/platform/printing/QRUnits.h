@@ -13,5 +13,8 @@ inline constexpr double FormPixelsToReportUnits(int pixels) {
     return pixels * kReportUnitsPerInch / kFormPixelsPerInch;
 }
 
+// The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+int NearestEven(double value);
+
 // The nearest form pixel (halves to even).
 int ReportUnitsToFormPixels(double units);
