@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumivel needs (as root directly, otherwise through sudo),
-# makes the French locale the tests use, and builds the release configuration.
+# makes the French locale the tests use, and builds the release configuration: every
+# target, or only the targets named as arguments (scripts/setup.sh lumivel).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,4 +42,8 @@ fi
 
 jobs=$(nproc)
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+if [ $# -gt 0 ]; then
+    cmake --build --preset release -j "$jobs" --target "$@"
+else
+    cmake --build --preset release -j "$jobs"
+fi
