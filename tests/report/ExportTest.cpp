@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The windows' exports without the windows: the folder's export list, the batch path on
 // a folder of real photographs, and the single-picture file.
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "ReportTestSupport.h"
@@ -145,10 +145,14 @@ TEST_F(BatchExportTest, FolderOfPhotographsGivesOnePagePerPictureInNameOrder) {
 
     std::string file = ReadFileBytes(pdf);
     std::set<std::string> names;
-    std::regex name("/Name /(PRJpegImage1(\\d+))\r\n");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), name);
-         it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1]);
+    const std::string key = "/Name /PRJpegImage1";
+    for (std::size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
+        std::size_t end = at + key.size();
+        while (end < file.size() && std::isdigit(static_cast<unsigned char>(file[end])))
+            ++end;
+        if (end > at + key.size() && file.compare(end, 2, "\r\n") == 0)
+            names.insert(file.substr(at + 7, end - at - 7));
+    }
     EXPECT_EQ(names.size(), 4u);
     EXPECT_NE(file.find("<<\r\n/Type /Outlines\r\n/Count 0\r\n>>"), std::string::npos);
     EXPECT_EQ(file.find("/Author"), file.find("/Author ()"));
