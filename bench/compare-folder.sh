@@ -38,24 +38,7 @@ turbo_alone() {
 export -f turbo_alone
 export work
 
-# best_of NAME COMMAND...: keeps the fastest run's wall time, processor time and peak memory.
-declare -A wall cpu peak
-best_of() {
-    local name=$1
-    shift
-    local best=
-    for ((i = 0; i < runs; i++)); do
-        /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-            { cat "$work/stderr.txt" >&2; exit 1; }
-        read -r e u s m <"$work/time.txt"
-        if [ -z "$best" ] || awk "BEGIN { exit !($e < $best) }"; then
-            best=$e
-            wall[$name]=$e
-            cpu[$name]=$(awk "BEGIN { printf \"%.2f\", $u + $s }")
-            peak[$name]=$((m / 1024))
-        fi
-    done
-}
+source bench/best-of.sh
 
 best_of lumivel-pdf "$lumivel_pdf" --folder "$work/Photos" --quality 80
 best_of gm gm convert "${files[@]}" -quality 80 "$work/gm.pdf"

@@ -40,24 +40,7 @@ floor_one() { djpeg "$1" | cjpeg -quality 80 >"$work/floor/$(basename "$1")"; }
 export -f floor_one
 export work
 
-# best_of NAME COMMAND...: the fastest run's wall time, processor time and peak memory (KiB).
-declare -A wall cpu peak
-best_of() {
-    local name=$1
-    shift
-    local best=
-    for ((r = 0; r < runs; r++)); do
-        /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-            { cat "$work/stderr.txt" >&2; exit 1; }
-        read -r e u s m <"$work/time.txt"
-        if [ -z "$best" ] || awk "BEGIN { exit !($e < $best) }"; then
-            best=$e
-            wall[$name]=$e
-            cpu[$name]=$(awk "BEGIN { printf \"%.1f\", $u + $s }")
-            peak[$name]=$m
-        fi
-    done
-}
+source bench/best-of.sh
 
 echo "$count photographs of 12 megapixels, quality 80, best of $runs runs; machine: $(nproc) processors"
 printf '%-6s %12s %10s %7s %14s %9s %10s %10s %9s\n' cores "lumivel (s)" "floor (s)" ratio \
@@ -71,7 +54,7 @@ for k in "${cores[@]}"; do
     printf '%-6s %12s %10s %7s %14s %9s %10s %10s %9s\n' "$k" "${wall[lumivel]}" "${wall[floor]}" \
         "$(awk "BEGIN { printf \"%.2f\", ${wall[lumivel]} / ${wall[floor]} }")" \
         "${cpu[lumivel]} / ${cpu[floor]}" "$(awk "BEGIN { printf \"%.2f\", ${cpu[lumivel]} / ${cpu[floor]} }")" \
-        $((peak[lumivel] / 1024)) $((pdf / 1048576)) $(((pdf + 2 * k * decoded) / 1048576))
+        "${peak[lumivel]}" $((pdf / 1048576)) $(((pdf + 2 * k * decoded) / 1048576))
 done
 echo
 echo "Goal: wall-time ratio at most 1.25; peak at most the goal column (PDF + two decoded pictures"

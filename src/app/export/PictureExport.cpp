@@ -90,16 +90,12 @@ int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& pic
         TPageJpegQueue pictures(picturePaths, options.Quality, options.Threads);
         for (int i = 0; i < count; ++i) {
             const std::string& path = picturePaths[static_cast<std::size_t>(i)];
-            // The previous page's picture goes before the next one comes in.
+            // The previous page's picture goes before the next one comes in, so that a
+            // picture that cannot be read leaves the item empty.
             itemPicture.Clear();
             if (Cancelled(options)) throw EExportCancelled();
-            std::unique_ptr<TJPEGImage> jpeg;
-            try {
-                jpeg = pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
-            } catch (const EExportPictureError&) {
-                itemPicture.Clear();
-                throw;
-            }
+            std::unique_ptr<TJPEGImage> jpeg =
+                pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
             if (!jpeg) throw EExportCancelled();
             itemPicture.SetGraphic(std::move(jpeg));
             report.PrintPage(&layout.PRPage1);
