@@ -296,7 +296,20 @@ def emf_seeds():
         emr(49, struct.pack("<IHH", 3, 0x300, 2) + bytes([255, 0, 0, 0, 0, 0, 255, 0])), emr(48, struct.pack("<I", 3)),
         brush(4, 0, 0x01000001), select(4), emr(43, rectl(100, 100, 190, 190)),
     ]
-    return {name: emf(records) for name, records in seeds.items()}
+    # A record libUEMF's size check rejects, then drawing; hatches, dashes and a pattern
+    # brush in opaque mode.
+    info, bits = dib_samples()[0]
+    seeds["fidelity"] = [
+        emr(120, struct.pack("<ii", 0, 0)), brush(1, 2, rgb(255, 0, 0), 3), select(1),
+        emr(25, struct.pack("<I", rgb(0, 255, 0))), emr(18, struct.pack("<I", 2)), emr(43, rectl(10, 10, 90, 90)),
+        pen(2, 1, 0, rgb(0, 0, 255)), select(2), emr(27, struct.pack("<ii", 5, 100)), emr(54, struct.pack("<ii", 190, 100)),
+        emr(94, struct.pack("<IIIIII", 3, 0, 32, len(info), 32 + len(info), len(bits)) + info + bits), select(3),
+        emr(43, rectl(100, 100, 190, 190)),
+    ]
+    out = {name: emf(records) for name, records in seeds.items()}
+    # Only EMF+ records, in comments.
+    out["emfplus-only"] = emf([emr(70, struct.pack("<I", 16) + b"EMF+" + struct.pack("<HHII", 0x4001, 1, 28, 16))])
+    return out
 
 
 # ---- Windows metafiles -----------------------------------------------------------------
