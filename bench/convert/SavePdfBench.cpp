@@ -3,6 +3,8 @@
 // file (encoding at quality 80, the right pane's new picture, the page, the whole file
 // written, synced and put in place), against libjpeg-turbo alone encoding the same pixels
 // at quality 80 into memory, in the same run. Prints the ratio (goal: at most 1.1).
+// SaveAsPdfClick is the main window's whole command from its button, the save dialog
+// (and the question before replacing the file) answered as soon as they come up.
 //
 // The picture is a shared sample photograph brought to 6000 x 4000 with some grain, or a
 // synthetic one when the samples are not there. Files go to $LUMIVEL_BENCH_DIR, or the system's
@@ -19,14 +21,21 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <jpeglib.h>
 
 #include "app/PdfCommands.h"
+#include "app/Principal.h"
 #include "controls/ImageAdapter.h"
+#include "controls/ImageColorizer.h"
 #include "graphics/Picture.h"
 
 namespace {
@@ -104,6 +113,42 @@ void SaveAsPdf(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(fs::file_size(f.File)) / (1 << 20);
 }
 
+// Confirms the save dialog with fileName, and the question before replacing it, as soon as
+// each comes up.
+class TConfirmer {
+public:
+    explicit TConfirmer(const QString& fileName) : FFileName(fileName) {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+        FTimer.start(0);
+    }
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(FFileName);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Yes)->click();
+        }
+    }
+    QString FFileName;
+    QTimer FTimer;
+};
+
+void SaveAsPdfClick(benchmark::State& state) {
+    TFixture& f = Shared();
+    TPrincipalForm window;
+    window.show();
+    window.Image1->PictureOriginal().SetGraphic(f.Adjusted.Graphic());
+    const QString path = QFile::decodeName(f.File.c_str());
+    TConfirmer confirmer(path);
+    for (auto _ : state) {
+        window.Image23Click();
+        benchmark::DoNotOptimize(window.Image2->Picture().Graphic());
+    }
+}
+
 // The library alone: the same blue-green-red rows, quality 80, its default settings.
 void EncodeLibjpeg(benchmark::State& state) {
     const QImage& pixels = static_cast<const TBitmap*>(Shared().Adjusted.Graphic())->Image();
@@ -164,6 +209,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(11)
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("SaveAsPdfClick", SaveAsPdfClick)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(11)
+        ->ReportAggregatesOnly(true);
     // Interleaved, so that the load of a shared machine falls on both alike.
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -172,11 +221,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.Times.count("SaveAsPdf") && reporter.Times.count("EncodeLibjpeg"))
-        std::printf("SaveAsPdf / EncodeLibjpeg: %.3f in time, %.3f in processor time "
-                    "(goal: at most 1.1)\n",
-                    reporter.Times["SaveAsPdf"] / reporter.Times["EncodeLibjpeg"],
-                    reporter.CpuTimes["SaveAsPdf"] / reporter.CpuTimes["EncodeLibjpeg"]);
+    for (const char* name : {"SaveAsPdf", "SaveAsPdfClick"})
+        if (reporter.Times.count(name) && reporter.Times.count("EncodeLibjpeg"))
+            std::printf("%s / EncodeLibjpeg: %.3f in time, %.3f in processor time "
+                        "(goal: at most 1.1)\n",
+                        name, reporter.Times[name] / reporter.Times["EncodeLibjpeg"],
+                        reporter.CpuTimes[name] / reporter.CpuTimes["EncodeLibjpeg"]);
     benchmark::Shutdown();
     fs::remove(Shared().File);
     gFixture.reset();

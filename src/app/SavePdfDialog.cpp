@@ -36,6 +36,10 @@ QString TSaveDialogPDF::StartFolder() const {
     return InitialPictureFolder();
 }
 
+TSaveDialogPDF::~TSaveDialogPDF() {
+    delete FDialog.data();
+}
+
 void TSaveDialogPDF::SetUp(QFileDialog& dialog) const {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -49,13 +53,22 @@ void TSaveDialogPDF::SetUp(QFileDialog& dialog) const {
         types->setItemText(0, kFilterDescription);
     dialog.setDefaultSuffix(kDefaultSuffix);
     if (QWidget* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar"))) places->hide();
+}
+
+void TSaveDialogPDF::Prepare(QFileDialog& dialog) const {
     dialog.setDirectory(StartFolder());
     dialog.selectFile(QFileInfo(FFileName).fileName());
 }
 
 bool TSaveDialogPDF::Execute(QWidget* owner) {
-    QFileDialog dialog(owner);
-    SetUp(dialog);
+    if (FDialog && FDialog->parentWidget() != owner) delete FDialog.data();
+    if (!FDialog) {
+        FDialog = new QFileDialog(owner);
+        FDialog->setObjectName(QStringLiteral("SaveDialogPDF"));
+        SetUp(*FDialog);
+    }
+    QFileDialog& dialog = *FDialog;
+    Prepare(dialog);
     if (owner) dialog.move(owner->frameGeometry().topLeft() + kOffset);
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();

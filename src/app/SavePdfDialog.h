@@ -7,6 +7,7 @@
 // bar. It keeps its initial folder and file name between uses, as the window sets them.
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class QFileDialog;
@@ -14,6 +15,11 @@ class QWidget;
 
 class TSaveDialogPDF {
 public:
+    TSaveDialogPDF() = default;
+    ~TSaveDialogPDF();
+    TSaveDialogPDF(const TSaveDialogPDF&) = delete;
+    TSaveDialogPDF& operator=(const TSaveDialogPDF&) = delete;
+
     static const QString kTitle;
     static const QString kFilterDescription;
     static const QString kFilterPattern;
@@ -37,7 +43,7 @@ public:
 
     // Shows the dialog modally over owner, placed at the owner's outer top-left corner plus
     // kOffset. True when the user chose a file; FileName is then its full path. On cancel
-    // nothing changes.
+    // nothing changes. The dialog is made once, as a child of its owner, and kept.
     bool Execute(QWidget* owner);
 
     // The folder the dialog opens in for InitialDir.
@@ -45,7 +51,9 @@ public:
 
 private:
     void SetUp(QFileDialog& dialog) const;
+    void Prepare(QFileDialog& dialog) const;
 
+    QPointer<QFileDialog> FDialog;
     QString FInitialDir;
     QString FFileName;
 };
