@@ -30,8 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <jpeglib.h>
-
+#include "../LibjpegReference.h"
 #include "app/PdfCommands.h"
 #include "app/Principal.h"
 #include "controls/ImageAdapter.h"
@@ -152,47 +151,9 @@ void SaveAsPdfClick(benchmark::State& state) {
 // The library alone: the same blue-green-red rows, quality 80, its default settings.
 void EncodeLibjpeg(benchmark::State& state) {
     const QImage& pixels = static_cast<const TBitmap*>(Shared().Adjusted.Graphic())->Image();
-    for (auto _ : state) {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr err{};
-        info.err = jpeg_std_error(&err);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = static_cast<JDIMENSION>(pixels.width());
-        info.image_height = static_cast<JDIMENSION>(pixels.height());
-        info.input_components = 3;
-        info.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 80, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row =
-                const_cast<JSAMPROW>(pixels.constScanLine(static_cast<int>(info.next_scanline)));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        benchmark::DoNotOptimize(size);
-        std::free(out);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeWithLibjpeg(pixels, 80));
 }
-
-// Keeps the medians for the ratio printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    std::map<std::string, double> CpuTimes;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median") {
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                CpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 
+#include "../LibjpegReference.h"
 #include "graphics/JpegImage.h"
 
 namespace {
@@ -83,43 +84,9 @@ void EncodeTJPEGImage(benchmark::State& state) {
 }
 
 void EncodeLibjpeg(benchmark::State& state) {
-    for (auto _ : state) {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr err{};
-        info.err = jpeg_std_error(&err);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = gPixels.Width();
-        info.image_height = gPixels.Height();
-        info.input_components = 3;
-        info.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 80, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(gPixels.ScanLine(static_cast<int>(info.next_scanline)));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        benchmark::DoNotOptimize(size);
-        std::free(out);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeWithLibjpeg(gPixels.Image(), 80));
 }
-
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -4,13 +4,11 @@
 // user is told when something goes wrong.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <QTest>
 
 #include "../report/ReportTestSupport.h"
 #include "ConvertTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TestApplication.h"
 #include "app/PdfCommands.h"
 #include "app/ProgramStart.h"
@@ -147,18 +145,8 @@ TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
     QMessageBox::Icon kind = QMessageBox::NoIcon;
     AnswerMessage(&text, &kind);
     // Files may not grow past 512 bytes, as on a full disk.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &small);
-    FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    WithFileSizeLimit(512,
+                      [&] { FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf")); });
 
     EXPECT_TRUE(text.startsWith(QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre "
                                                "enregistr\u00E9.")

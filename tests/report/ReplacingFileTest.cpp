@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // EndDocument writes the whole file or nothing: a failed write leaves the earlier file of
 // that name as it was and no temporary file behind, and the report keeps its document.
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "../support/FileSizeLimit.h"
 #include "ReportFixture.h"
 #include "core/ReplacingFile.h"
 
@@ -50,25 +49,16 @@ TEST_F(AtomicWriteTest, DocumentWithoutPageFailsAndLeavesTheEarlierFile) {
 TEST_F(AtomicWriteTest, DiskThatFillsUpLeavesTheEarlierFile) {
     FReport.PrintPage(&FPage);
     // Files may not grow past 512 bytes, as on a full disk: the write fails midway.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &small);
     bool failed = false;
     std::string message;
-    try {
-        FReport.EndDocument();
-    } catch (const EStreamError& e) {
-        failed = true;
-        message = e.Message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    WithFileSizeLimit(512, [&] {
+        try {
+            FReport.EndDocument();
+        } catch (const EStreamError& e) {
+            failed = true;
+            message = e.Message();
+        }
+    });
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(message.rfind("Stream write error: " + FTarget.string() + ": ", 0), 0u) << message;
