@@ -50,34 +50,42 @@ struct TPane {
     }
 };
 
+// One slider moves by one step while the others stay where they are.
+enum TSlider { kBrightness, kContrast, kSaturation };
+
+void SetSlider(TImageColorizer& c, int slider, int value) {
+    switch (slider) {
+    case kBrightness: c.SetPicBrightness(value); break;
+    case kContrast: c.SetPicContrast(value); break;
+    default: c.SetPicSaturation(value); break;
+    }
+}
+
+// state.range(0): the slider; state.range(1): 1 when the two others stand at 30.
 void SliderStepToRepaintedPane(benchmark::State& state) {
     TPane pane;
+    const int slider = static_cast<int>(state.range(0));
+    if (state.range(1))
+        for (int other : {kBrightness, kContrast, kSaturation})
+            if (other != slider) SetSlider(pane.Colorizer, other, 30);
     int value = 0;
     for (auto _ : state) {
         value = value == 40 ? 41 : 40;
-        pane.Colorizer.SetPicBrightness(value);
+        SetSlider(pane.Colorizer, slider, value);
         pane.Colorizer.render(&pane.Surface);
         benchmark::DoNotOptimize(pane.Surface.constBits());
     }
     state.SetBytesProcessed(state.iterations() * Photo().Image().sizeInBytes());
 }
-BENCHMARK(SliderStepToRepaintedPane)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The three sliders together, as a reset after moving all of them does in one click.
-void SaturationStepToRepaintedPane(benchmark::State& state) {
-    TPane pane;
-    pane.Colorizer.SetPicBrightness(30);
-    pane.Colorizer.SetPicContrast(30);
-    int value = 0;
-    for (auto _ : state) {
-        value = value == -40 ? -41 : -40;
-        pane.Colorizer.SetPicSaturation(value);
-        pane.Colorizer.render(&pane.Surface);
-        benchmark::DoNotOptimize(pane.Surface.constBits());
-    }
-    state.SetBytesProcessed(state.iterations() * Photo().Image().sizeInBytes());
-}
-BENCHMARK(SaturationStepToRepaintedPane)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SliderStepToRepaintedPane)
+    ->ArgNames({"slider", "othersMoved"})
+    ->Args({kBrightness, 0})
+    ->Args({kContrast, 0})
+    ->Args({kSaturation, 0})
+    ->Args({kBrightness, 1})
+    ->Args({kSaturation, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void SliderStepPassOnly(benchmark::State& state) {
     TPane pane;
@@ -113,10 +121,9 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const char* name : {"SliderStepToRepaintedPane/real_time",
-                                 "SaturationStepToRepaintedPane/real_time",
-                                 "SliderStepPassOnly/real_time"})
-            Ratio(name, "ReferenceMemcpyPhoto/real_time");
+        for (const auto& [name, time] : FTimes)
+            if (name.rfind("Reference", 0) != 0)
+                Ratio(name, "ReferenceMemcpyPhoto/real_time");
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
@@ -101,7 +102,19 @@ bool TPictureOpenDialog::Execute() {
 
 void TPictureOpenDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
+    FPlacingMoves = 1;
     emit OnShow();
+}
+
+bool TPictureOpenDialog::event(QEvent* event) {
+    const bool result = QFileDialog::event(event);
+    // A window manager frames the dialog after it came up; once the dialog is active its
+    // frame is known, and the owner places the framed dialog again.
+    if (event->type() == QEvent::WindowActivate && FPlacingMoves > 0 && isVisible()) {
+        --FPlacingMoves;
+        emit OnShow();
+    }
+    return result;
 }
 
 void TPictureOpenDialog::ShowPreview(const QString& path) {

@@ -16,7 +16,8 @@ QString InitialPictureFolder();
 
 // The dialog that picks a picture file to open: Qt's own file dialog (so that its title,
 // filter and place are the program's), with a preview of the selected picture beside the
-// list. OnShow fires once the dialog has come up, for its owner to place it.
+// list. OnShow fires once the dialog has come up, for its owner to place it, and again
+// while the window manager frames it (the frame is known only then).
 class TPictureOpenDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -34,10 +35,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ShowPreview(const QString& path);
 
     TImageAdapter* FPreview = nullptr;
     QString FFileName;
+    // Moves still reported to the owner since the dialog came up.
+    int FPlacingMoves = 0;
 };

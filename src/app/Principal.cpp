@@ -386,8 +386,8 @@ void TPrincipalForm::OpenPictureFile(const QString& fileName) {
 }
 
 void TPrincipalForm::OpenDialog1Show() {
-    const QPoint outer = frameGeometry().topLeft();
-    OpenDialog1->move(outer.x() + 51, outer.y() + 40);
+    const QPoint target = frameGeometry().topLeft() + QPoint(51, 40);
+    if (OpenDialog1->frameGeometry().topLeft() != target) OpenDialog1->move(target);
 }
 
 void TPrincipalForm::TrackBarLUMINOSITEChange() {

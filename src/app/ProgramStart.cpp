@@ -50,7 +50,8 @@ int RunLumivel(int argc, char** argv) {
     RegisterProgramServices();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumivel"));
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    // The title the desktop shows for the program is its main window's, "LUMIVEL 1.2". No
+    // display name is set: Qt would append it to the titles of the open and save dialogs.
     InstallFrenchTranslation(app);
 
     TProgramWindows windows;

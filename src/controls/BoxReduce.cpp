@@ -3,24 +3,34 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
 
+// The output's pixels, taken once before the bands start: threads must not call the
+// image's own row access, which counts detaches.
+struct TTarget {
+    std::uint8_t* Bits;
+    qsizetype Stride;
+    int Width;
+};
+
 // Sum is the type of the column sums: 16 bits while a block's rows cannot overflow them,
 // which halves the memory the row additions touch and doubles their vector width.
 template <typename Sum>
-void ReduceRows(const QImage& bgr, int factorX, int factorY, QImage& out) {
+void ReduceRows(const QImage& bgr, int factorX, int factorY, const TTarget& out, int firstRow,
+                int endRow) {
     const int width = bgr.width();
     const int height = bgr.height();
-    const int outWidth = out.width();
-    const int outHeight = out.height();
+    const int outWidth = out.Width;
 
     // Column sums of the current block row, one per input byte: adding whole rows keeps the
     // inner loop a plain vectorisable byte-to-word addition.
     const std::size_t rowBytes = std::size_t(width) * 3;
     std::vector<Sum> columns(rowBytes);
-    for (int oy = 0; oy < outHeight; ++oy) {
+    for (int oy = firstRow; oy < endRow; ++oy) {
         const int top = oy * factorY;
         const int bottom = std::min(height, top + factorY);
         {
@@ -33,7 +43,7 @@ void ReduceRows(const QImage& bgr, int factorX, int factorY, QImage& out) {
             Sum* column = columns.data();
             for (std::size_t i = 0; i < rowBytes; ++i) column[i] = Sum(column[i] + row[i]);
         }
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
+        auto* target = reinterpret_cast<std::uint32_t*>(out.Bits + oy * out.Stride);
         const std::uint64_t rows = std::uint64_t(bottom - top);
         for (int ox = 0; ox < outWidth; ++ox) {
             const int left = ox * factorX;
@@ -54,6 +64,20 @@ void ReduceRows(const QImage& bgr, int factorX, int factorY, QImage& out) {
     }
 }
 
+// Output rows [firstRow, endRow) of the reduction.
+void ReduceBand(const QImage& bgr, int factorX, int factorY, const TTarget& out, int firstRow,
+                int endRow) {
+    // 255 * factorY fits 16 bits up to 257 rows a block, 32 bits always.
+    if (factorY <= 0xFFFF / 0xFF)
+        ReduceRows<std::uint16_t>(bgr, factorX, factorY, out, firstRow, endRow);
+    else
+        ReduceRows<std::uint32_t>(bgr, factorX, factorY, out, firstRow, endRow);
+}
+
+// Below this many input bytes one thread is quicker than starting others.
+constexpr qsizetype kBytesPerBand = 8 * 1024 * 1024;
+constexpr int kMaxBands = 4;
+
 } // namespace
 
 QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
@@ -64,10 +88,21 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
     const int outHeight = (bgr.height() + factorY - 1) / factorY;
     QImage out(outWidth, outHeight, QImage::Format_RGB32);
     if (out.isNull()) return out;
-    // 255 * factorY fits 16 bits up to 257 rows a block, 32 bits always.
-    if (factorY <= 0xFFFF / 0xFF)
-        ReduceRows<std::uint16_t>(bgr, factorX, factorY, out);
-    else
-        ReduceRows<std::uint32_t>(bgr, factorX, factorY, out);
+    const TTarget target{out.bits(), out.bytesPerLine(), outWidth};
+    // Large photos are reduced in bands of output rows on a few threads: each band reads
+    // its own input rows and writes its own output rows.
+    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = static_cast<int>(std::clamp<qsizetype>(
+        bgr.sizeInBytes() / kBytesPerBand, 1, std::min({kMaxBands, hardware, outHeight})));
+    if (bands == 1) {
+        ReduceBand(bgr, factorX, factorY, target, 0, outHeight);
+        return out;
+    }
+    std::vector<std::thread> workers;
+    for (int band = 1; band < bands; ++band)
+        workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY, std::cref(target),
+                             outHeight * band / bands, outHeight * (band + 1) / bands);
+    ReduceBand(bgr, factorX, factorY, target, 0, outHeight / bands);
+    for (std::thread& worker : workers) worker.join();
     return out;
 }

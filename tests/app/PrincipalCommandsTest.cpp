@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -55,8 +56,11 @@ void AnswerOpenDialog(TDialogSeen& seen, const QString& file) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(file);
-            QTest::qWait(600);
+            // As a user types the file's path into the name field.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(file);
+            QTest::qWait(50);
             seen.PreviewWidth = dialog->Preview()->Picture().Width();
             QMetaObject::invokeMethod(dialog, "accept");
         },
@@ -160,7 +164,7 @@ TEST(PrincipalOpen, InvalidPicturesLeaveTheLeftPaneEmptyWithoutAMessage) {
 
 TEST(PrincipalOpen, AFileThatCannotBeOpenedIsReportedWithItsText) {
     TShownPrincipal f;
-    const QString missing = QDir::temp().filePath(QStringLiteral("principal-missing-picture.jpg"));
+    const QString missing = TestFolder().filePath(QStringLiteral("missing-picture.jpg"));
     TBoxSeen box;
     AnswerBox(box, QMessageBox::Ok);
     f.Form->OpenPictureFile(missing);

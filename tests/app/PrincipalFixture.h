@@ -36,12 +36,21 @@ struct TPrincipalFixture {
     }
 };
 
-// A JPEG file of a gradient, under a name of this process.
+// A folder of this process for the tests' files: the open dialog lists it, and the shared
+// temporary folder can hold many files that change all the time.
+inline QDir TestFolder() {
+    static const QString path = [] {
+        const QString p = QDir::temp().filePath(
+            QStringLiteral("principal-tests-%1").arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(p);
+        return p;
+    }();
+    return QDir(path);
+}
+
+// A JPEG file of a gradient.
 inline QString GradientJpeg(int width, int height) {
-    const QString path = QDir::temp().filePath(QStringLiteral("principal-%1-%2x%3.jpg")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(width)
-                                                   .arg(height));
+    const QString path = TestFolder().filePath(QStringLiteral("gradient-%1x%2.jpg").arg(width).arg(height));
     TBitmap bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -54,10 +63,9 @@ inline QString GradientJpeg(int width, int height) {
     return path;
 }
 
-// A file with the given bytes, under a name of this process.
+// A file with the given bytes.
 inline QString FileWith(const QString& name, const std::string& bytes) {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("principal-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
+    const QString path = TestFolder().filePath(name);
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
     return path;
 }

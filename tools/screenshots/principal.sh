@@ -66,8 +66,24 @@ moved_sliders() {
 
 nothing() { :; }
 
-export -f shoot_main_window drag_slider moved_sliders nothing main_window shoot_main
-export build
+# Clicks " Ouvrir ", types the photo's path into the dialog's name field (the preview
+# follows), shoots the screen with the dialog over the window, then cancels.
+open_dialog() {
+    local id
+    id=$(main_window)
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + 369 + 16)) $((Y + 26 + 16)) click 1
+    sleep 1.5
+    xdotool type --delay 5 "$photo"
+    sleep 1
+    import -window root "$out/principal-open-dialog.png"
+    xdotool key Escape
+}
+
+export -f shoot_main_window drag_slider moved_sliders nothing open_dialog main_window shoot_main
+export build photo out
 with_desktop bash -c "shoot_main_window '$photo' '$out/principal-photo.png' moved_sliders"
 with_desktop bash -c "shoot_main_window '$metafile' '$out/principal-emf.png' nothing"
-echo "principal: $out/principal-photo.png $out/principal-emf.png"
+with_desktop bash -c "shoot_main_window '$photo' '$out/principal-after-dialog.png' open_dialog"
+rm -f "$out/principal-after-dialog.png"
+echo "principal: $out/principal-photo.png $out/principal-emf.png $out/principal-open-dialog.png"

@@ -49,3 +49,21 @@ TEST(BoxReduceBgr, KeepsExtremeValuesExact) {
     ASSERT_EQ(reduced.size(), QSize(1, 1));
     EXPECT_EQ(reduced.pixel(0, 0), qRgb(255, 255, 255));
 }
+
+TEST(BoxReduceBgr, LargePhotosReducedInBandsMatchThePlainRule) {
+    // 4400 x 2000 x 3 bytes: large enough to be reduced on several threads; tall blocks
+    // (300 rows) use the wider sums.
+    std::mt19937 random(11);
+    QImage bgr(4400, 2000, QImage::Format_BGR888);
+    for (int y = 0; y < bgr.height(); ++y)
+        for (int x = 0; x < bgr.width() * 3; ++x) bgr.scanLine(y)[x] = uchar(random());
+    for (const auto& [fx, fy] : {std::pair{14, 9}, std::pair{20, 300}}) {
+        const QImage reduced = BoxReduceBgr(bgr, fx, fy);
+        for (int oy = 0; oy < reduced.height(); oy += std::max(1, reduced.height() / 37))
+            for (int ox = 0; ox < reduced.width(); ox += 29)
+                ASSERT_EQ(reduced.pixel(ox, oy), ReferencePixel(bgr, fx, fy, ox, oy))
+                    << fx << "x" << fy << " at " << ox << "," << oy;
+        const int last = reduced.height() - 1;
+        ASSERT_EQ(reduced.pixel(0, last), ReferencePixel(bgr, fx, fy, 0, last)) << fx << "x" << fy;
+    }
+}
