@@ -24,6 +24,7 @@
 #include "app/ProgramStart.h"
 #include "controls/ExTrackBar.h"
 #include "controls/HHComp.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 #include "controls/TitleBar.h"
@@ -98,6 +99,7 @@ TPrincipalForm::TPrincipalForm(QWidget* parent) : QWidget(parent) {
     // Closing the main window ends the program. Qt draws every window double-buffered.
     setAttribute(Qt::WA_QuitOnClose, true);
     setAcceptDrops(true);
+    SetHelpContext(this, hcPrincipal); // F1 opens the main window's page
     OnTerminate = [] { QCoreApplication::quit(); };
 
     // Siblings made later lie above: the band first, the panel above it, then the rest.

@@ -13,6 +13,7 @@
 #include "app/Decorations.h"
 #include "app/PictureButton.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 
 TEST(PrincipalLayout, EveryComponentLiesAtItsPlaceWithItsSize) {
@@ -55,6 +56,7 @@ TEST(PrincipalLayout, EveryComponentLiesAtItsPlaceWithItsSize) {
         EXPECT_EQ(f.Child<QLabel>(l.Name)->text(), l.Text);
     }
     EXPECT_EQ(f.Form->size(), QSize(770, 568));
+    EXPECT_EQ(HelpContextOf(f.Form.get()), hcPrincipal);
     EXPECT_TRUE(f.Form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(f.Form->Image1->Center());
     EXPECT_TRUE(f.Form->Image1->Proportional());
