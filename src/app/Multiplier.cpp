@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 
@@ -107,6 +108,8 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBox1->setWidgetResizable(true);
+    // A right-click on the scroll bar closes the window too, as anywhere else on it.
+    ScrollBox1->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     SetBackground(ScrollBox1, kBackground);
     FThumbnailArea = new QWidget;
     FThumbnailArea->setObjectName(QStringLiteral("ScrollBox1Area"));

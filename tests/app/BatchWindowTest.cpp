@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "BatchTestSupport.h"
 #include "TestApplication.h"
@@ -251,16 +252,20 @@ TEST_F(BatchWindow, ClickOnAThumbnailShowsItSetsTheSliderTo80AndFillsTheInformat
     EXPECT_EQ(Info.LabelNOM->text(), QStringLiteral("a.png"));
 }
 
-TEST_F(BatchWindow, RightClickOnAThumbnailClosesTheWindow) {
-    MakePictures(1);
+TEST_F(BatchWindow, RightClickAnywhereClosesTheWindowAndKeepsTheThumbnails) {
+    MakePictures(30);
     ChooseFolder(Form, Dir.Path());
-    TThumbnail* thumbnail = Form.Thumbnails()[0];
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
-                            thumbnail->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(thumbnail, &event);
-    EXPECT_FALSE(Form.isVisible());
+    ASSERT_TRUE(Form.ScrollBox1->verticalScrollBar()->isVisible());
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             Form.Thumbnails()[0], Form.ScrollBox1->verticalScrollBar(), Form.Image1,
+             Form.TrackBarSCALER, Form.LabelSCALER}) {
+        Form.show();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        EXPECT_FALSE(Form.isVisible()) << target->objectName().toStdString();
+    }
     EXPECT_EQ(Form.EPathSource->text(), QString());
-    EXPECT_EQ(Form.Thumbnails().size(), 1u);
+    EXPECT_EQ(Form.Thumbnails().size(), 30u);
 }
 
 TEST_F(BatchWindow, InformerShowsTheLastClickedFileEachTime) {
