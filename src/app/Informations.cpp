@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include "app/Fonts.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Graphic.h"
 
@@ -88,6 +89,7 @@ QLabel* NewPanelLabel(QWidget* panel, const QString& name, const QString& captio
 TInformationForm::TInformationForm(QWidget* parent)
     : TSecondaryForm(parent, QStringLiteral("InformationForm"), kClientWidth, kClientHeight,
                      QColor(94, 26, 31)) {
+    SetHelpContext(this, hcInformations);
     Image1 = new TImageAdapter(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 297, 297);

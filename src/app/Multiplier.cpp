@@ -23,6 +23,7 @@
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 
 // Outside any namespace, as Qt's resource macro requires.
@@ -99,6 +100,7 @@ TMultipleForm::TMultipleForm(QWidget* parent)
                      kBackground),
       FLayout(std::make_unique<TBatchLayout>()) {
     InitBatchIcons();
+    SetHelpContext(this, hcMultiplier);
     setFont(MsSansSerifFont(11));
 
     ScrollBox1 = new QScrollArea(this);

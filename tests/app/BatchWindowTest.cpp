@@ -22,6 +22,7 @@
 #include "app/ProgramForms.h"
 #include "app/export/PictureExport.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Picture.h"
 
@@ -83,6 +84,7 @@ TEST_F(BatchWindow, ComponentsSitAtTheirPlacesWithTheirSettings) {
         EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
     }
     EXPECT_EQ(Form.size(), QSize(684, 452));
+    EXPECT_EQ(HelpContextOf(&Form), hcMultiplier);
     EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(94, 26, 31));
     EXPECT_EQ(Form.ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(94, 26, 31));
     EXPECT_EQ(Form.ScrollBox1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -11,6 +11,7 @@
 #include "BatchTestSupport.h"
 #include "TestApplication.h"
 #include "app/Informations.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Bitmap.h"
 
@@ -18,6 +19,7 @@ TEST(InformationWindow, LabelsSitInThePanelWithTheirCaptionsAndFirstTexts) {
     TestApplication();
     TInformationForm form;
     EXPECT_EQ(form.size(), QSize(313, 452));
+    EXPECT_EQ(HelpContextOf(&form), hcInformations);
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(94, 26, 31));
     EXPECT_EQ(form.Image1->geometry(), QRect(8, 8, 297, 297));
     EXPECT_TRUE(form.Image1->Center());
