@@ -441,3 +441,44 @@ TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
     EXPECT_FALSE(after.Came);
     EXPECT_EQ(ReadFileBytes(pdf), "earlier");
 }
+
+TEST_F(BatchWindow, ANewFolderACloseOrAClearCancelsTheThumbnailsStillPending) {
+    TTempDir big("batch-big");
+    for (int i = 0; i < 60; ++i)
+        WritePicture(big / Numbered("p", i, ".png"), 1200, 900, Colour(i));
+    MakePictures(2);
+    const QString bigFolder = QString::fromStdString(big.Path().string());
+
+    // A new folder: only its own thumbnails are drawn.
+    Form.OpenFolder(bigFolder);
+    ASSERT_GT(Form.PendingThumbnails(), 0);
+    Form.OpenFolder(QString::fromStdString(Dir.Path().string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.PendingThumbnails() == 0; }, 20000));
+    ASSERT_EQ(Form.Thumbnails().size(), 2u);
+    EXPECT_EQ(Form.Thumbnails()[1]->State(), TThumbnailState::tsReady);
+
+    // Closing stops them; showing again finishes them.
+    Form.OpenFolder(bigFolder);
+    Form.PopupMenu1Popup();
+    QTest::qWait(300);
+    const int pending = Form.PendingThumbnails();
+    EXPECT_GT(pending, 0);
+    QTest::qWait(300);
+    EXPECT_EQ(Form.PendingThumbnails(), pending);
+    Form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.PendingThumbnails() == 0; }, 30000));
+    EXPECT_EQ(Form.Thumbnails().size(), 60u);
+
+    // A clear drops them.
+    Form.OpenFolder(bigFolder);
+    Form.Image8Click();
+    QTest::qWait(300);
+    EXPECT_TRUE(Form.Thumbnails().empty());
+}
+
+TEST_F(BatchWindow, RootFolderGivesAVisibleFileName) {
+    Form.EPathSource->setText(QStringLiteral("/"));
+    EXPECT_EQ(Form.PdfFileName(), QStringLiteral("racine.pdf"));
+    Form.EPathSource->setText(QStringLiteral("/photos/Plage"));
+    EXPECT_EQ(Form.PdfFileName(), QStringLiteral("Plage.pdf"));
+}
