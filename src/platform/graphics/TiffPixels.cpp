@@ -109,6 +109,15 @@ void TPixelWriter::Write(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
         for (std::uint32_t i = 0; i < count; ++i) line[x0 + i] = std::uint8_t(v[i * spp]);
         break;
     case QImage::Format_BGR888:
+        if (FModel.Kind == TColourKind::Rgb) {
+            std::uint8_t* p = line + 3 * std::size_t(x0);
+            for (std::uint32_t i = 0; i < count; ++i, p += 3, v += spp) {
+                p[0] = std::uint8_t(v[2]);
+                p[1] = std::uint8_t(v[1]);
+                p[2] = std::uint8_t(v[0]);
+            }
+            break;
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
             const QRgb c = Colour(v + i * spp);
             std::uint8_t* p = line + 3 * std::size_t(x0 + i);

@@ -106,6 +106,8 @@ public:
             FTable.resize(std::size_t(1) << layout.Bits);
             for (std::size_t v = 0; v < FTable.size(); ++v) FTable[v] = ScaleSample(v, layout.Bits, FTop);
         }
+        FPlain = layout.Kind == TSampleKind::Unsigned && layout.SignedChannels == 0 && layout.RawChannels == 0 &&
+                 !layout.Wide;
     }
 
     // count samples of one row, the first of channel `channel`; consecutive samples step
@@ -114,10 +116,24 @@ public:
     void Unpack(const std::uint8_t* row, std::size_t count, int channel, bool stepChannels, std::uint16_t* out,
                 std::size_t stride) {
         const int spp = FLayout.Samples, bits = FLayout.Bits;
+        if (FPlain && bits == 8) { // the common case, without a lookup
+            for (std::size_t i = 0; i < count; ++i) out[i * stride] = row[i];
+            return;
+        }
+        if (FPlain && bits == 16) {
+            for (std::size_t i = 0; i < count; ++i) {
+                std::uint16_t v;
+                std::memcpy(&v, row + 2 * i, 2);
+                out[i * stride] = FTable[v];
+            }
+            return;
+        }
         const std::uint64_t high = bits == 64 ? std::uint64_t(1) << 63 : std::uint64_t(1) << (bits - 1);
         const bool allSigned = FLayout.Kind == TSampleKind::Signed;
+        int next = channel;
         ForEachRaw(row, count, bits, [&](std::size_t i, std::uint64_t v) {
-            const int c = stepChannels ? int((std::size_t(channel) + i) % std::size_t(spp)) : channel;
+            const int c = next;
+            if (stepChannels && ++next == spp) next = 0;
             std::uint16_t& o = out[i * stride];
             if (FLayout.RawChannels >> c & 1) {
                 o = std::uint16_t(v);
@@ -144,6 +160,7 @@ private:
     std::vector<TFloatRange> FRanges;
     std::vector<TFloatExtent>* FExtents;
     std::uint32_t FTop;
+    bool FPlain = false; // unsigned samples, all scaled to 8 bits
     std::vector<std::uint16_t> FTable; // scaled values of narrow integer samples
 };
 
