@@ -417,6 +417,34 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
     }
 }
 
+// Tile sizes from a header that would need far more memory than the picture are refused
+// before anything is allocated.
+TEST_F(TiffLayouts, TilesFarLargerThanThePictureAreRefusedBeforeAllocation) {
+    const TCase c{.Name = "huge-tiles", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 4,
+                  .Tiled = true, .Extra = EXTRASAMPLE_UNASSALPHA};
+    std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(Fixture(c).string());
+    // The tile width and length entries (tags 322 and 323, short or long) become 4096: a
+    // tile of 128 MiB for a picture of 3 KiB.
+    const std::uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t(bytes[7]) << 24;
+    const unsigned entries = bytes[ifd] | bytes[ifd + 1] << 8;
+    int patched = 0;
+    for (unsigned i = 0; i < entries; ++i) {
+        std::uint8_t* e = &bytes[ifd + 2 + 12 * i];
+        const unsigned tag = e[0] | e[1] << 8;
+        if (tag != 322 && tag != 323) continue;
+        std::memset(e + 8, 0, 4);
+        e[9] = 0x10; // 4096, little-endian, whether short or long
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    try {
+        ReadTiffPicture(bytes.data(), bytes.size());
+        ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "TIFF error: Strip or tile too large");
+    }
+}
+
 // Layouts still refused say what they are.
 TEST_F(TiffLayouts, RefusedLayoutsAreNamedInTheMessage) {
     const struct {

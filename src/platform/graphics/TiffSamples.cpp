@@ -16,6 +16,7 @@ namespace {
 
 // The largest strip or tile buffer, the same bound libtiff is given for its own buffers.
 constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kReaderMaxPixels) * 8;
+constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message, const char* fallback) {
     throw EInvalidGraphic(std::string("TIFF error: ") + (message && message[0] ? message : fallback));
@@ -243,6 +244,10 @@ void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message, co
     const tmsize_t libtiffBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (libtiffBytes <= 0 || std::uint64_t(libtiffBytes) < blockBytes) Fail(message, "Bad strip or tile size");
     if (std::uint64_t(planes) * blockBytes > kMaxBlockBytes) Fail(nullptr, "Strip or tile too large");
+    // A header can ask for tiles far larger than the picture, which a tiny file would make
+    // us allocate: past 64 MiB, a block may not be more than twice the picture's own bytes.
+    const std::uint64_t pictureBytes = RowBytes(std::uint64_t(width) * std::uint64_t(sppInPlane), layout.Bits) * height;
+    if (blockBytes > kMinBlockLimit && blockBytes / 2 > pictureBytes) Fail(nullptr, "Strip or tile too large");
 
     std::vector<std::vector<std::uint8_t>> blocks;
     blocks.resize(std::size_t(planes));
