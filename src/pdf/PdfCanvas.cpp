@@ -19,6 +19,11 @@ bool HasKey(const TPdfDictionary* dictionary, const std::string& key) {
 
 } // namespace
 
+// The error messages of the canvas are kept exactly as callers and files compare them, odd
+// wording included: SetFontSize fails with "SetCharSpace --invalid font size", the scaling
+// and leading setters speak of a font size too, and GetDoc says "documant". Do not correct
+// them.
+
 // ---- TPdfCanvasAttribute ----
 
 void TPdfCanvasAttribute::SetWordSpace(float value) {
