@@ -317,6 +317,49 @@ TEST(JpegImage, ExifOrientationShowsThePictureUprightAndSavesItUpright) {
     EXPECT_EQ(SavedBytes(jpeg), upright);
 }
 
+// Every EXIF orientation, each against where its definition puts the stored corners: the
+// tag names the sides of the upright picture on which the stored first row and first
+// column lie (6: first row on the right, first column at the top).
+TEST(JpegImage, AllEightExifOrientationsComeOutUpright) {
+    // Stored 32 x 16: red top left, green top right, blue bottom left, yellow bottom right.
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+               yellow = qRgb(255, 255, 0);
+    TBitmap stored(32, 16);
+    QPainter painter(&stored.Image());
+    painter.fillRect(0, 0, 16, 8, QColor(red));
+    painter.fillRect(16, 0, 16, 8, QColor(green));
+    painter.fillRect(0, 8, 16, 8, QColor(blue));
+    painter.fillRect(16, 8, 16, 8, QColor(yellow));
+    painter.end();
+    TJPEGImage plain;
+    plain.Assign(stored);
+    plain.SetCompressionQuality(95);
+
+    const struct {
+        int Orientation;
+        QRgb TopLeft, TopRight, BottomLeft, BottomRight; // of the upright picture
+    } cases[] = {
+        {1, red, green, blue, yellow},   {2, green, red, yellow, blue},
+        {3, yellow, blue, green, red},   {4, blue, yellow, red, green},
+        {5, red, blue, green, yellow},   {6, blue, red, yellow, green},
+        {7, yellow, green, blue, red},   {8, green, yellow, red, blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Orientation);
+        const Bytes file = WithOrientation(plain.Data(), c.Orientation);
+        TJPEGImage jpeg;
+        jpeg.LoadFromData(file.data(), file.size());
+        const bool sideways = c.Orientation >= 5;
+        ASSERT_EQ(jpeg.Width(), sideways ? 16 : 32);
+        ASSERT_EQ(jpeg.Height(), sideways ? 32 : 16);
+        const int w = jpeg.Width(), h = jpeg.Height();
+        EXPECT_TRUE(Near(PixelAt(jpeg, w / 4, h / 4), c.TopLeft, 24));
+        EXPECT_TRUE(Near(PixelAt(jpeg, w * 3 / 4, h / 4), c.TopRight, 24));
+        EXPECT_TRUE(Near(PixelAt(jpeg, w / 4, h * 3 / 4), c.BottomLeft, 24));
+        EXPECT_TRUE(Near(PixelAt(jpeg, w * 3 / 4, h * 3 / 4), c.BottomRight, 24));
+    }
+}
+
 TEST(JpegImage, CmykComesOutInRgbWithAndWithoutAdobesInversion) {
     // Pure cyan: plain CMYK writes 255, 0, 0, 0; Adobe's inverted CMYK writes 0, 255, 255, 255.
     const struct {
