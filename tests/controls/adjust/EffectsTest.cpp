@@ -328,7 +328,6 @@ TEST(Effects, GaussianBlurRunsOnePassMoreThanItsValue) {
     c.Load(source);
     c.effects.SetPicGaussianBlur(1);
     TBitmap want = source;
-    SplitBlurBitmap(want, 3);
-    SplitBlurBitmap(want, 3);
+    GaussianBlurBitmap(want, 2); // the blur itself is checked against the rule in FilterTest
     EXPECT_TRUE(SamePixels(*c.effects.FilterCache(), want));
 }

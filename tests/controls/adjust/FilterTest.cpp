@@ -214,13 +214,15 @@ TEST(SplitBlur, MatchesTheRuleReadPixelByPixel) {
         }
 }
 
+// Each pass is a split blur of distance 3, compared with the rule read pixel by pixel.
 TEST(GaussianBlur, IsSplitBlursOfDistanceThree) {
-    TBitmap want = RandomBitmap(30, 20, 2);
-    TBitmap got = want;
-    SplitBlurBitmap(want, 3);
-    SplitBlurBitmap(want, 3);
-    GaussianBlurBitmap(got, 2);
-    EXPECT_TRUE(SamePixels(got, want));
+    for (int passes : {1, 2, 3}) {
+        TBitmap want = RandomBitmap(30, 20, 2 + passes);
+        TBitmap got = want;
+        for (int i = 0; i < passes; ++i) LiteralSplitBlur(want, 3);
+        GaussianBlurBitmap(got, passes);
+        EXPECT_TRUE(SamePixels(got, want)) << passes << " passes";
+    }
 }
 
 TEST(AntiAlias, MatchesTheRuleAndKeepsTheBorder) {
