@@ -3,6 +3,7 @@
 // sample loads upright with ImageMagick's size and colours (GraphicsMagick's where
 // ImageMagick misreads the file), the few we refuse fail with the invalid-picture error,
 // and every bad sample fails with that error or loads and draws.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,8 @@ struct TFormat {
     std::string Options;   // ImageMagick options that give the picture as we show it
     int Tolerance;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TFormat& c, std::ostream* out) { *out << c.Folder; }
 
 // PNG: ImageMagick alone turns files marked linear (gAMA 1.0) into sRGB; like other gamma
 // values, we leave the samples as stored. GIF: the first frame placed on the screen.

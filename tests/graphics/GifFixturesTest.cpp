@@ -2,6 +2,7 @@
 // The GIF reader on pictures built here byte by byte: a first frame smaller than the screen
 // (the rest of the screen white), LZW data of minimum code sizes up to 11, and a table
 // filled to its last code; each frame compared over white with ImageMagick's reading.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,6 +88,8 @@ struct TGifCase {
     int Transparent = -1;   // transparent index
     int Background = 0;     // background index (black in every map)
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TGifCase& c, std::ostream* out) { *out << c.Name; }
 
 std::vector<unsigned> FramePixels(const TGifCase& c) {
     std::vector<unsigned> pixels;

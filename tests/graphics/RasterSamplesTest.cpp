@@ -2,6 +2,7 @@
 // Every BMP, Targa and PCX sample of the shared collection, valid and bad, through our
 // readers. Valid samples are compared pixel by pixel with an independent decoder
 // (ImageMagick, or GraphicsMagick where ImageMagick is known to misread a variant).
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,6 +49,8 @@ struct TValidCase {
     int Tolerance = 0;
     int Bits[4] = {8, 8, 8, 8}; // channel depths compared (the reference rounds them down)
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TValidCase& c, std::ostream* out) { *out << c.File; }
 
 // Expected outcome of each valid sample. Where the reference is not ImageMagick on the
 // file itself, the reason is given.

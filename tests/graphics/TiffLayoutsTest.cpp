@@ -3,6 +3,7 @@
 // (any width of unsigned, signed and floating-point samples, contiguous and planar, strips
 // and tiles, either byte order, palettes, CMYK, alpha), compared pixel for pixel over white
 // with the values written, scaled to 8 bits; most of them also with ImageMagick's reading.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +52,8 @@ struct TCase {
     std::uint16_t Compression = COMPRESSION_NONE;
     int Inks = 0; // separated pictures: the number of inks of a multi-ink set
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TCase& c, std::ostream* out) { *out << c.Name; }
 
 int Colours(const TCase& c) { return c.Samples - (c.Extra >= 0 ? 1 : 0); }
 

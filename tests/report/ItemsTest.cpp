@@ -2,6 +2,7 @@
 // Picture items: the fitting of the single-picture layout (exact matrices, and where
 // real readers show the picture), shared and per-page image names, clipped placement,
 // the items that print nothing, and the picture setters.
+#include <ostream>
 #include <set>
 
 #include "ReportFixture.h"
@@ -21,6 +22,8 @@ struct TFitCase {
     std::string Matrix;
     TRect OnPage; // where the picture shows, y down from the page's top
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TFitCase& c, std::ostream* out) { *out << c.PictureWidth << "x" << c.PictureHeight; }
 
 class SinglePictureLayout : public ReportFixture, public ::testing::WithParamInterface<TFitCase> {};
 

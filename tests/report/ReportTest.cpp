@@ -2,6 +2,7 @@
 // The report: its properties and their freezing while it prints, the catalog and
 // information dictionary it writes, and the document's life from BeginDocument to
 // EndDocument.
+#include <ostream>
 #include "ReportFixture.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct TCatalogCase {
     std::string Info;
     int InfoNumber;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const TCatalogCase& c, std::ostream* out) { *out << c.Name; }
 
 class ReportDictionaries : public ReportFixture,
                            public ::testing::WithParamInterface<TCatalogCase> {};
