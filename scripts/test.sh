@@ -13,6 +13,24 @@ run_with_display() {
     if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; else "$@"; fi
 }
 
+# The shared sample pictures beside the clone: required when the folder is there (a test
+# that misses one fails); otherwise the tests that need them are counted and named below.
+samples="$(cd .. && pwd)/shared/samples"
+if [ -d "$samples" ]; then
+    export LUMIVEL_REQUIRE_SAMPLES=1
+else
+    export LUMIVEL_SKIPPED_SAMPLES_LOG
+    LUMIVEL_SKIPPED_SAMPLES_LOG=$(mktemp)
+fi
+# One line at the end, whatever the outcome.
+report_missing_samples() {
+    [ -n "${LUMIVEL_SKIPPED_SAMPLES_LOG:-}" ] || return 0
+    echo "== The shared samples are missing ($samples):" \
+        "$(sort -u "$LUMIVEL_SKIPPED_SAMPLES_LOG" | wc -l) tests did not run"
+    rm -f "$LUMIVEL_SKIPPED_SAMPLES_LOG"
+}
+trap report_missing_samples EXIT
+
 echo "== Tests (release)"
 run_with_display ctest --preset release -j "$jobs"
 

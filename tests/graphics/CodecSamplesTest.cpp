@@ -19,6 +19,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/JpegImage.h"
 #include "graphics/PictureFormats.h"
+#include "Samples.h"
 
 namespace fs = std::filesystem;
 using codectest::Decode;
@@ -101,7 +102,7 @@ QImage PixelsOf(const TGraphic& graphic) {
 class CodecSamples : public testing::TestWithParam<TFormat> {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(kSamples)) GTEST_SKIP() << "no samples at " << kSamples;
+        NEED_SAMPLES(kSamples);
         ASSERT_TRUE(fs::exists(kConvert)) << "ImageMagick's convert is needed";
         ASSERT_TRUE(fs::exists("/usr/bin/gm")) << "GraphicsMagick's gm is needed";
         RegisterStandardPictureFormats();
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CodecSamples, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<TFormat>& info) { return info.param.Folder; });
 
 TEST(CodecSamplesPhotos, LargePhotographsLoadWithTheirExactPixels) {
-    if (!fs::is_directory(kSamples)) GTEST_SKIP() << "no samples at " << kSamples;
+    NEED_SAMPLES(kSamples);
     RegisterStandardPictureFormats();
     int count = 0;
     for (const fs::path& path : Files(kSamples / "photos")) {
@@ -196,7 +197,7 @@ struct TKindCase {
 };
 
 TEST(CodecSamplesKinds, PalettesAndAlphaAreKept) {
-    if (!fs::is_directory(kSamples)) GTEST_SKIP() << "no samples at " << kSamples;
+    NEED_SAMPLES(kSamples);
     RegisterStandardPictureFormats();
     const TKindCase cases[] = {
         {"png/valid/basn3p08.png", TPixelFormat::pf8bit, false},

@@ -3,6 +3,7 @@
 
 #include "LayeredSupport.h"
 #include "graphics/PictureFormats.h"
+#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -11,7 +12,7 @@ TEST(LayeredFormats, AreRegisteredByExtensionWithoutRegardToCase) {
     for (const char* ext : {"psd", "PSD", ".Psd", "psp", "PSP", "pspimage", "PspImage", "pcd", ".PCD"})
         EXPECT_NE(FindPictureFormat(ext), nullptr) << ext;
     auto dir = SamplesDir();
-    if (dir.empty()) GTEST_SKIP() << "no shared samples";
+    if (dir.empty()) SAMPLES_MISSING("MANIFEST.tsv");
     struct TCase {
         const char* Sample;
         const char* CopyAs;

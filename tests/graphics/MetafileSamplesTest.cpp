@@ -17,6 +17,7 @@
 #include "MetafileTestSupport.h"
 #include "graphics/Metafile.h"
 #include "graphics/PictureFormats.h"
+#include "Samples.h"
 
 namespace fs = std::filesystem;
 
@@ -164,7 +165,7 @@ constexpr double kFormulaTolerance = 0.15;
 } // namespace
 
 TEST(MetafileSamples, EveryValidSampleLoadsThroughTheRegistryWithItsSize) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << SamplesDir();
+    if (!HaveSamples()) SAMPLES_MISSING("emf and wmf");
     for (const TSample& s : kSamples) {
         SCOPED_TRACE(s.Name);
         std::unique_ptr<TGraphic> g;
@@ -183,7 +184,7 @@ TEST(MetafileSamples, EveryValidSampleLoadsThroughTheRegistryWithItsSize) {
 }
 
 TEST(MetafileSamples, EveryBadSampleFailsAsAnInvalidPictureOrPlaysWithoutHarm) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << SamplesDir();
+    if (!HaveSamples()) SAMPLES_MISSING("emf and wmf");
     int refused = 0, played = 0;
     for (const auto& entry : fs::directory_iterator(SamplesDir() + "/emf/bad")) {
         SCOPED_TRACE(entry.path().filename().string());
@@ -204,7 +205,7 @@ TEST(MetafileSamples, EveryBadSampleFailsAsAnInvalidPictureOrPlaysWithoutHarm) {
 }
 
 TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << SamplesDir();
+    if (!HaveSamples()) SAMPLES_MISSING("emf and wmf");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Left out: libemf2svg sets every coordinate to zero in Enterprise Architect's files
@@ -254,7 +255,7 @@ TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
 }
 
 TEST(MetafileSamples, WindowsRenderingsMatchLibwmf) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << SamplesDir();
+    if (!HaveSamples()) SAMPLES_MISSING("emf and wmf");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int compared = 0;

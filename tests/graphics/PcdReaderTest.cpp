@@ -5,6 +5,7 @@
 
 #include "LayeredSupport.h"
 #include "graphics/PcdReader.h"
+#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -22,7 +23,7 @@ std::vector<std::uint8_t> FirstValidSample() {
 
 TEST(PcdReader, SamplesLoadAtBaseSizeWithTheColoursImageMagickReads) {
     auto samples = Samples("pcd");
-    if (samples.empty()) GTEST_SKIP() << "no shared samples";
+    if (samples.empty()) SAMPLES_MISSING("pcd");
     for (const auto& s : samples) {
         SCOPED_TRACE(s.Name);
         ASSERT_TRUE(s.Valid);
@@ -38,7 +39,7 @@ TEST(PcdReader, SamplesLoadAtBaseSizeWithTheColoursImageMagickReads) {
 
 TEST(PcdReader, TurnsPortraitScansAsTheRotationBitsSay) {
     auto bytes = FirstValidSample();
-    if (bytes.empty()) GTEST_SKIP() << "no shared samples";
+    if (bytes.empty()) SAMPLES_MISSING("pcd");
     QImage upright = Decode(ReadPcdPicture, bytes);
     for (int turns : {1, 2, 3}) {
         SCOPED_TRACE(turns);
@@ -61,7 +62,7 @@ TEST(PcdReader, TurnsPortraitScansAsTheRotationBitsSay) {
 
 TEST(PcdReader, RefusesOtherFilesAndTruncatedOnes) {
     auto bytes = FirstValidSample();
-    if (bytes.empty()) GTEST_SKIP() << "no shared samples";
+    if (bytes.empty()) SAMPLES_MISSING("pcd");
     auto truncated = bytes;
     truncated.resize(0x30000 + 768 * 512 * 3 / 2 - 1);
     EXPECT_THROW(ReadPcdPicture(truncated.data(), truncated.size()), EInvalidGraphic);

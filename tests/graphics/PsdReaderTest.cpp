@@ -8,6 +8,7 @@
 #include "LayeredSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PsdReader.h"
+#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -110,7 +111,7 @@ std::size_t CompressionOffset(const std::vector<std::uint8_t>& d) {
 
 TEST(PsdReader, SamplesLoadWithTheirSizeAndTheColoursImageMagickReads) {
     auto samples = Samples("psd");
-    if (samples.empty()) GTEST_SKIP() << "no shared samples";
+    if (samples.empty()) SAMPLES_MISSING("psd");
     int valid = 0;
     for (const auto& s : samples) {
         if (!s.Valid) continue;
@@ -135,7 +136,7 @@ TEST(PsdReader, SamplesLoadWithTheirSizeAndTheColoursImageMagickReads) {
 
 TEST(PsdReader, DamagedSamplesFailAsInvalidOrLoadWithinTheirSize) {
     auto samples = Samples("psd");
-    if (samples.empty()) GTEST_SKIP() << "no shared samples";
+    if (samples.empty()) SAMPLES_MISSING("psd");
     for (const auto& s : samples) {
         if (s.Valid) continue;
         SCOPED_TRACE(s.Name);

@@ -8,6 +8,7 @@
 #include "LayeredSupport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PspReader.h"
+#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -220,7 +221,7 @@ QImage Thumbnail(const std::vector<std::uint8_t>& bytes) {
 
 TEST(PspReader, SamplesLoadWithTheirSizeAndLookLikeTheirOwnPreview) {
     auto samples = Samples("psp");
-    if (samples.empty()) GTEST_SKIP() << "no shared samples";
+    if (samples.empty()) SAMPLES_MISSING("psp");
     for (const auto& s : samples) {
         SCOPED_TRACE(s.Name);
         ASSERT_TRUE(s.Valid);
@@ -240,7 +241,7 @@ TEST(PspReader, SamplesLoadWithTheirSizeAndLookLikeTheirOwnPreview) {
 
 TEST(PspReader, MergedLayersOfASampleMatchItsStoredComposite) {
     auto dir = SamplesDir();
-    if (dir.empty()) GTEST_SKIP() << "no shared samples";
+    if (dir.empty()) SAMPLES_MISSING("psp");
     auto bytes = ReadAll(dir / "psp/valid/Flag Before.pspimage");
     QImage composite = Decode(ReadPspPicture, bytes);
     // Renumbering the composite bank hides it, so the layers are merged instead.

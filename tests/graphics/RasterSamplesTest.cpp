@@ -13,6 +13,7 @@
 #include "graphics/BmpReader.h"
 #include "graphics/PcxReader.h"
 #include "graphics/TgaReader.h"
+#include "Samples.h"
 
 using namespace rastertest;
 namespace fs = std::filesystem;
@@ -258,7 +259,7 @@ class RasterValidSample : public testing::TestWithParam<TValidCase> {};
 TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
     const TValidCase& c = GetParam();
     const fs::path path = kSamples / c.File;
-    if (!fs::exists(path)) GTEST_SKIP() << "samples not present";
+    NEED_SAMPLES(path);
     const std::string format = path.extension().string().substr(1);
     const auto bytes = ReadAll(path);
     if (c.Reference == kRefused) {
@@ -296,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, RasterValidSample, testing::ValuesIn(kValid),
 // Each sample of the valid folders has its row above, so that a sample added later is
 // not left out silently.
 TEST(RasterSamples, EveryValidSampleHasAnExpectedOutcome) {
-    if (!fs::exists(kSamples / "bmp")) GTEST_SKIP() << "samples not present";
+    NEED_SAMPLES(kSamples / "bmp");
     std::set<std::string> listed;
     for (const auto& c : kValid) listed.insert(c.File);
     for (const char* format : {"bmp", "tga", "pcx"})
@@ -309,7 +310,7 @@ TEST(RasterSamples, EveryValidSampleHasAnExpectedOutcome) {
 // Bad samples: refused with the invalid-picture error, or (where only metadata is broken)
 // loaded whole. Either way the outcome is fixed here.
 TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
-    if (!fs::exists(kSamples / "bmp")) GTEST_SKIP() << "samples not present";
+    NEED_SAMPLES(kSamples / "bmp");
     const std::map<std::string, bool> loads = {
         {"bmp/bad/badbitcount.bmp", false},     {"bmp/bad/badbitssize.bmp", true},
         {"bmp/bad/baddens1.bmp", true},         {"bmp/bad/baddens2.bmp", true},
@@ -349,7 +350,7 @@ TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
 // Truncated and corrupted forms of every valid sample: the reader either refuses them
 // with the invalid-picture error or returns a whole bitmap.
 TEST(RasterSamples, DamagedCopiesOfEverySampleFailCleanly) {
-    if (!fs::exists(kSamples / "bmp")) GTEST_SKIP() << "samples not present";
+    NEED_SAMPLES(kSamples / "bmp");
     std::uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
     for (const auto& c : kValid) {

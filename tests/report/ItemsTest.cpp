@@ -9,6 +9,7 @@
 #include "core/Random.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PictureFormats.h"
+#include "Samples.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(ItemsTest, FailedConversionLeavesTheSharedNameFree) {
 
 TEST_F(ItemsTest, CmykJpegShowsItsColoursInReaders) {
     fs::path sample = fs::path(LUMIVEL_SAMPLES_DIR) / "jpg/valid/pil_sample_cmyk.jpg";
-    if (!fs::exists(sample)) GTEST_SKIP() << "no shared samples";
+    NEED_SAMPLES(sample);
     RegisterStandardPictureFormats();
     TSingleLayout layout;
     layout.Item.Picture()->LoadFromFile(sample.string());

@@ -13,6 +13,7 @@
 
 #include "ReportTestSupport.h"
 #include "report/PRItems.h"
+#include "Samples.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class SamplePictures : public ::testing::TestWithParam<std::string> {};
 // pictures are also rendered.
 TEST_P(SamplePictures, BecomeAPdfOrANamedRefusal) {
     fs::path folder = kSamples / GetParam();
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no shared samples";
+    NEED_SAMPLES(kSamples);
     std::vector<std::pair<fs::path, bool>> jobs;
     for (const char* kind : {"valid", "bad", ""}) {
         fs::path from = folder / kind;
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, SamplePictures,
                                            "tga", "tif", "emf", "wmf", "photos"));
 
 TEST(LumivelPdf, FolderOfSamplePhotosGivesOnePagePerPhoto) {
-    if (!fs::exists(kSamples / "photos")) GTEST_SKIP() << "no shared samples";
+    NEED_SAMPLES(kSamples / "photos");
     TTempDir dir("photos");
     fs::path folder = dir / "Photos";
     fs::create_directory(folder);
