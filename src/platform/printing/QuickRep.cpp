@@ -44,6 +44,7 @@ void TQuickRep::SetUpPrinter(QPrinter& printer) const {
     printer.setDocName(FReportTitle);
     printer.setCopyCount(PrinterSettings.Copies);
     printer.setDuplex(PrinterSettings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+    printer.setPaperSource(QPrinter::Auto);
     if (PrinterSettings.FirstPage > 0 || PrinterSettings.LastPage > 0) {
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(PrinterSettings.FirstPage, PrinterSettings.LastPage);
