@@ -2,6 +2,7 @@
 // The main window's print commands.
 #include "app/Principal.h"
 #include "app/PrintCommand.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 
@@ -10,7 +11,7 @@ void TPrincipalForm::Image14Click() {
     const TPicture& source = Image1->PictureOriginal();
     if (source.Empty()) return;
     if (ShowCenteredDialog(kPrintQuestion, QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                           QMessageBox::Yes | QMessageBox::No, hcImpression) != QMessageBox::Yes)
         return;
     PrintPicture(*this, source);
 }

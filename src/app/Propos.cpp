@@ -9,6 +9,7 @@
 #include "app/Principal.h"
 #include "app/ProgramForms.h"
 #include "app/TextFader.h"
+#include "controls/HelpContexts.h"
 #include "controls/TitleBar.h"
 
 // The about window's pictures live in the app library; a static library's resources are
@@ -87,6 +88,7 @@ TProposForm::TProposForm(QWidget* parent)
     : TSecondaryForm(parent, QStringLiteral("ProposForm"), kClientWidth, kClientHeight,
                      QColor(148, 39, 48)) {
     InitAboutPictures();
+    SetHelpContext(this, hcApropos);
     Titlebar2 = new TTitlebar(this);
     Titlebar2->SetVisible(false);
 

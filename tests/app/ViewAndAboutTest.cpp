@@ -19,6 +19,7 @@
 #include "app/TextFader.h"
 #include "app/Zooms.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 
@@ -84,6 +85,7 @@ TEST_F(ViewAndAboutTest, ZoomShowsACopyOfTheAdjustedPictureThatLaterChangesDoNot
     EXPECT_TRUE(View().Image1->Center());
     EXPECT_TRUE(View().Image1->Proportional());
     EXPECT_EQ(QColor(94, 26, 31), View().palette().color(QPalette::Window));
+    EXPECT_EQ(hcAgrandir, HelpContextOf(&View()));
 
     const TPicture source = SolidPicture(300, 200);
     Principal().Image1->SetPictureOriginal(&source);
@@ -122,6 +124,7 @@ TEST_F(ViewAndAboutTest, AboutWindowLaysOutItsParts) {
     About().ensurePolished();
     EXPECT_EQ(QSize(401, 236), About().size());
     EXPECT_EQ(QColor(148, 39, 48), About().palette().color(QPalette::Window));
+    EXPECT_EQ(hcApropos, HelpContextOf(&About()));
     struct TPart {
         QWidget* Widget;
         QRect Bounds;
