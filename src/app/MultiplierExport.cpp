@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The batch window's export: the question, the progress dialog, and the messages.
-#include <QApplication>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScreen>
 
 #include "app/CenteredDialog.h"
 #include "app/Multiplier.h"
@@ -13,6 +11,7 @@
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
 #include "controls/ExTrackBar.h"
+#include "core/AnsiText.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ QString UnreadableMessage(const QString& fileName) {
 QString FailureText(const std::exception& e) {
     const QByteArray bytes(e.what());
     if (QUtf8StringView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
-    return QString::fromLatin1(bytes);
+    return QString::fromStdString(AnsiToUtf8(e.what()));
 }
 
 QString PageText(int page, int count) {
