@@ -6,6 +6,10 @@
 // layout of the export library. The window owns one of these (a child object) and calls
 // it from the buttons' handlers.
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include <QObject>
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/PictureOpenDialog.h"
+#include "controls/HelpContexts.h"
 
 const QString TSaveDialogPDF::kTitle = QStringLiteral(" Exporter l' image en PDF");
 const QString TSaveDialogPDF::kFilterDescription =
@@ -65,6 +66,8 @@ bool TSaveDialogPDF::Execute(QWidget* owner) {
     if (!FDialog) {
         FDialog = new QFileDialog(owner);
         FDialog->setObjectName(QStringLiteral("SaveDialogPDF"));
+        // The main window's page tells about saving and exporting.
+        SetHelpContext(FDialog, hcPrincipal);
         SetUp(*FDialog);
     }
     QFileDialog& dialog = *FDialog;

@@ -17,6 +17,7 @@
 #include "TestApplication.h"
 #include "app/ProgramStart.h"
 #include "app/SavePdfDialog.h"
+#include "controls/HelpContexts.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ TEST_F(SaveDialogTest, ShowsTheTitleFilterAndProposedNameAtItsPlace) {
         EXPECT_EQ(d.nameFilters().size(), 1);
         EXPECT_TRUE(d.nameFilters().first().endsWith(QStringLiteral("(*.pdf)")));
         EXPECT_EQ(d.defaultSuffix(), QStringLiteral("pdf"));
+        EXPECT_EQ(HelpContextOf(&d), hcPrincipal);
         EXPECT_EQ(d.directory().absolutePath().toStdString(), FDir.Path().string());
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
                   QStringLiteral("plage.pdf"));
