@@ -325,10 +325,10 @@ TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf
     EXPECT_EQ(question.Text,
               QStringLiteral("Voulez-vous vraiment exporter la liste d' images ?           "));
     EXPECT_EQ(question.Icon, QMessageBox::Question);
-    // Centred on the screen (the box settles its size once shown, a few pixels off).
+    // Centred on the screen's available area (to the pixel, as halves round down).
     const QPoint offset = CentreOnScreen(question.Geometry);
-    EXPECT_LE(std::abs(offset.x()), 8);
-    EXPECT_LE(std::abs(offset.y()), 8);
+    EXPECT_LE(std::abs(offset.x()), 1);
+    EXPECT_LE(std::abs(offset.y()), 1);
     ASSERT_TRUE(done.Came);
     const std::string name = Dir.Path().filename().string() + ".pdf";
     EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
