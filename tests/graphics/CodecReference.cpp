@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "CodecReference.h"
+#include "RunProcess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,24 +12,13 @@ namespace codectest {
 
 namespace {
 
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
+// The words of a command line written without quotes ("/usr/bin/convert", "-coalesce").
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 } // namespace
-
-std::string Quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 QImage OverWhite(const QImage& image) {
     QImage out(image.size(), QImage::Format_RGB32);
@@ -55,11 +45,18 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 }
 
 TReference Decode(const std::string& program, const std::string& source, const std::string& options) {
-    const std::string command = program + " " + Quoted(source) + " " + options + " ";
+    std::vector<std::string> command = Words(program);
+    command.push_back(source);
+    for (const std::string& word : Words(options)) command.push_back(word);
+    auto with = [&](std::initializer_list<std::string> more) {
+        std::vector<std::string> argv = command;
+        argv.insert(argv.end(), more);
+        return RunProcess(argv).Out;
+    };
     TReference ref;
-    std::istringstream size(Run(command + "-format '%w %h' info:- 2>/dev/null"));
+    std::istringstream size(with({"-format", "%w %h", "info:-"}));
     if (!(size >> ref.Width >> ref.Height)) return {};
-    std::string rgba = Run(command + "-depth 8 rgba:- 2>/dev/null");
+    std::string rgba = with({"-depth", "8", "rgba:-"});
     if (rgba.size() != std::size_t(ref.Width) * ref.Height * 4) return {};
     ref.Rgba.assign(rgba.begin(), rgba.end());
     return ref;

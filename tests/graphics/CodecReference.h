@@ -30,8 +30,6 @@ int MaxDifference(const QImage& image, const TReference& ref, int tolerance, std
 
 // The image laid over white, opaque.
 QImage OverWhite(const QImage& image);
-
-std::string Quoted(const std::string& text);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -22,6 +22,7 @@
 #include "graphics/JpegReader.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
+#include "RunProcess.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -50,17 +51,6 @@ fs::path TempPath(const std::string& name) {
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // The frame header: marker (0xC0 baseline, 0xC2 progressive) and per-component sampling.
@@ -164,7 +154,7 @@ TEST(JpegImage, EncodesTheBytesOfLibjpegTurbosDefaultsAtTheQualitySet) {
         TJPEGImage jpeg;
         jpeg.Assign(bitmap);
         jpeg.SetCompressionQuality(quality);
-        const std::string expected = RunCommand("/usr/bin/cjpeg -baseline -quality " + std::to_string(quality) + " " + ppm.string());
+        const std::string expected = RunProcess({"/usr/bin/cjpeg", "-baseline", "-quality", std::to_string(quality), ppm.string()}).Out;
         ASSERT_FALSE(expected.empty());
         const Bytes& data = jpeg.Data();
         EXPECT_EQ(std::string(data.begin(), data.end()), expected);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "RasterReference.h"
+#include "RunProcess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,36 +23,24 @@ void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>
 
 namespace {
 
-std::string RunCapture(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 } // namespace
 
 TReference Decode(TDecoder decoder, const std::filesystem::path& path, const std::string& format) {
     // Debian's own programs, by their full paths, so that nothing else on PATH stands in.
     // Both keep a Targa file's origin as orientation data: -auto-orient applies it.
-    const std::string source = Quoted(format + ":" + path.string() + "[0]");
-    const std::string program =
-        decoder == TDecoder::ImageMagick ? "/usr/bin/convert " : "/usr/bin/gm convert ";
-    const std::string upright = program + source + " -auto-orient ";
+    std::vector<std::string> upright =
+        decoder == TDecoder::ImageMagick ? std::vector<std::string>{"/usr/bin/convert"}
+                                         : std::vector<std::string>{"/usr/bin/gm", "convert"};
+    upright.insert(upright.end(), {format + ":" + path.string() + "[0]", "-auto-orient"});
+    auto with = [&](std::initializer_list<std::string> more) {
+        std::vector<std::string> argv = upright;
+        argv.insert(argv.end(), more);
+        return RunProcess(argv).Out;
+    };
     TReference ref;
-    std::istringstream size(RunCapture(upright + "-format '%w %h' info:- 2>/dev/null"));
+    std::istringstream size(with({"-format", "%w %h", "info:-"}));
     if (!(size >> ref.Width >> ref.Height)) return {};
-    std::string rgba = RunCapture(upright + "-depth 8 rgba:- 2>/dev/null");
+    std::string rgba = with({"-depth", "8", "rgba:-"});
     if (rgba.size() != static_cast<std::size_t>(ref.Width) * ref.Height * 4) return {};
     ref.Rgba.assign(rgba.begin(), rgba.end());
     return ref;

@@ -7,6 +7,7 @@
 
 #include "../support/OpenSpillFiles.h"
 #include "PdfTestSupport.h"
+#include "RunProcess.h"
 
 namespace {
 
@@ -88,18 +89,6 @@ const std::string kOnePageDocument = "%PDF-1.2 \r\n"
                                      "667\r\n"
                                      "%%EOF\r\n";
 
-// Runs a command, returning its exit status and what it printed on both outputs.
-int RunCommand(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string ObjectText(TPdfObject* object) {
     TMemoryStream out;
     object->WriteValue(out);
@@ -128,12 +117,16 @@ TEST_F(PdfDocTest, OnePageDocumentPassesQpdfAndPdfinfo) {
     }
     std::string output;
     // A missing checker fails the test: it is part of the test set-up.
-    EXPECT_EQ(RunCommand("qpdf --check '" + path.string() + "'", output), 0) << output;
+    const TProcessResult check = RunProcess({"qpdf", "--check", path.string()});
+    output = check.Out + check.Err;
+    EXPECT_EQ(check.ExitCode, 0) << output;
     EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
 
-    EXPECT_EQ(RunCommand("pdfinfo '" + path.string() + "'", output), 0) << output;
+    const TProcessResult info = RunProcess({"pdfinfo", path.string()});
+    output = info.Out + info.Err;
+    EXPECT_EQ(info.ExitCode, 0) << output;
     EXPECT_NE(output.find("Pages:           1\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Page size:       596 x 842 pts"), std::string::npos) << output;
     EXPECT_NE(output.find("Producer:        Vellumor version 0.9"), std::string::npos) << output;

@@ -14,36 +14,17 @@
 
 #include "StandardFontsFixture.h"
 #include "pdf/PdfOutlines.h"
+#include "RunProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out, Err;
-};
+using TRun = TProcessResult;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a shell command, keeping its standard output and standard error apart.
-// A reader that is not installed gives exit code 127, which fails the test.
-TRun RunCommand(const std::string& command, const fs::path& errFile) {
-    TRun run;
-    std::string full = command + " 2>'" + errFile.string() + "'";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = ReadFile(errFile);
-    return run;
 }
 
 class PdfReadersTest : public StandardFontsFixture {
@@ -58,7 +39,6 @@ protected:
         fs::remove_all(FDir, ignored);
         StandardFontsFixture::TearDown();
     }
-    TRun Reader(const std::string& command) { return RunCommand(command, FDir / "stderr.txt"); }
 
     fs::path FDir;
 };
@@ -75,17 +55,16 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
         doc.SaveToStream(out);
         out.Close();
     }
-    std::string quoted = "'";
-    quoted.append(file.string()).append("'");
+    const std::string name = file.string();
 
-    TRun qpdf = Reader("qpdf --check " + quoted);
+    TRun qpdf = RunProcess({"qpdf", "--check", name});
     EXPECT_EQ(0, qpdf.ExitCode) << qpdf.Out << qpdf.Err;
     EXPECT_NE(std::string::npos, qpdf.Out.find("No syntax or stream encoding errors found"))
         << qpdf.Out;
     EXPECT_EQ(std::string::npos, qpdf.Out.find("WARNING")) << qpdf.Out;
     EXPECT_EQ("", qpdf.Err);
 
-    TRun info = Reader("pdfinfo " + quoted);
+    TRun info = RunProcess({"pdfinfo", name});
     EXPECT_EQ(0, info.ExitCode) << info.Err;
     EXPECT_NE(std::string::npos, info.Out.find("Pages:           3\n")) << info.Out;
     EXPECT_NE(std::string::npos, info.Out.find("Page size:       596 x 842 pts")) << info.Out;
@@ -93,19 +72,19 @@ TEST_F(PdfReadersTest, ThreePagesWithOutlineRootPassEveryReader) {
         << info.Out;
     EXPECT_EQ("", info.Err);
 
-    TRun mutool = Reader("mutool info " + quoted);
+    TRun mutool = RunProcess({"mutool", "info", name});
     EXPECT_EQ(0, mutool.ExitCode) << mutool.Err;
     EXPECT_NE(std::string::npos, mutool.Out.find("Pages: 3")) << mutool.Out;
     EXPECT_NE(std::string::npos, mutool.Out.find("Helvetica")) << mutool.Out;
     EXPECT_EQ("", mutool.Err);
 
-    TRun outline = Reader("mutool show " + quoted + " outline");
+    TRun outline = RunProcess({"mutool", "show", name, "outline"});
     EXPECT_EQ(0, outline.ExitCode) << outline.Err;
     EXPECT_EQ("", outline.Err);
 
     // Ghostscript repairs quietly; it reports what it repaired on standard output.
-    TRun gs =
-        Reader("gs -q -sDEVICE=nullpage -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR " + quoted);
+    TRun gs = RunProcess({"gs", "-q", "-sDEVICE=nullpage", "-dBATCH", "-dNOPAUSE", "-dSAFER",
+                          "-dPDFSTOPONERROR", name});
     EXPECT_EQ(0, gs.ExitCode) << gs.Out << gs.Err;
     EXPECT_EQ("", gs.Err);
     EXPECT_EQ("", gs.Out);

@@ -43,37 +43,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
-TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    TRun run;
-    char outName[] = "/tmp/lumivel-run-out-XXXXXX";
-    char errName[] = "/tmp/lumivel-run-err-XXXXXX";
-    int out = mkstemp(outName);
-    int err = mkstemp(errName);
-    // Everything the child needs is made before fork: tests run programs from several threads.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execvp(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out);
-    close(err);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadFileBytes(outName);
-    run.Err = ReadFileBytes(errName);
-    unlink(outName);
-    unlink(errName);
-    return run;
-}
-
 ::testing::AssertionResult PassesReaders(const fs::path& pdf, int pages) {
     TRun check = RunProgram("qpdf", {"--check", pdf.string()});
     // qpdf exits with 3 for warnings, 2 for errors.

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include "../support/FailsWith.h"
+#include "../support/RunProcess.h"
 #include "core/Exception.h"
 #include "graphics/JpegImage.h"
 #include "core/Control.h"
@@ -36,15 +37,15 @@ private:
     fs::path FPath;
 };
 
-struct TRun {
-    int ExitCode = -1; // -1 when the program did not exit normally (a signal)
-    std::string Out;
-    std::string Err;
-};
+using TRun = TProcessResult;
 
 // Runs the program with the arguments (no shell), keeping standard output and error
 // apart. A program that is not installed gives exit code 127.
-TRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv);
+}
 
 std::string ReadFileBytes(const fs::path& path);
 void WriteFileBytes(const fs::path& path, const std::string& bytes);
