@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include "Samples.h"
 #include "../report/ReportTestSupport.h"
 #include "ConvertTestSupport.h"
 #include "TestApplication.h"
@@ -122,6 +123,7 @@ TEST_F(ConvertWindowTest, PastedPictureWithNoFileOpenedIsProposedAsAVisibleName)
 }
 
 TEST_F(ConvertWindowTest, CopyOfTheLeftPaneAfterAGifOrAMetafileGivesTheAdjustedBitmap) {
+    NEED_SAMPLES(kSamples);
     FWindow.TrackBarCONTRASTE->setValue(-80);
     for (const fs::path& file :
          {kSamples / "gif" / "valid" / "hopper.gif", kSamples / "wmf" / "valid" / "formula2.wmf",

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include "Samples.h"
 #include "graphics/Graphic.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegReducedDecode.h"
@@ -105,6 +106,7 @@ TEST(DecodeJpegReduced, AnEighthShowsTheBlockMeansOfBaselineAndProgressiveFiles)
 }
 
 TEST(DecodeJpegReduced, EverySampleLoadsOrFailsCleanly) {
+    NEED_SAMPLES(SharedSamplesDir() / "jpg");
     int read = 0, refused = 0;
     for (const char* kind : {"valid", "bad"}) {
         const fs::path dir = fs::path(LUMIVEL_SAMPLES_DIR) / "jpg" / kind;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include "Samples.h"
 #include "TestApplication.h"
 #include "controls/ImageColorizer.h"
 #include "graphics/JpegImage.h"
@@ -141,6 +142,7 @@ TEST(ImageColorizer, JpegBecomesA24BitSourceShownUnchangedAtTheFittedPlace) {
 TEST(ImageColorizer, EightBitBitmapFileIsConvertedTo24BitsWithItsColours) {
     TPane pane;
     const std::string file = Sample("bmp/valid/pal8.bmp");
+    NEED_SAMPLES(file);
     std::unique_ptr<TGraphic> asRead = ReadPictureFile(file);
     auto* read = dynamic_cast<TBitmap*>(asRead.get());
     ASSERT_NE(read, nullptr);
