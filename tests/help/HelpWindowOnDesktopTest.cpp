@@ -80,8 +80,15 @@ void OpenHelpThenActivateTheWindowThatOpenedIt() {
             return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == id;
         }, 10000);
         EXPECT_TRUE(active) << "the main window was not activated";
-        QTest::qWait(200); // the window manager restacks as it activates
-        const std::vector<WId> stack = Stacking();
+        // The window manager restacks as it activates, in its own time on a busy machine:
+        // read the stacking once it has stayed the same for half a second.
+        std::vector<WId> stack = Stacking();
+        for (int settled = 0, waited = 0; settled < 5 && waited < 100; ++waited) {
+            QTest::qWait(100);
+            const std::vector<WId> now = Stacking();
+            settled = now == stack ? settled + 1 : 0;
+            stack = now;
+        }
         const int mainPlace = Place(stack, main.winId());
         const int helpPlace = Place(stack, viewer->winId());
         ASSERT_GE(mainPlace, 0);
