@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -98,11 +99,22 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
         ReduceBand(bgr, factorX, factorY, target, 0, outHeight);
         return out;
     }
+    // A band whose thread cannot start (the system is out of threads or memory) is reduced
+    // here, after the first one: the picture is drawn all the same.
     std::vector<std::thread> workers;
-    for (int band = 1; band < bands; ++band)
-        workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY, std::cref(target),
-                             outHeight * band / bands, outHeight * (band + 1) / bands);
-    ReduceBand(bgr, factorX, factorY, target, 0, outHeight / bands);
+    std::vector<int> bandsHere{0};
+    for (int band = 1; band < bands; ++band) {
+        try {
+            workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY,
+                                 std::cref(target), outHeight * band / bands,
+                                 outHeight * (band + 1) / bands);
+        } catch (const std::system_error&) {
+            bandsHere.push_back(band);
+        }
+    }
+    for (int band : bandsHere)
+        ReduceBand(bgr, factorX, factorY, target, outHeight * band / bands,
+                   outHeight * (band + 1) / bands);
     for (std::thread& worker : workers) worker.join();
     return out;
 }
