@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        std::unique_ptr<TGraphic> graphic = ReadJpegPicture(data, size);
+        std::unique_ptr<TGraphic> graphic = ReadJpegPicture(data, size, kFuzzLimits);
         auto& jpeg = dynamic_cast<TJPEGImage&>(*graphic);
         TBitmap pixels = jpeg.Bitmap();
         if (pixels.Width() * pixels.Height() <= 128 * 128) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             copy.SetCompressionQuality(static_cast<int>(size % 101));
             copy.SetGrayscale(size % 2 == 1);
             const std::vector<std::uint8_t>& bytes = copy.Data();
-            ReadJpegPicture(bytes.data(), bytes.size());
+            ReadJpegPicture(bytes.data(), bytes.size(), kFuzzLimits);
         }
     } catch (const EInvalidGraphic&) {
     }

@@ -32,7 +32,7 @@ void StartQt(int* argc, char*** argv) {
 
 template <class Read> void PlayInput(Read read, const std::uint8_t* data, std::size_t size) {
     try {
-        std::unique_ptr<TMetafile> metafile = read(data, size);
+        std::unique_ptr<TMetafile> metafile = read(data, size, kFuzzLimits);
         if (metafile->Width() <= 0 || metafile->Height() <= 0) std::abort();
         // At most 96 pixels a side, offset from the corner: a stretched, shifted playback.
         double scale = std::min(1.0, 96.0 / std::max(metafile->Width(), metafile->Height()));

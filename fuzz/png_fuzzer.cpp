@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        std::unique_ptr<TGraphic> graphic = ReadPngPicture(data, size);
+        std::unique_ptr<TGraphic> graphic = ReadPngPicture(data, size, kFuzzLimits);
         dynamic_cast<TBitmap&>(*graphic).SetPixelFormat(TPixelFormat::pf24bit);
     } catch (const EInvalidGraphic&) {
     }

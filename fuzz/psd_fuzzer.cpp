@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        auto graphic = ReadPsdPicture(data, size);
+        auto graphic = ReadPsdPicture(data, size, kFuzzLimits);
         if (graphic->Width() <= 0 || graphic->Height() <= 0) __builtin_trap();
     } catch (const EInvalidGraphic&) {
     }

@@ -7,10 +7,8 @@
 #include "graphics/TgaReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Small limits keep each run fast; the size checks themselves are the same.
-    const TDecodeLimits limits{4096, 1 << 22};
     try {
-        std::unique_ptr<TBitmap> bitmap = DecodeTga(data, size, limits);
+        std::unique_ptr<TBitmap> bitmap = DecodeTga(data, size, kFuzzLimits);
         bitmap->SetPixelFormat(TPixelFormat::pf24bit);
     } catch (const EInvalidGraphic&) {
     }

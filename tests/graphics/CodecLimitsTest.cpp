@@ -124,7 +124,7 @@ struct TLimitCase {
 
 TEST(CodecLimits, HeadersAskingForTooManyPixelsAreRefusedBeforeDecoding) {
     auto reader = [](auto fn) {
-        return [fn](const Bytes& b) { return fn(b.data(), b.size()); };
+        return [fn](const Bytes& b) { return fn(b.data(), b.size(), TDecodeLimits{}); };
     };
     const TLimitCase cases[] = {
         {"png", reader(ReadPngPicture), PngHeader(60000, 60000), PngHeader(4, 4)},
@@ -137,15 +137,15 @@ TEST(CodecLimits, HeadersAskingForTooManyPixelsAreRefusedBeforeDecoding) {
         try {
             c.Read(c.Huge);
             ADD_FAILURE() << "a 60000 x 60000 picture was read";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), "Picture too large");
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_EQ(e.Message(), "Image trop grande : 60000 \xD7 60000 pixels (au plus 268 435 456 pixels)");
         }
         // The same header at a small size gets past the size check (and may fail later on
         // the missing pixel data, with another message).
         try {
             c.Read(c.Small);
         } catch (const EInvalidGraphic& e) {
-            EXPECT_NE(e.Message(), "Picture too large");
+            EXPECT_EQ(dynamic_cast<const EPictureTooLarge*>(&e), nullptr) << e.Message();
         }
     }
 }

@@ -55,7 +55,7 @@ std::vector<TSample> Samples(const std::string& format) {
 }
 
 QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& bytes) {
-    auto graphic = reader(bytes.data(), bytes.size());
+    auto graphic = reader(bytes.data(), bytes.size(), TDecodeLimits{});
     auto* bitmap = dynamic_cast<TBitmap*>(graphic.get());
     if (!bitmap) return {};
     QImage flat(bitmap->Width(), bitmap->Height(), QImage::Format_RGB888);

@@ -31,7 +31,7 @@ TEST(Picture, CopiesOnAssignmentAndNotifiesChanges) {
 }
 
 TEST(Picture, LoadsThroughTheRegistryByExtensionWithoutRegardToCase) {
-    RegisterPictureFormat("tstpic", "Test pictures", [](const std::uint8_t* data, std::size_t size) {
+    RegisterPictureFormat("tstpic", "Test pictures", [](const std::uint8_t* data, std::size_t size, const TDecodeLimits&) {
         if (size < 2) throw EInvalidGraphic("Bitmap image is not valid");
         return std::unique_ptr<TGraphic>(new TBitmap(data[0], data[1]));
     });

@@ -157,7 +157,10 @@ TEST(BmpFixtures, HostileHeadersAreRefusedBeforeAnyAllocation) {
     // An RLE picture whose pixels could all be left undefined is held to the caller's limit.
     const auto wide = Bmp(20000, 20000, 8, 1, kThree, {0, 1});
     EXPECT_THROW(DecodeBmp(wide.data(), wide.size(), TDecodeLimits{65535, 1 << 24}), EInvalidGraphic);
-    EXPECT_TRUE(raster::SizeWithin(30000, 30000, TDecodeLimits{}));
+    // The program's budget: 16384 x 16384 pixels, any shape within it.
+    EXPECT_NO_THROW(CheckPictureSize(16384, 16384, TDecodeLimits{}, "Bitmap"));
+    EXPECT_NO_THROW(CheckPictureSize(65535, 4096, TDecodeLimits{}, "Bitmap"));
+    EXPECT_THROW(CheckPictureSize(16385, 16384, TDecodeLimits{}, "Bitmap"), EPictureTooLarge);
 }
 
 // ---- Targa ------------------------------------------------------------------------------

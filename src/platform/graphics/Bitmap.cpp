@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include "graphics/ImageConversion.h"
+
 namespace {
 
 bool SizeAllowed(int width, int height) {
@@ -60,7 +62,7 @@ QImage::Format QImageFormatFor(TPixelFormat format) {
 TBitmap::TBitmap(int width, int height, TPixelFormat format) {
     if (!SizeAllowed(width, height)) throw EInvalidGraphic("Bitmap image is not valid");
     FImage = QImage(width, height, QImageFormatFor(format));
-    if (width > 0 && height > 0 && FImage.isNull()) throw EInvalidGraphic("Out of system resources");
+    if (width > 0 && height > 0 && FImage.isNull()) throw EOutOfMemory();
     if (FImage.format() == QImage::Format_Mono) {
         FImage.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         FImage.fill(1);
@@ -105,14 +107,11 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     QImage::Format target = QImageFormatFor(format);
     if (FImage.format() == target) return;
     if (target == QImage::Format_RGB32 && FImage.format() == QImage::Format_ARGB32) return;
-    if (FImage.hasAlphaChannel() && target != QImage::Format_ARGB32) {
+    if (target == QImage::Format_BGR888) {
         // Transparent parts come out white, as on the white bitmaps the program draws onto.
-        QImage flat(FImage.size(), QImage::Format_BGR888);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawImage(0, 0, FImage);
-        p.end();
-        FImage = target == QImage::Format_BGR888 ? flat : flat.convertToFormat(target);
+        FImage = FlattenedOnWhite(FImage);
+    } else if (FImage.hasAlphaChannel() && target != QImage::Format_ARGB32) {
+        FImage = FlattenedOnWhite(FImage).convertToFormat(target);
     } else {
         FImage = FImage.convertToFormat(target, Qt::ThresholdDither | Qt::AvoidDither);
     }

@@ -5,8 +5,6 @@
 #include <bit>
 #include <cstring>
 
-using raster::Fail;
-using raster::TInput;
 
 namespace {
 
@@ -39,30 +37,30 @@ bool IsWindowsHeaderSize(std::uint32_t size) {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-THeader ReadHeader(const TInput& in) {
-    if (in.Size() < 18 || in.U8(0) != 'B' || in.U8(1) != 'M') Fail(kName, "not a bitmap file");
+THeader ReadHeader(const TByteReader& in) {
+    if (in.Size() < 18 || in.U8(0) != 'B' || in.U8(1) != 'M') FailPicture(kName, "not a bitmap file");
     THeader h;
-    h.BitsOffset = in.U32(10);
-    const std::uint32_t infoSize = in.U32(14);
+    h.BitsOffset = in.U32LE(10);
+    const std::uint32_t infoSize = in.U32LE(14);
     const std::size_t info = 14;
     if (infoSize == 12) {
         // OS/2 1.x: 16-bit unsigned sides, 3-byte colour table entries, no compression.
-        h.Width = in.U16(info + 4);
-        h.Height = in.U16(info + 6);
-        if (in.U16(info + 8) != 1) Fail(kName, "bad plane count");
-        h.BitCount = in.U16(info + 10);
+        h.Width = in.U16LE(info + 4);
+        h.Height = in.U16LE(info + 6);
+        if (in.U16LE(info + 8) != 1) FailPicture(kName, "bad plane count");
+        h.BitCount = in.U16LE(info + 10);
         h.PaletteEntrySize = 3;
         h.PaletteOffset = info + 12;
     } else if ((infoSize >= 16 && infoSize <= 64) || infoSize == 108 || infoSize == 124) {
         in.Bytes(info, infoSize);
         const bool os2 = !IsWindowsHeaderSize(infoSize); // OS/2 2.x: any length up to 64
-        const std::int32_t width = in.I32(info + 4);
-        const std::int32_t height = in.I32(info + 8);
-        if (in.U16(info + 12) != 1) Fail(kName, "bad plane count");
-        h.BitCount = in.U16(info + 14);
-        h.Compression = infoSize >= 20 ? in.U32(info + 16) : kRgb;
-        h.ColorsUsed = infoSize >= 36 ? in.U32(info + 32) : 0;
-        if (os2 && h.Compression > kRle4) Fail(kName, "OS/2 Huffman or RLE24 compression");
+        const std::int32_t width = in.I32LE(info + 4);
+        const std::int32_t height = in.I32LE(info + 8);
+        if (in.U16LE(info + 12) != 1) FailPicture(kName, "bad plane count");
+        h.BitCount = in.U16LE(info + 14);
+        h.Compression = infoSize >= 20 ? in.U32LE(info + 16) : kRgb;
+        h.ColorsUsed = infoSize >= 36 ? in.U32LE(info + 32) : 0;
+        if (os2 && h.Compression > kRle4) FailPicture(kName, "OS/2 Huffman or RLE24 compression");
         h.Width = width;
         h.Height = height;
         if (height < 0) {
@@ -74,48 +72,48 @@ THeader ReadHeader(const TInput& in) {
             const int count = h.Compression == kAlphaBitfields ? 4 : 3;
             if (infoSize >= 52) {
                 // The masks are part of the header (alpha from 56 bytes on).
-                for (int i = 0; i < 3; ++i) h.Masks[i] = in.U32(info + 40 + 4 * i);
-                if (infoSize >= 56) h.Masks[3] = in.U32(info + 52);
+                for (int i = 0; i < 3; ++i) h.Masks[i] = in.U32LE(info + 40 + 4 * i);
+                if (infoSize >= 56) h.Masks[3] = in.U32LE(info + 52);
             } else {
-                for (int i = 0; i < count; ++i) h.Masks[i] = in.U32(h.PaletteOffset + 4 * i);
+                for (int i = 0; i < count; ++i) h.Masks[i] = in.U32LE(h.PaletteOffset + 4 * i);
                 h.PaletteOffset += 4 * count;
             }
         }
     } else {
-        Fail(kName, "unknown header size");
+        FailPicture(kName, "unknown header size");
     }
 
     if (h.Compression == kJpeg || h.Compression == kPng)
-        Fail(kName, "embedded JPEG or PNG data is not supported");
-    if (h.Width <= 0 || h.Height <= 0) Fail(kName, "bad size");
+        FailPicture(kName, "embedded JPEG or PNG data is not supported");
+    if (h.Width <= 0 || h.Height <= 0) FailPicture(kName, "bad size");
     switch (h.BitCount) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: Fail(kName, "unsupported bit count");
+    default: FailPicture(kName, "unsupported bit count");
     }
     switch (h.Compression) {
     case kRgb: break;
-    case kRle8: if (h.BitCount != 8) Fail(kName, "RLE8 needs 8 bits per pixel"); break;
-    case kRle4: if (h.BitCount != 4) Fail(kName, "RLE4 needs 4 bits per pixel"); break;
+    case kRle8: if (h.BitCount != 8) FailPicture(kName, "RLE8 needs 8 bits per pixel"); break;
+    case kRle4: if (h.BitCount != 4) FailPicture(kName, "RLE4 needs 4 bits per pixel"); break;
     case kBitfields:
     case kAlphaBitfields:
-        if (h.BitCount != 16 && h.BitCount != 32) Fail(kName, "bit fields need 16 or 32 bits");
+        if (h.BitCount != 16 && h.BitCount != 32) FailPicture(kName, "bit fields need 16 or 32 bits");
         break;
-    default: Fail(kName, "unknown compression");
+    default: FailPicture(kName, "unknown compression");
     }
     if (h.BitsOffset < h.PaletteOffset || h.BitsOffset > in.Size())
-        Fail(kName, "pixel data offset out of range");
+        FailPicture(kName, "pixel data offset out of range");
     return h;
 }
 
 // The colour table, as many entries as the file declares and holds before the pixels.
-QList<QRgb> ReadPalette(const TInput& in, const THeader& h) {
+QList<QRgb> ReadPalette(const TByteReader& in, const THeader& h) {
     QList<QRgb> table;
     if (h.BitCount > 8) return table;
     std::size_t declared = std::size_t{1} << h.BitCount;
     if (h.ColorsUsed != 0) declared = std::min<std::size_t>(declared, h.ColorsUsed);
     const std::size_t room = (h.BitsOffset - h.PaletteOffset) / h.PaletteEntrySize;
     const std::size_t count = std::min(declared, room);
-    if (count == 0) Fail(kName, "no colour table");
+    if (count == 0) FailPicture(kName, "no colour table");
     const std::uint8_t* p = in.Bytes(h.PaletteOffset, count * h.PaletteEntrySize);
     table.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i, p += h.PaletteEntrySize)
@@ -147,14 +145,14 @@ struct TChannel {
     }
 };
 
-std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
+std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader& h,
                                             const TDecodeLimits& limits) {
     const std::int64_t rowBits = h.Width * h.BitCount;
     const std::int64_t stride = (rowBits + 31) / 32 * 4;
     const std::int64_t used = (rowBits + 7) / 8;
     // The padding of the last row may be missing; everything else must be there.
     if (static_cast<std::uint64_t>(stride * (h.Height - 1) + used) > in.Size() - h.BitsOffset)
-        Fail(kName, "truncated pixel data");
+        FailPicture(kName, "truncated pixel data");
     const std::uint8_t* bits = in.Bytes(h.BitsOffset, static_cast<std::size_t>(stride * (h.Height - 1) + used));
     auto fileRow = [&](std::int64_t r) { return bits + r * stride; };
     const int width = static_cast<int>(h.Width);
@@ -162,14 +160,14 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
     if (h.BitCount <= 8) {
         QList<QRgb> table = ReadPalette(in, h);
         if (h.BitCount == 1) {
-            QImage image = raster::NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
+            QImage image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
             for (std::int64_t r = 0; r < h.Height; ++r)
                 std::memcpy(image.scanLine(ImageRow(h, r)), fileRow(r), static_cast<std::size_t>(used));
             raster::PadColorTable(table, 2);
             image.setColorTable(table);
             return std::make_unique<TBitmap>(image);
         }
-        QImage image = raster::NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
+        QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
         const int bpp = h.BitCount;
         const int perByte = 8 / bpp;
         const std::uint8_t mask = static_cast<std::uint8_t>((1 << bpp) - 1);
@@ -190,7 +188,7 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
     }
 
     if (h.BitCount == 24) {
-        QImage image = raster::NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
+        QImage image = NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r)
             std::memcpy(image.scanLine(ImageRow(h, r)), fileRow(r), static_cast<std::size_t>(width) * 3);
         return std::make_unique<TBitmap>(image);
@@ -214,7 +212,7 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
     if (h.BitCount == 16 && masks[3] == 0 && masks[2] == 0x1f &&
         ((masks[0] == 0x7c00 && masks[1] == 0x3e0) || (masks[0] == 0xf800 && masks[1] == 0x7e0))) {
         const bool is555 = masks[0] == 0x7c00;
-        QImage image = raster::NewImage(h.Width, h.Height,
+        QImage image = NewImage(h.Width, h.Height,
                                         is555 ? QImage::Format_RGB555 : QImage::Format_RGB16,
                                         limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
@@ -232,7 +230,7 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
         (masks[3] == 0 || masks[3] == 0xff000000u)) {
         // The file's bytes are already blue, green, red, (alpha).
         const bool alpha = masks[3] != 0;
-        QImage image = raster::NewImage(h.Width, h.Height,
+        QImage image = NewImage(h.Width, h.Height,
                                         alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
                                         limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
@@ -253,7 +251,7 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
     QImage::Format format = hasAlpha ? QImage::Format_ARGB32
                             : h.BitCount == 32 ? QImage::Format_RGB32
                                                : QImage::Format_BGR888;
-    QImage image = raster::NewImage(h.Width, h.Height, format, limits, kName);
+    QImage image = NewImage(h.Width, h.Height, format, limits, kName);
     for (std::int64_t r = 0; r < h.Height; ++r) {
         const std::uint8_t* src = fileRow(r);
         std::uint8_t* dst = image.scanLine(ImageRow(h, r));
@@ -281,30 +279,33 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TInput& in, const THeader& h,
 }
 
 // RLE8 and RLE4: runs and absolute runs of palette indexes, with end-of-line,
-// end-of-bitmap and delta escapes. Runs past the right edge are clipped.
-std::unique_ptr<TBitmap> DecodeRle(const TInput& in, const THeader& h, const TDecodeLimits& limits) {
-    QList<QRgb> table = ReadPalette(in, h);
-    QImage image = raster::NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
+// end-of-bitmap and delta escapes. Runs past the right edge are clipped. Without an image
+// the stream is only walked, to refuse one that ends early before anything is allocated.
+void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
     const bool rle4 = h.Compression == kRle4;
     const std::size_t end = in.Size();
     const std::uint8_t* data = in.Bytes(0, end);
     std::size_t p = h.BitsOffset;
     std::int64_t x = 0, y = 0;
-    std::uint8_t* row = image.scanLine(ImageRow(h, 0));
+    std::uint8_t* row = image ? image->scanLine(ImageRow(h, 0)) : nullptr;
     auto put = [&](std::uint8_t index) {
-        if (x < h.Width) row[x] = index;
+        if (row && x < h.Width) row[x] = index;
         ++x;
     };
     auto moveTo = [&](std::int64_t newY) {
         y = newY;
-        if (y < h.Height) row = image.scanLine(ImageRow(h, y));
+        if (image && y < h.Height) row = image->scanLine(ImageRow(h, y));
     };
     bool finished = false;
     while (!finished && y < h.Height) {
-        if (end - p < 2) Fail(kName, "truncated RLE data");
+        if (end - p < 2) FailPicture(kName, "truncated RLE data");
         const std::uint8_t count = data[p], value = data[p + 1];
         p += 2;
         if (count > 0) {
+            if (!row) {
+                x += count;
+                continue;
+            }
             for (int i = 0; i < count; ++i)
                 put(rle4 ? static_cast<std::uint8_t>(i % 2 ? value & 0x0f : value >> 4) : value);
             continue;
@@ -313,15 +314,15 @@ std::unique_ptr<TBitmap> DecodeRle(const TInput& in, const THeader& h, const TDe
         case 0: x = 0; moveTo(y + 1); break;
         case 1: finished = true; break;
         case 2:
-            if (end - p < 2) Fail(kName, "truncated RLE data");
+            if (end - p < 2) FailPicture(kName, "truncated RLE data");
             x += data[p];
             moveTo(y + data[p + 1]);
             p += 2;
             break;
         default: {
             const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
-            if (end - p < bytes) Fail(kName, "truncated RLE data");
-            for (int i = 0; i < value; ++i) {
+            if (end - p < bytes) FailPicture(kName, "truncated RLE data");
+            for (int i = 0; row && i < value; ++i) {
                 const std::uint8_t b = data[p + (rle4 ? i / 2 : i)];
                 put(rle4 ? static_cast<std::uint8_t>(i % 2 ? b & 0x0f : b >> 4) : b);
             }
@@ -331,6 +332,13 @@ std::unique_ptr<TBitmap> DecodeRle(const TInput& in, const THeader& h, const TDe
         }
         }
     }
+}
+
+std::unique_ptr<TBitmap> DecodeRle(const TByteReader& in, const THeader& h, const TDecodeLimits& limits) {
+    QList<QRgb> table = ReadPalette(in, h);
+    PlayRle(in, h, nullptr);
+    QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
+    PlayRle(in, h, &image);
     FinishIndexed(image, table);
     return std::make_unique<TBitmap>(image);
 }
@@ -339,13 +347,14 @@ std::unique_ptr<TBitmap> DecodeRle(const TInput& in, const THeader& h, const TDe
 
 std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits) {
-    TInput in(data, size, kName);
+    TByteReader in(data, size, kName);
     const THeader h = ReadHeader(in);
-    if (!raster::SizeWithin(h.Width, h.Height, limits)) Fail(kName, "size out of range");
+    CheckPictureSize(h.Width, h.Height, limits, kName);
     if (h.Compression == kRle8 || h.Compression == kRle4) return DecodeRle(in, h, limits);
     return DecodeUncompressed(in, h, limits);
 }
 
-std::unique_ptr<TGraphic> ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
-    return DecodeBmp(data, size);
+std::unique_ptr<TGraphic> ReadBmpPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
+    return DecodeBmp(data, size, limits);
 }

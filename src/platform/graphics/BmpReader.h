@@ -27,4 +27,5 @@ std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits = {});
 
 // The reader registered for "bmp".
-std::unique_ptr<TGraphic> ReadBmpPicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadBmpPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

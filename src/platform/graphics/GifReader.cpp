@@ -106,6 +106,7 @@ struct TGifCloser {
 };
 
 [[noreturn]] void Fail(int error) {
+    if (error == D_GIF_ERR_NOT_ENOUGH_MEM) throw EOutOfMemory();
     const char* text = GifErrorString(error);
     throw EInvalidGraphic(std::string("GIF error: ") + (text ? text : "Bad data"));
 }
@@ -149,7 +150,8 @@ void PaintOutsideWhite(QImage& image, const QRect& frame) {
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
     TGifSource src{data, size, 0};
     int error = 0;
     std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&src, ReadBytes, &error));
@@ -185,7 +187,9 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail(gif->Error);
 
     const GifImageDesc& frame = gif->Image;
-    CheckReaderSize(frame.Width, frame.Height);
+    CheckPictureSize(frame.Width, frame.Height, limits, "GIF");
+    // One LZW code of at least two bits stands for at most 4096 pixels.
+    CheckDataFills(std::uint64_t(frame.Width) * frame.Height / 16384, size - src.Position, "GIF");
     // A screen without a size takes the frame's extent; a frame wholly outside the screen
     // is shown on its own rather than as an empty screen.
     std::int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
@@ -198,7 +202,7 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
         screenHeight = frame.Height;
         left = top = 0;
     }
-    CheckReaderSize(screenWidth, screenHeight);
+    CheckPictureSize(screenWidth, screenHeight, limits, "GIF");
 
     // Indexes past the colour map show black; with no map at all, a grey ramp.
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
@@ -212,8 +216,7 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
     const bool transparent = transparentIndex >= 0 && transparentIndex < 256;
     if (transparent) table[transparentIndex] &= 0x00ffffff;
 
-    QImage image(static_cast<int>(screenWidth), static_cast<int>(screenHeight), QImage::Format_Indexed8);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    QImage image = NewImage(screenWidth, screenHeight, QImage::Format_Indexed8, limits, "GIF");
     image.setColorTable(table);
     image.fill(transparent ? transparentIndex : 0);
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QRect>
 #include <QString>
@@ -18,6 +20,22 @@ public:
     using Exception::Exception;
 };
 
+// Memory ran out while a picture was read, drawn, converted or encoded. Its message is
+// kOutOfMemoryText.
+class EOutOfMemory : public EInvalidGraphic {
+public:
+    EOutOfMemory() : EInvalidGraphic(kOutOfMemoryText) {}
+    // "Mémoire insuffisante", in Windows-1252.
+    static constexpr const char* kOutOfMemoryText = "M\xE9moire insuffisante";
+};
+
+// A picture whose declared size is beyond the decoding budget (see ReaderLimits.h); the
+// message says so in French with the size.
+class EPictureTooLarge : public EInvalidGraphic {
+public:
+    EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+};
+
 enum class TProgressStage { psStarting, psRunning, psEnding };
 
 // Progress of a long picture operation: stage, percent done, whether the part in rect
@@ -30,9 +48,11 @@ using TProgressEvent =
 class TGraphic {
 public:
     TGraphic() = default;
-    TGraphic(const TGraphic& other) : FTransparent(other.FTransparent) {}
+    TGraphic(const TGraphic& other)
+        : FTransparent(other.FTransparent), FReadWarning(other.FReadWarning) {}
     TGraphic& operator=(const TGraphic& other) {
         FTransparent = other.FTransparent;
+        FReadWarning = other.FReadWarning;
         return *this;
     }
     virtual ~TGraphic() = default;
@@ -63,6 +83,11 @@ public:
     // A short name of the format for the user ("Bitmap", "JPEG", ...).
     virtual QString FormatName() const = 0;
 
+    // What was wrong with the file the picture was read from, though what it holds can be
+    // shown (a file that ends early), in French; empty for a sound file. Set by readers.
+    const std::string& ReadWarning() const { return FReadWarning; }
+    void SetReadWarning(std::string warning) { FReadWarning = std::move(warning); }
+
     // Raised after the graphic's content changes; its owning picture hooks it.
     std::function<void()> OnChange;
     TProgressEvent OnProgress;
@@ -74,4 +99,5 @@ protected:
 
 private:
     bool FTransparent = false;
+    std::string FReadWarning;
 };

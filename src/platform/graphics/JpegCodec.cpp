@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include <QPainter>
-
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include "graphics/ImageConversion.h"
 #include "graphics/Orientation.h"
 #include "graphics/ReaderLimits.h"
 
@@ -28,16 +28,27 @@ struct TErrorManager {
     jpeg_error_mgr Pub;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool OutOfMemory;
+    char Warning[JMSG_LENGTH_MAX]; // the first warning, empty when none
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->Message);
+    err->OutOfMemory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(err->Jump, 1);
 }
 
-// Warnings (corrupt data that the library works around) and trace messages stay silent.
-void EmitMessage(j_common_ptr, int) {}
+// The first warning that data is missing (a file that ends early) is kept for the caller;
+// other warnings and trace messages stay silent. Nothing is printed.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+    // Only data missing from the file counts: writers often leave harmless slips (stray
+    // bytes before a marker) that every viewer passes over.
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && err->Warning[0] == 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        (*cinfo->err->format_message)(cinfo, err->Warning);
+}
 void OutputMessage(j_common_ptr) {}
 
 void InitErrors(TErrorManager& err) {
@@ -46,10 +57,17 @@ void InitErrors(TErrorManager& err) {
     err.Pub.emit_message = EmitMessage;
     err.Pub.output_message = OutputMessage;
     err.Message[0] = 0;
+    err.OutOfMemory = false;
+    err.Warning[0] = 0;
 }
 
 [[noreturn]] void Fail(const char* message) {
     throw EInvalidGraphic(std::string("JPEG error: ") + message);
+}
+
+[[noreturn]] void Fail(const TErrorManager& err) {
+    if (err.OutOfMemory) throw EOutOfMemory();
+    Fail(err.Message);
 }
 
 void ProgressMonitor(j_common_ptr cinfo) {
@@ -61,10 +79,12 @@ void ProgressMonitor(j_common_ptr cinfo) {
     }
 }
 
-// Enough for the coefficient buffers of progressive pictures of the largest size read,
-// yet a bound for files that declare many full-size components.
-constexpr long kMaxDecoderMemory =
-    static_cast<long>(64LL * 1024 * 1024 + kReaderMaxPixels * 4);
+// Enough for the coefficient buffers of a progressive picture of that size (two bytes per
+// sample of up to four full-size components), yet a bound for hostile headers.
+long DecoderMemory(const jpeg_decompress_struct& info) {
+    return static_cast<long>(64LL * 1024 * 1024 +
+                             std::int64_t(info.image_width) * info.image_height * 8);
+}
 
 struct TDecoder {
     jpeg_decompress_struct Info{};
@@ -88,7 +108,6 @@ bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size) {
     if (setjmp(d.Err.Jump)) return false;
     jpeg_create_decompress(&d.Info);
     d.Created = true;
-    d.Info.mem->max_memory_to_use = kMaxDecoderMemory;
     d.Info.progress = &d.Progress;
     jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.Info, JPEG_APP0 + 1, 0xFFFF);
@@ -96,11 +115,18 @@ bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size) {
+void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size,
+                const TDecodeLimits& limits) {
     if (!data || size == 0) Fail("Empty input");
-    if (!ReadHeaderStep(d, data, size)) Fail(d.Err.Message);
+    if (!ReadHeaderStep(d, data, size)) Fail(d.Err);
     const jpeg_decompress_struct& info = d.Info;
-    CheckReaderSize(info.image_width, info.image_height);
+    CheckPictureSize(info.image_width, info.image_height, limits, "JPEG");
+    d.Info.mem->max_memory_to_use = DecoderMemory(info);
+    // Huffman-coded data takes at least one bit per 8 x 8 block of its first component;
+    // a file far shorter than that cannot hold the picture it declares.
+    if (!info.arith_code)
+        CheckDataFills(std::uint64_t(info.image_width / 8) * (info.image_height / 8) / 8, size,
+                       "JPEG");
     bool known = (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) ||
                  (info.num_components == 3 &&
                   (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)) ||
@@ -218,20 +244,54 @@ QImage GreyImage(int width, int height) {
     return image;
 }
 
+// The encoder's output: a buffer of its own that doubles when full. The library never
+// owns it, so a failure at any point leaves one buffer for the destructor to free.
+struct TOutput {
+    jpeg_destination_mgr Pub{};
+    unsigned char* Buffer = nullptr;
+    std::size_t Capacity = 0;
+    std::size_t Used = 0; // bytes before Pub.next_output_byte's buffer position
+};
+
+void InitOutput(j_compress_ptr cinfo) {
+    auto* out = reinterpret_cast<TOutput*>(cinfo->dest);
+    out->Pub.next_output_byte = out->Buffer;
+    out->Pub.free_in_buffer = out->Capacity;
+}
+
+boolean GrowOutput(j_compress_ptr cinfo) {
+    auto* out = reinterpret_cast<TOutput*>(cinfo->dest);
+    const std::size_t capacity = out->Capacity * 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(out->Buffer, capacity));
+    if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    out->Buffer = grown;
+    out->Pub.next_output_byte = grown + out->Capacity;
+    out->Pub.free_in_buffer = capacity - out->Capacity;
+    out->Capacity = capacity;
+    return TRUE;
+}
+
+void TermOutput(j_compress_ptr cinfo) {
+    auto* out = reinterpret_cast<TOutput*>(cinfo->dest);
+    out->Used = out->Capacity - out->Pub.free_in_buffer;
+}
+
 struct TEncoder {
     jpeg_compress_struct Info{};
     TErrorManager Err;
-    unsigned char* Buffer = nullptr;
-    unsigned long Size = 0;
+    TOutput Output;
     bool Created = false;
 
     TEncoder() {
         Info.err = &Err.Pub;
         InitErrors(Err);
+        Output.Pub.init_destination = InitOutput;
+        Output.Pub.empty_output_buffer = GrowOutput;
+        Output.Pub.term_destination = TermOutput;
     }
     ~TEncoder() {
         if (Created) jpeg_destroy_compress(&Info);
-        std::free(Buffer);
+        std::free(Output.Buffer);
     }
     TEncoder(const TEncoder&) = delete;
     TEncoder& operator=(const TEncoder&) = delete;
@@ -249,7 +309,10 @@ bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscal
     if (setjmp(e.Err.Jump)) return false;
     jpeg_create_compress(&e.Info);
     e.Created = true;
-    jpeg_mem_dest(&e.Info, &e.Buffer, &e.Size);
+    e.Output.Capacity = 64 * 1024;
+    e.Output.Buffer = static_cast<unsigned char*>(std::malloc(e.Output.Capacity));
+    if (!e.Output.Buffer) ERREXIT1(&e.Info, JERR_OUT_OF_MEMORY, 10);
+    e.Info.dest = &e.Output.Pub;
     e.Info.image_width = static_cast<JDIMENSION>(src.Width);
     e.Info.image_height = static_cast<JDIMENSION>(src.Height);
     e.Info.input_components = src.Components;
@@ -278,9 +341,9 @@ bool IsGreyPalette(const QImage& image) {
 
 } // namespace
 
-TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
+TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits) {
     TDecoder d;
-    ReadHeader(d, data, size);
+    ReadHeader(d, data, size, limits);
     TJpegInfo info;
     info.Width = static_cast<int>(d.Info.image_width);
     info.Height = static_cast<int>(d.Info.image_height);
@@ -289,24 +352,26 @@ TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
     return info;
 }
 
-QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, int scaleEighths) {
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, int scaleEighths,
+                  std::string* warning) {
     TDecoder d;
-    ReadHeader(d, data, size);
-    if (scaleEighths != 8 && !ScaleStep(d, std::clamp(scaleEighths, 1, 8))) Fail(d.Err.Message);
+    ReadHeader(d, data, size, TDecodeLimits{});
+    if (scaleEighths != 8 && !ScaleStep(d, std::clamp(scaleEighths, 1, 8))) Fail(d.Err);
     const bool fourComponents = d.Info.num_components == 4;
     const bool grey = grayscale || d.Info.num_components == 1;
     d.Info.out_color_space = fourComponents ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     const int width = static_cast<int>(scaleEighths != 8 ? d.Info.output_width : d.Info.image_width);
     const int height = static_cast<int>(scaleEighths != 8 ? d.Info.output_height : d.Info.image_height);
 
-    QImage image = grey ? GreyImage(width, height) : QImage(width, height, QImage::Format_BGR888);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    QImage image = Allocated(grey ? GreyImage(width, height)
+                                  : QImage(width, height, QImage::Format_BGR888));
     std::vector<std::uint8_t> cmykRow(fourComponents ? std::size_t(width) * 4 : 0);
     TPixelTarget target{image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
                         fourComponents ? cmykRow.data() : nullptr,
                         d.Info.saw_Adobe_marker != 0, fourComponents && grey};
     const bool dcOnly = scaleEighths == 1 && d.Info.progressive_mode;
-    if (!(dcOnly ? DecodeDcStep(d, target) : DecodeStep(d, target))) Fail(d.Err.Message);
+    if (!(dcOnly ? DecodeDcStep(d, target) : DecodeStep(d, target))) Fail(d.Err);
+    if (warning) *warning = d.Err.Warning;
     return image;
 }
 
@@ -326,18 +391,7 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
         src.Space = JCS_GRAYSCALE;
         src.Components = 1;
     } else {
-        if (pixels.hasAlphaChannel()) {
-            QImage flat(pixels.size(), QImage::Format_BGR888);
-            if (flat.isNull()) throw EInvalidGraphic("Out of system resources");
-            flat.fill(Qt::white);
-            QPainter p(&flat);
-            p.drawImage(0, 0, pixels);
-            p.end();
-            pixels = flat;
-        } else {
-            pixels = pixels.convertToFormat(QImage::Format_BGR888);
-        }
-        if (pixels.isNull()) throw EInvalidGraphic("Out of system resources");
+        pixels = FlattenedOnWhite(pixels);
         src.Space = JCS_EXT_BGR;
         src.Components = 3;
     }
@@ -347,6 +401,6 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
     src.Height = pixels.height();
 
     TEncoder e;
-    if (!EncodeStep(e, src, quality, grayscale)) Fail(e.Err.Message);
-    return std::vector<std::uint8_t>(e.Buffer, e.Buffer + e.Size);
+    if (!EncodeStep(e, src, quality, grayscale)) Fail(e.Err);
+    return std::vector<std::uint8_t>(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
 }

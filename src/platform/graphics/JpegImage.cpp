@@ -44,8 +44,9 @@ void TJPEGImage::Assign(const TGraphic& source) {
     Changed();
 }
 
-void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size) {
-    TJpegInfo info = ReadJpegInfo(data, size);
+void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size,
+                              const TDecodeLimits& limits) {
+    TJpegInfo info = ReadJpegInfo(data, size, limits);
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
     FSource = bytes;
     FOrientation = info.Orientation;
@@ -93,10 +94,11 @@ void TJPEGImage::Compress() {
 
 void TJPEGImage::DIBNeeded() const {
     if (!FPixels.isNull() || !FSource) return;
-    QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale);
-    QImage upright = ApplyOrientation(stored, FOrientation);
-    if (upright.isNull()) throw EInvalidGraphic("Out of system resources");
-    FPixels = upright;
+    std::string warning;
+    QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale, 8, &warning);
+    FPixels = Allocated(ApplyOrientation(stored, FOrientation));
+    // "fichier tronqué (Premature end of JPEG file)", in Windows-1252.
+    FDecodeWarning = warning.empty() ? std::string() : "fichier tronqu\xE9 (" + warning + ")";
 }
 
 const QImage& TJPEGImage::Shown() const {

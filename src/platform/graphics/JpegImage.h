@@ -11,6 +11,7 @@
 #include "core/Stream.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Graphic.h"
+#include "graphics/ReaderLimits.h"
 
 // A JPEG picture. It holds its encoded bytes and its pixels, each made from the other when
 // first needed:
@@ -45,8 +46,8 @@ public:
     // bitmap unless it is a bitmap) and no bytes.
     void Assign(const TGraphic& source);
     // Takes JPEG data; reads its headers at once and throws EInvalidGraphic when they
-    // cannot be read. The pixels are decoded later.
-    void LoadFromData(const std::uint8_t* data, std::size_t size);
+    // cannot be read or declare a picture beyond the limits. The pixels are decoded later.
+    void LoadFromData(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits = {});
     // Takes the rest of the stream as JPEG data.
     void LoadFromStream(TStream& stream);
     // Writes the encoded bytes, encoding first when the picture has none.
@@ -57,6 +58,8 @@ public:
     void Compress();
     // Decodes now, so that later drawing cannot fail. Throws EInvalidGraphic.
     void DIBNeeded() const;
+    // Why the last decoding had to fill in missing data (in French), or empty.
+    const std::string& DecodeWarning() const { return FDecodeWarning; }
     // The pixels as shown, decoded when needed: 24-bit, or 8-bit grey.
     TBitmap Bitmap() const;
     void Clear();
@@ -71,6 +74,7 @@ private:
     mutable bool FOwnData = false; // FData was encoded here from the pixels
     mutable QImage FPixels;      // upright pixels, decoded or given
     mutable QImage FGreyView;    // the given colour pixels in grey, in greyscale mode
+    mutable std::string FDecodeWarning;
     int FWidth = 0;
     int FHeight = 0;
     int FQuality = 90;

@@ -3,9 +3,11 @@
 
 #include "graphics/JpegImage.h"
 
-std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size,
+                                          const TDecodeLimits& limits) {
     auto jpeg = std::make_unique<TJPEGImage>();
-    jpeg->LoadFromData(data, size);
+    jpeg->LoadFromData(data, size, limits);
     jpeg->DIBNeeded();
+    jpeg->SetReadWarning(jpeg->DecodeWarning());
     return jpeg;
 }

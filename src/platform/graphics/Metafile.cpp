@@ -13,19 +13,36 @@ struct TMetafile::TContent {
     metafile::TWmfInfo Wmf;
 };
 
-std::unique_ptr<TMetafile> TMetafile::ReadEnhanced(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// A metafile whose records stop early is shown as far as it goes, with a warning.
+std::unique_ptr<TMetafile> Checked(std::unique_ptr<TMetafile> metafile, bool truncated) {
+    // "fichier tronqué (les derniers enregistrements manquent)", in Windows-1252.
+    if (truncated) metafile->SetReadWarning("fichier tronqu\xE9 (les derniers enregistrements manquent)");
+    return metafile;
+}
+
+} // namespace
+
+std::unique_ptr<TMetafile> TMetafile::ReadEnhanced(const std::uint8_t* data, std::size_t size,
+                                                   const TDecodeLimits& limits) {
     auto content = std::make_shared<TContent>();
     content->Bytes.assign(data, data + size);
     content->Emf = metafile::ReadEmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
-    return std::unique_ptr<TMetafile>(new TMetafile(std::move(content)));
+    CheckPictureSize(content->Emf.Width, content->Emf.Height, limits, "Metafile");
+    bool truncated = content->Emf.Truncated;
+    return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
 }
 
-std::unique_ptr<TMetafile> TMetafile::ReadWindows(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TMetafile> TMetafile::ReadWindows(const std::uint8_t* data, std::size_t size,
+                                                  const TDecodeLimits& limits) {
     auto content = std::make_shared<TContent>();
     content->Enhanced = false;
     content->Bytes.assign(data, data + size);
     content->Wmf = metafile::ReadWmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
-    return std::unique_ptr<TMetafile>(new TMetafile(std::move(content)));
+    CheckPictureSize(content->Wmf.Width, content->Wmf.Height, limits, "Metafile");
+    bool truncated = content->Wmf.Truncated;
+    return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
 }
 
 int TMetafile::Width() const { return FContent->Enhanced ? FContent->Emf.Width : FContent->Wmf.Width; }
@@ -52,10 +69,12 @@ void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
     }
 }
 
-std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size) {
-    return TMetafile::ReadEnhanced(data, size);
+std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size,
+                                               const TDecodeLimits& limits) {
+    return TMetafile::ReadEnhanced(data, size, limits);
 }
 
-std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size) {
-    return TMetafile::ReadWindows(data, size);
+std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size,
+                                              const TDecodeLimits& limits) {
+    return TMetafile::ReadWindows(data, size, limits);
 }

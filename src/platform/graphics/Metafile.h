@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/Graphic.h"
+#include "graphics/ReaderLimits.h"
 
 // A vector picture: an enhanced (EMF) or Windows (WMF) metafile, kept as its records and
 // played onto the painter each time it is drawn, so that it stays sharp at any size.
@@ -21,8 +22,10 @@ class TMetafile : public TGraphic {
 public:
     // Read a whole file's content; throw EInvalidGraphic for a bad header, a picture too
     // large, or no valid record.
-    static std::unique_ptr<TMetafile> ReadEnhanced(const std::uint8_t* data, std::size_t size);
-    static std::unique_ptr<TMetafile> ReadWindows(const std::uint8_t* data, std::size_t size);
+    static std::unique_ptr<TMetafile> ReadEnhanced(const std::uint8_t* data, std::size_t size,
+                                                   const TDecodeLimits& limits = {});
+    static std::unique_ptr<TMetafile> ReadWindows(const std::uint8_t* data, std::size_t size,
+                                                  const TDecodeLimits& limits = {});
 
     int Width() const override;
     int Height() const override;
@@ -45,5 +48,7 @@ private:
 };
 
 // Readers for the registry.
-std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size);
-std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});
+std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

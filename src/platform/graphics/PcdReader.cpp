@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/BinaryCursor.h"
+#include "graphics/ByteReader.h"
 #include "graphics/Bitmap.h"
 
 namespace {
+
+constexpr const char* kName = "Photo CD";
 
 constexpr int kBaseWidth = 768;
 constexpr int kBaseHeight = 512;
@@ -34,15 +36,16 @@ void YccToRgb(double y, double c1, double c2, std::uint8_t* rgb) {
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadPcdPicture(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TGraphic> ReadPcdPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
     if (size < kBaseOffset + kBaseBytes || std::memcmp(data + kSignatureOffset, "PCD_IPI", 7) != 0)
-        TBinaryCursor::Fail();
+        FailPicture(kName, size < kBaseOffset + kBaseBytes ? "truncated" : "not a Photo CD image pack");
     const std::uint8_t* base = data + kBaseOffset;
     // Quarter turns counter-clockwise that show the scan upright.
     int turns = data[kRotationOffset] & 3;
     bool portrait = turns & 1;
     QImage image = NewImage(portrait ? kBaseHeight : kBaseWidth, portrait ? kBaseWidth : kBaseHeight,
-                            QImage::Format_BGR888);
+                            QImage::Format_BGR888, limits, kName);
 
     constexpr int cw = kBaseWidth / 2, ch = kBaseHeight / 2;
     auto chroma = [&](int which, int cx, int cy) {

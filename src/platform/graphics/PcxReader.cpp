@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-using raster::Fail;
-using raster::TInput;
 
 namespace {
 
@@ -37,10 +35,10 @@ public:
                 o += n;
                 continue;
             }
-            if (FPos >= FEnd) Fail(kName, "truncated pixel data");
+            if (FPos >= FEnd) FailPicture(kName, "truncated pixel data");
             const std::uint8_t b = FData[FPos++];
             if (FEncoded && b >= 0xc0) {
-                if (FPos >= FEnd) Fail(kName, "truncated pixel data");
+                if (FPos >= FEnd) FailPicture(kName, "truncated pixel data");
                 FValue = FData[FPos++];
                 FRun = b & 0x3fu;
             } else {
@@ -57,7 +55,7 @@ private:
     std::uint8_t FValue = 0;
 };
 
-QList<QRgb> HeaderPalette(const TInput& in, int count) {
+QList<QRgb> HeaderPalette(const TByteReader& in, int count) {
     QList<QRgb> table;
     const std::uint8_t* p = in.Bytes(16, 48);
     for (int i = 0; i < count; ++i) table.push_back(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
@@ -68,30 +66,30 @@ QList<QRgb> HeaderPalette(const TInput& in, int count) {
 
 std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits) {
-    TInput in(data, size, kName);
-    if (size < kHeaderSize || in.U8(0) != 0x0a) Fail(kName, "not a PCX file");
+    TByteReader in(data, size, kName);
+    if (size < kHeaderSize || in.U8(0) != 0x0a) FailPicture(kName, "not a PCX file");
     const int version = in.U8(1);
     const int encoding = in.U8(2);
     const int bits = in.U8(3);
     if (version != 0 && version != 2 && version != 3 && version != 4 && version != 5)
-        Fail(kName, "unknown version");
-    if (encoding > 1) Fail(kName, "unknown encoding");
-    const int xMin = in.U16(4), yMin = in.U16(6), xMax = in.U16(8), yMax = in.U16(10);
-    if (xMax < xMin || yMax < yMin) Fail(kName, "bad window");
+        FailPicture(kName, "unknown version");
+    if (encoding > 1) FailPicture(kName, "unknown encoding");
+    const int xMin = in.U16LE(4), yMin = in.U16LE(6), xMax = in.U16LE(8), yMax = in.U16LE(10);
+    if (xMax < xMin || yMax < yMin) FailPicture(kName, "bad window");
     const std::int64_t width = std::int64_t{xMax} - xMin + 1;
     const std::int64_t height = std::int64_t{yMax} - yMin + 1;
     const int planes = in.U8(65);
-    const std::size_t bytesPerLine = in.U16(66);
+    const std::size_t bytesPerLine = in.U16LE(66);
 
     const bool mono = bits == 1 && planes == 1;
     const bool packed = (bits == 2 || bits == 4) && planes == 1;
     const bool planar = bits == 1 && planes >= 2 && planes <= 4;
     const bool indexed8 = bits == 8 && planes == 1;
     const bool rgb = bits == 8 && (planes == 3 || planes == 4);
-    if (!mono && !packed && !planar && !indexed8 && !rgb) Fail(kName, "unsupported bits and planes");
-    if (!raster::SizeWithin(width, height, limits)) Fail(kName, "size out of range");
+    if (!mono && !packed && !planar && !indexed8 && !rgb) FailPicture(kName, "unsupported bits and planes");
+    CheckPictureSize(width, height, limits, kName);
     if (static_cast<std::int64_t>(bytesPerLine) * 8 < width * bits)
-        Fail(kName, "rows shorter than the picture width");
+        FailPicture(kName, "rows shorter than the picture width");
 
     // The 256-colour palette sits at the end of the file, after the pixels.
     std::size_t dataEnd = size;
@@ -106,12 +104,12 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     const std::size_t lineBytes = bytesPerLine * static_cast<std::size_t>(planes);
     const std::uint64_t total = static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(height);
     const std::uint64_t minimum = encoding ? total / 63 * 2 + (total % 63 ? 1 : 0) : total;
-    if (minimum > dataEnd - kHeaderSize) Fail(kName, "truncated pixel data");
+    if (minimum > dataEnd - kHeaderSize) FailPicture(kName, "truncated pixel data");
 
     const QImage::Format format = mono    ? QImage::Format_Mono
                                   : rgb   ? (planes == 4 ? QImage::Format_ARGB32 : QImage::Format_BGR888)
                                           : QImage::Format_Indexed8;
-    QImage image = raster::NewImage(width, height, format, limits, kName);
+    QImage image = NewImage(width, height, format, limits, kName);
     TRleReader rle(in.Bytes(0, size), kHeaderSize, dataEnd, encoding == 1);
     std::vector<std::uint8_t> line(lineBytes);
     const int w = static_cast<int>(width);
@@ -178,6 +176,7 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     return std::make_unique<TBitmap>(image);
 }
 
-std::unique_ptr<TGraphic> ReadPcxPicture(const std::uint8_t* data, std::size_t size) {
-    return DecodePcx(data, size);
+std::unique_ptr<TGraphic> ReadPcxPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
+    return DecodePcx(data, size, limits);
 }

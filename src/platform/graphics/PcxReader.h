@@ -24,4 +24,5 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits = {});
 
 // The reader registered for "pcx".
-std::unique_ptr<TGraphic> ReadPcxPicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadPcxPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

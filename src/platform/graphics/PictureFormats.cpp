@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Stream.h"
 
 namespace {
 
@@ -22,6 +27,38 @@ std::string Normalised(std::string ext) {
 
 // Pictures larger than this are refused before they are read into memory.
 constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
+
+[[noreturn]] void FailToOpen(const std::string& fileName, int error) {
+    throw EInvalidGraphic(CannotOpenFileText(fileName, error));
+}
+
+// The whole file. A folder, a device or a pipe is refused without being read (a pipe
+// without a writer would block the opening, hence the non-blocking open).
+std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) FailToOpen(fileName, errno);
+    struct TCloser {
+        int Fd;
+        ~TCloser() { close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) FailToOpen(fileName, errno);
+    if (S_ISDIR(st.st_mode)) FailToOpen(fileName, EISDIR);
+    if (!S_ISREG(st.st_mode)) FailToOpen(fileName, ENODEV);
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxPictureFileBytes)
+        throw EInvalidGraphic("Picture file too large");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) FailToOpen(fileName, errno);
+        if (n == 0) break; // the file shrank while it was read
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
 
 } // namespace
 
@@ -46,22 +83,18 @@ const TPictureFormat* FindPictureFormat(const std::string& extension) {
 
 std::vector<TPictureFormat> PictureFormats() { return Registry(); }
 
-std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName) {
-    std::filesystem::path path(fileName);
-    std::string ext = path.extension().string();
+std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
+                                          const TDecodeLimits& limits) {
+    std::string ext = std::filesystem::path(fileName).extension().string();
     const TPictureFormat* format = FindPictureFormat(ext);
     if (!format || !format->Reader)
         throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || !std::filesystem::is_regular_file(path, ec))
-        throw EInvalidGraphic("Cannot open file \"" + fileName + "\"");
-    if (size > kMaxPictureFileBytes) throw EInvalidGraphic("Picture file too large");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw EInvalidGraphic("Cannot open file \"" + fileName + "\"");
-    std::unique_ptr<TGraphic> graphic = format->Reader(bytes.data(), bytes.size());
-    if (!graphic) throw EInvalidGraphic("Bitmap image is not valid");
-    return graphic;
+    try {
+        std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        std::unique_ptr<TGraphic> graphic = format->Reader(bytes.data(), bytes.size(), limits);
+        if (!graphic) throw EInvalidGraphic("Bitmap image is not valid");
+        return graphic;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }

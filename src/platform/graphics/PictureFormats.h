@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "graphics/Graphic.h"
+#include "graphics/ReaderLimits.h"
 
-// Reads one picture from the whole content of a file. Throws EInvalidGraphic for data
-// it cannot read; never reads outside [data, data + size).
-using TPictureReader = std::function<std::unique_ptr<TGraphic>(const std::uint8_t* data,
-                                                               std::size_t size)>;
+// Reads one picture from the whole content of a file, refusing sizes beyond the limits
+// before allocating. Throws EInvalidGraphic for data it cannot read; never reads outside
+// [data, data + size).
+using TPictureReader = std::function<std::unique_ptr<TGraphic>(
+    const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits)>;
 
 struct TPictureFormat {
     std::string Extension;   // lower case, without the dot: "bmp"
@@ -34,5 +36,7 @@ std::vector<TPictureFormat> PictureFormats();
 void RegisterStandardPictureFormats();
 
 // Reads a picture file through the reader of its extension. Throws EInvalidGraphic for
-// an unknown extension, a file that cannot be opened, or data the reader refuses.
-std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName);
+// an unknown extension, a file that cannot be opened ("Cannot open file "name". why"),
+// or data the reader refuses; EOutOfMemory when memory runs out while reading.
+std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
+                                          const TDecodeLimits& limits = {});

@@ -87,27 +87,34 @@ bool PixelStep(TPngReader& r, png_bytepp rows, png_uint_32 height, int passes) {
 }
 
 [[noreturn]] void Fail(const TPngReader& r) {
+    if (std::strcmp(r.Message, "Out of memory") == 0 || std::strstr(r.Message, "out of memory"))
+        throw EOutOfMemory();
     throw EInvalidGraphic(std::string("PNG error: ") + r.Message);
 }
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidGraphic("PNG error: Not a PNG file");
     TPngReader r;
     r.Data = data;
     r.Size = size;
     r.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnError, OnWarning);
-    if (!r.Png) throw EInvalidGraphic("Out of system resources");
+    if (!r.Png) throw EOutOfMemory();
     r.Info = png_create_info_struct(r.Png);
-    if (!r.Info) throw EInvalidGraphic("Out of system resources");
+    if (!r.Info) throw EOutOfMemory();
     if (!HeaderStep(r)) Fail(r);
 
     const png_uint_32 width = png_get_image_width(r.Png, r.Info);
     const png_uint_32 height = png_get_image_height(r.Png, r.Info);
     const int colorType = png_get_color_type(r.Png, r.Info);
     const int depth = png_get_bit_depth(r.Png, r.Info);
-    CheckReaderSize(width, height);
+    CheckPictureSize(width, height, limits, "PNG");
+    // Deflate expands its data at most about a thousand times (each row starts with a
+    // filter byte): a file far too short for its rows is refused before they are allocated.
+    const int channels = png_get_channels(r.Png, r.Info);
+    CheckDataFills((std::uint64_t(width) * channels * depth / 8 + 1) * height / 1032, size, "PNG");
 
     png_bytep trnsAlpha = nullptr;
     int trnsCount = 0;
@@ -154,8 +161,7 @@ std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t s
     png_size_t rowBytes = 0;
     if (!TransformStep(r, colorType, depth, hasTrns, !indexed, &passes, &rowBytes)) Fail(r);
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), format);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    QImage image = NewImage(width, height, format, limits, "PNG");
     const png_size_t expected = format == QImage::Format_Mono ? (width + 7) / 8
                                 : format == QImage::Format_Indexed8 ? width
                                 : format == QImage::Format_ARGB32 ? width * 4

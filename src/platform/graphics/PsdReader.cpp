@@ -6,10 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/BinaryCursor.h"
+#include "graphics/ByteReader.h"
+#include "graphics/ImageConversion.h"
 #include "graphics/Bitmap.h"
 
 namespace {
+
+constexpr const char* kName = "Photoshop";
 
 enum PsdMode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone = 8, kLab = 9 };
 
@@ -28,17 +31,17 @@ void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* d
                    std::size_t dstSize) {
     std::size_t in = 0, out = 0;
     while (out < dstSize) {
-        if (in >= srcSize) TBinaryCursor::Fail();
+        if (in >= srcSize) FailPicture(kName, "truncated PackBits row");
         int n = static_cast<std::int8_t>(src[in++]);
         if (n >= 0) {
             std::size_t count = static_cast<std::size_t>(n) + 1;
-            if (count > srcSize - in || count > dstSize - out) TBinaryCursor::Fail();
+            if (count > srcSize - in || count > dstSize - out) FailPicture(kName, "bad PackBits row");
             std::memcpy(dst + out, src + in, count);
             in += count;
             out += count;
         } else if (n != -128) {
             std::size_t count = static_cast<std::size_t>(1 - n);
-            if (in >= srcSize || count > dstSize - out) TBinaryCursor::Fail();
+            if (in >= srcSize || count > dstSize - out) FailPicture(kName, "bad PackBits row");
             std::memset(dst + out, src[in++], count);
             out += count;
         }
@@ -48,20 +51,20 @@ void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* d
 // The rows of the channels the colour mode needs, raw or unpacked, one row at a time.
 class TPlaneRows {
 public:
-    TPlaneRows(TBinaryCursor& in, const TPsdHeader& h, int usedChannels, std::size_t rowBytes)
+    TPlaneRows(TByteReader& in, const TPsdHeader& h, int usedChannels, std::size_t rowBytes)
         : FRowBytes(rowBytes), FHeight(h.Height), FUsed(usedChannels) {
-        int compression = in.U16BE();
+        int compression = in.Next16BE();
         if (compression == 0) {
             std::uint64_t plane = std::uint64_t(rowBytes) * FHeight;
             FData = in.Take(plane * FUsed);
             return;
         }
-        if (compression != 1) TBinaryCursor::Fail(); // zip is only used inside layers
+        if (compression != 1) FailPicture(kName, "unknown compression"); // zip is only used inside layers
         FPacked = true;
         // One byte count per row of every channel, then the rows in the same order.
         std::uint64_t rows = std::uint64_t(h.Channels) * FHeight;
         int countSize = h.Version == 2 ? 4 : 2;
-        TBinaryCursor counts(in.Take(rows * countSize), static_cast<std::size_t>(rows * countSize));
+        TByteReader counts(in.Take(rows * countSize), static_cast<std::size_t>(rows * countSize), kName);
         std::uint64_t usedRows = std::uint64_t(FUsed) * FHeight;
         FOffsets.resize(static_cast<std::size_t>(usedRows) + 1);
         // The shortest PackBits form of a row: one two-byte run per 128 bytes. A count below
@@ -69,8 +72,8 @@ public:
         std::uint64_t minimum = (rowBytes + 127) / 128 * 2;
         std::uint64_t offset = 0;
         for (std::uint64_t r = 0; r < usedRows; ++r) {
-            std::uint64_t count = countSize == 4 ? counts.U32BE() : counts.U16BE();
-            if (count < minimum) TBinaryCursor::Fail();
+            std::uint64_t count = countSize == 4 ? counts.Next32BE() : counts.Next16BE();
+            if (count < minimum) FailPicture(kName, "file too short for its size");
             FOffsets[r] = offset;
             offset += count;
         }
@@ -158,25 +161,25 @@ QList<QRgb> GreyTable() {
     return table;
 }
 
-TPsdHeader ReadHeader(TBinaryCursor& in) {
-    if (!in.StartsWith("8BPS", 4)) TBinaryCursor::Fail();
+TPsdHeader ReadHeader(TByteReader& in, const TDecodeLimits& limits) {
+    if (!in.StartsWith("8BPS", 4)) FailPicture(kName, "not a Photoshop file");
     in.Skip(4);
     TPsdHeader h;
-    h.Version = in.U16BE();
-    if (h.Version != 1 && h.Version != 2) TBinaryCursor::Fail();
+    h.Version = in.Next16BE();
+    if (h.Version != 1 && h.Version != 2) FailPicture(kName, "unknown version");
     in.Skip(6);
-    h.Channels = in.U16BE();
-    std::uint32_t height = in.U32BE(), width = in.U32BE();
-    h.Depth = in.U16BE();
-    h.Mode = in.U16BE();
-    if (h.Channels < 1 || h.Channels > 56) TBinaryCursor::Fail();
-    CheckPictureSize(width, height);
+    h.Channels = in.Next16BE();
+    std::uint32_t height = in.Next32BE(), width = in.Next32BE();
+    h.Depth = in.Next16BE();
+    h.Mode = in.Next16BE();
+    if (h.Channels < 1 || h.Channels > 56) FailPicture(kName, "bad channel count");
+    CheckPictureSize(width, height, limits, kName);
     h.Width = static_cast<int>(width);
     h.Height = static_cast<int>(height);
     bool depthOk = h.Mode == kBitmap ? h.Depth == 1
                  : h.Mode == kIndexed ? h.Depth == 8
                  : h.Depth == 8 || h.Depth == 16 || h.Depth == 32;
-    if (!depthOk) TBinaryCursor::Fail();
+    if (!depthOk) FailPicture(kName, "unsupported depth");
     return h;
 }
 
@@ -189,29 +192,28 @@ int ChannelsNeeded(int mode) {
     case kRgb:
     case kLab: return 3;
     case kCmyk: return 4;
-    default: TBinaryCursor::Fail(); // multichannel has no fixed meaning for its channels
+    default: FailPicture(kName, "unsupported colour mode"); // multichannel has no fixed meaning for its channels
     }
 }
 
 // Reads the layer and mask section, passing over it, and tells whether its layer count is
 // negative: the sign that the first channel after the colour ones is the transparency of
 // the merged image.
-bool MergedTransparency(TBinaryCursor& in, int version) {
-    std::uint64_t length = version == 2 ? in.U64BE() : in.U32BE();
-    TBinaryCursor section(in.Take(length), static_cast<std::size_t>(length));
+bool MergedTransparency(TByteReader& in, int version) {
+    std::uint64_t length = version == 2 ? in.Next64BE() : in.Next32BE();
+    TByteReader section(in.Take(length), static_cast<std::size_t>(length), kName);
     std::size_t lengthSize = version == 2 ? 8 : 4;
     if (section.Remaining() < lengthSize + 2) return false;
-    std::uint64_t layerInfo = version == 2 ? section.U64BE() : section.U32BE();
+    std::uint64_t layerInfo = version == 2 ? section.Next64BE() : section.Next32BE();
     if (layerInfo < 2) return false;
-    return static_cast<std::int16_t>(section.U16BE()) < 0;
+    return static_cast<std::int16_t>(section.Next16BE()) < 0;
 }
 
 // Photoshop lays the merged colours over white where they are see-through; this takes the
 // white back out, so that the picture drawn over white looks as stored and over anything
 // else as it should.
 QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChannel, const TPsdHeader& h) {
-    QImage image = colours.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    QImage image = ConvertedImage(colours, QImage::Format_ARGB32);
     bool translucent = false;
     for (int y = 0; y < h.Height; ++y) {
         const std::uint8_t* alpha = planes.Row(alphaChannel, y);
@@ -233,16 +235,17 @@ QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChan
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size) {
-    TBinaryCursor in(data, size);
-    TPsdHeader h = ReadHeader(in);
+std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
+    TByteReader in(data, size, kName);
+    TPsdHeader h = ReadHeader(in, limits);
     int used = ChannelsNeeded(h.Mode);
-    if (h.Channels < used) TBinaryCursor::Fail();
+    if (h.Channels < used) FailPicture(kName, "too few channels");
 
-    std::uint32_t colourDataLength = in.U32BE();
+    std::uint32_t colourDataLength = in.Next32BE();
     const std::uint8_t* colourData = in.Take(colourDataLength);
-    if (h.Mode == kIndexed && colourDataLength < 768) TBinaryCursor::Fail();
-    in.Skip(in.U32BE()); // image resources
+    if (h.Mode == kIndexed && colourDataLength < 768) FailPicture(kName, "no colour table");
+    in.Skip(in.Next32BE()); // image resources
     bool transparency = MergedTransparency(in, h.Version) && h.Channels > used && h.Mode != kBitmap;
 
     std::size_t rowBytes = h.Depth == 1 ? (static_cast<std::size_t>(h.Width) + 7) / 8
@@ -254,14 +257,14 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
     switch (h.Mode) {
     case kBitmap:
         // 1 is black ink, 0 the white paper.
-        image = NewImage(h.Width, h.Height, QImage::Format_Mono);
+        image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
         image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         for (int y = 0; y < h.Height; ++y) std::memcpy(image.scanLine(y), planes.Row(0, y), rowBytes);
         break;
     case kGrey:
     case kDuotone:
     case kIndexed: {
-        image = NewImage(h.Width, h.Height, QImage::Format_Indexed8);
+        image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
         if (h.Mode == kIndexed) {
             QList<QRgb> table(256);
             for (int i = 0; i < 256; ++i)
@@ -278,7 +281,7 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
         break;
     }
     default: {
-        image = NewImage(h.Width, h.Height, QImage::Format_BGR888);
+        image = NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
         for (int y = 0; y < h.Height; ++y) {
             planes.Rows(y, used, rows);
             std::uint8_t* dst = image.scanLine(y);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "graphics/Graphic.h"
+#include "graphics/ReaderLimits.h"
 
 // Reads the merged image of a Photoshop file (.psd, and the large-document form .psb):
 // bitmap, greyscale, duotone (as grey), indexed, RGB, CMYK and Lab, at 1, 8, 16 or 32 bits
@@ -13,4 +14,5 @@
 // merged image's transparency (a negative layer count), the picture keeps it as alpha; other
 // extra channels (saved selections, spot colours) are ignored. Throws EInvalidGraphic for
 // anything else.
-std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <zlib.h>
 
-#include "graphics/BinaryCursor.h"
+#include "graphics/ByteReader.h"
+#include "graphics/ImageConversion.h"
 #include "graphics/Bitmap.h"
 
 namespace {
+
+constexpr const char* kName = "Paint Shop Pro";
 
 constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a";
 constexpr std::size_t kFileHeaderSize = 36; // 32-byte signature field, major and minor version
@@ -69,12 +72,12 @@ std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_
     while (out < dstSize && in < srcSize) {
         unsigned n = src[in++];
         if (n > 128) {
-            if (in >= srcSize) TBinaryCursor::Fail();
+            if (in >= srcSize) FailPicture(kName, "truncated run");
             std::size_t count = std::min<std::size_t>(n - 128, dstSize - out);
             std::memset(dst + out, src[in++], count);
             out += count;
         } else {
-            if (n > srcSize - in) TBinaryCursor::Fail();
+            if (n > srcSize - in) FailPicture(kName, "truncated run");
             std::size_t count = std::min<std::size_t>(n, dstSize - out);
             std::memcpy(dst + out, src + in, count);
             in += n;
@@ -87,7 +90,7 @@ std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_
 // Inflates a zlib stream into at most dstSize bytes.
 std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst, std::size_t dstSize) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw EInvalidGraphic("Out of system resources");
+    if (inflateInit(&z) != Z_OK) throw EOutOfMemory();
     std::size_t out = 0;
     bool ok = true;
     while (out < dstSize) {
@@ -107,7 +110,7 @@ std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* 
         }
     }
     inflateEnd(&z);
-    if (!ok) TBinaryCursor::Fail();
+    if (!ok) FailPicture(kName, "bad compressed channel");
     return out;
 }
 
@@ -123,7 +126,7 @@ std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int
                         : compression == kRle  ? std::uint64_t(ch.Length) * 64
                         : compression == kLz77 ? std::uint64_t(ch.Length) * 1032 + 64
                                                : 0;
-    if (packed > reach) TBinaryCursor::Fail();
+    if (packed > reach) FailPicture(kName, "file too short for its size");
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(padded, reach)));
     std::size_t n;
     if (compression == kNone) {
@@ -138,7 +141,7 @@ std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int
         for (int y = 1; y < height; ++y)
             std::memmove(buffer.data() + y * packedRow, buffer.data() + y * paddedRow, packedRow);
     } else if (n < packed) {
-        TBinaryCursor::Fail();
+        FailPicture(kName, "truncated channel");
     }
     buffer.resize(static_cast<std::size_t>(packed));
     return buffer;
@@ -153,7 +156,8 @@ int SampleAt(const std::uint8_t* row, int x, int bits) {
 }
 
 // One raster (a layer or the composite) as a straight-alpha image of its own size.
-QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap) {
+QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap,
+                    const TDecodeLimits& limits) {
     bool colour = r.Depth == 24;
     int bits = colour ? 8 : r.Depth;
     std::vector<std::uint8_t> planes[4]; // red, green, blue or index; transparency
@@ -170,14 +174,14 @@ QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap) {
     }
     int needed = colour ? 3 : 1;
     for (int i = 0; i < needed; ++i)
-        if (planes[i].empty()) TBinaryCursor::Fail();
+        if (planes[i].empty()) FailPicture(kName, "missing channel");
 
     std::vector<QRgb> palette = r.Palette;
     if (!colour && palette.empty())
         for (int i = 0, n = 1 << bits; i < n; ++i) palette.push_back(qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1)));
     palette.resize(std::size_t(1) << bits, qRgb(0, 0, 0));
 
-    QImage image = NewImage(r.Width, r.Height, QImage::Format_ARGB32);
+    QImage image = NewImage(r.Width, r.Height, QImage::Format_ARGB32, limits, kName);
     std::size_t colourRow = (static_cast<std::size_t>(r.Width) * bits + 7) / 8;
     for (int y = 0; y < r.Height; ++y) {
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -197,30 +201,31 @@ QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap) {
 }
 
 QImage Flattened(const QImage& image) {
-    QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    QImage straight = ConvertedImage(image, QImage::Format_ARGB32);
     for (int y = 0; y < straight.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         for (int x = 0; x < straight.width(); ++x)
             if (qAlpha(p[x]) != 255) return straight;
     }
-    return straight.convertToFormat(QImage::Format_BGR888);
+    return ConvertedImage(straight, QImage::Format_BGR888);
 }
 
 class TPspDecoder {
 public:
-    TPspDecoder(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
+    TPspDecoder(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits)
+        : FData(data), FSize(size), FLimits(limits) {}
 
     QImage Decode() {
-        TBinaryCursor in(FData, FSize);
-        if (!in.StartsWith(kSignature, sizeof kSignature - 1)) TBinaryCursor::Fail();
+        TByteReader in(FData, FSize, kName);
+        if (!in.StartsWith(kSignature, sizeof kSignature - 1)) FailPicture(kName, "not a Paint Shop Pro file");
         in.Seek(32);
-        FMajor = in.U16LE();
-        in.U16LE();
-        if (FMajor < 3) TBinaryCursor::Fail();
+        FMajor = in.Next16LE();
+        in.Next16LE();
+        if (FMajor < 3) FailPicture(kName, "unsupported version");
         FOldLayout = HasOldBlockHeaders();
 
         TBlock attributes = ReadBlock(kFileHeaderSize, FSize);
-        if (attributes.Id != kImageAttributesBlock) TBinaryCursor::Fail();
+        if (attributes.Id != kImageAttributesBlock) FailPicture(kName, "no image attributes");
         ReadImageAttributes(attributes);
 
         std::optional<QImage> composite;
@@ -242,9 +247,9 @@ private:
         if (FMajor >= 5) return false;
         auto fits = [&](std::size_t headerSize, std::size_t lengthAt) {
             if (kFileHeaderSize + headerSize > FSize) return false;
-            TBinaryCursor c(FData, FSize);
+            TByteReader c(FData, FSize, kName);
             c.Seek(lengthAt);
-            std::uint64_t next = kFileHeaderSize + headerSize + std::uint64_t(c.U32LE());
+            std::uint64_t next = kFileHeaderSize + headerSize + std::uint64_t(c.Next32LE());
             return next == FSize || (next + 4 <= FSize && std::memcmp(FData + next, "~BK\0", 4) == 0);
         };
         bool oldFits = fits(14, kFileHeaderSize + 10), newFits = fits(10, kFileHeaderSize + 6);
@@ -253,19 +258,19 @@ private:
     }
 
     TBlock ReadBlock(std::size_t pos, std::size_t end) const {
-        TBinaryCursor c(FData, end);
+        TByteReader c(FData, end, kName);
         c.Seek(pos);
-        if (!c.StartsWith("~BK\0", 4)) TBinaryCursor::Fail();
+        if (!c.StartsWith("~BK\0", 4)) FailPicture(kName, "bad block header");
         c.Skip(4);
         TBlock b;
-        b.Id = c.U16LE();
-        std::uint32_t initial = FOldLayout ? c.U32LE() : 0;
-        std::uint32_t total = c.U32LE();
+        b.Id = c.Next16LE();
+        std::uint32_t initial = FOldLayout ? c.Next32LE() : 0;
+        std::uint32_t total = c.Next32LE();
         b.Body = c.Pos();
         c.Skip(total);
         b.End = c.Pos();
         if (FOldLayout) {
-            if (initial > total) TBinaryCursor::Fail();
+            if (initial > total) FailPicture(kName, "bad block length");
             b.ChunkStart = b.Body;
             b.ChunkEnd = b.Body + initial;
         } else {
@@ -274,7 +279,7 @@ private:
             std::uint32_t chunk = 0;
             if (total >= 4 && std::memcmp(FData + b.Body, "~BK\0", 4) != 0) {
                 c.Seek(b.Body);
-                chunk = c.U32LE();
+                chunk = c.Next32LE();
                 if (chunk < 4 || chunk > total) chunk = 0; // not a chunk: read as empty
             }
             b.ChunkStart = b.Body + (chunk ? 4 : 0);
@@ -284,8 +289,8 @@ private:
     }
 
     // The fields of a block's leading chunk.
-    TBinaryCursor Fields(const TBlock& b) const {
-        return TBinaryCursor(FData + b.ChunkStart, b.ChunkEnd - b.ChunkStart);
+    TByteReader Fields(const TBlock& b) const {
+        return TByteReader(FData + b.ChunkStart, b.ChunkEnd - b.ChunkStart, kName);
     }
 
     // Calls f for every block in [pos, end), passing over the length-prefixed chunks that
@@ -297,10 +302,10 @@ private:
                 f(b);
                 pos = b.End;
             } else if (!FOldLayout) {
-                TBinaryCursor c(FData, end);
+                TByteReader c(FData, end, kName);
                 c.Seek(pos);
-                std::uint32_t chunk = c.U32LE();
-                if (chunk < 4) TBinaryCursor::Fail();
+                std::uint32_t chunk = c.Next32LE();
+                if (chunk < 4) FailPicture(kName, "bad chunk length");
                 c.Seek(pos);
                 c.Skip(chunk);
                 pos = c.Pos();
@@ -311,25 +316,25 @@ private:
     }
 
     void ReadImageAttributes(const TBlock& b) {
-        TBinaryCursor f = Fields(b);
-        std::int32_t width = f.I32LE(), height = f.I32LE();
+        TByteReader f = Fields(b);
+        std::int32_t width = f.NextI32LE(), height = f.NextI32LE();
         f.Skip(8 + 1); // resolution and its unit
-        FCompression = f.U16LE();
-        FDepth = f.U16LE();
-        f.U16LE();       // planes
-        f.U32LE();       // colour count
+        FCompression = f.Next16LE();
+        FDepth = f.Next16LE();
+        f.Next16LE();       // planes
+        f.Next32LE();       // colour count
         // Greyscale files carry a grey palette, so the greyscale flag is not needed.
-        CheckPictureSize(width, height);
-        if (FDepth != 1 && FDepth != 4 && FDepth != 8 && FDepth != 24) TBinaryCursor::Fail();
-        if (FCompression > kLz77) TBinaryCursor::Fail();
+        CheckPictureSize(width, height, FLimits, kName);
+        if (FDepth != 1 && FDepth != 4 && FDepth != 8 && FDepth != 24) FailPicture(kName, "unsupported depth");
+        if (FCompression > kLz77) FailPicture(kName, "unknown compression");
         FWidth = width;
         FHeight = height;
     }
 
     std::vector<QRgb> ReadPalette(const TBlock& b) const {
-        TBinaryCursor f = Fields(b);
-        std::uint32_t count = f.U32LE();
-        TBinaryCursor entries(FData + b.ChunkEnd, b.End - b.ChunkEnd);
+        TByteReader f = Fields(b);
+        std::uint32_t count = f.Next32LE();
+        TByteReader entries(FData + b.ChunkEnd, b.End - b.ChunkEnd, kName);
         std::vector<QRgb> palette;
         for (std::uint32_t i = 0; i < count && i < 256; ++i) {
             const std::uint8_t* e = entries.Take(4); // blue, green, red, unused
@@ -339,13 +344,13 @@ private:
     }
 
     TChannel ReadChannel(const TBlock& b) const {
-        TBinaryCursor f = Fields(b);
+        TByteReader f = Fields(b);
         TChannel ch;
-        std::uint32_t length = f.U32LE();
-        f.U32LE(); // size of the uncompressed bitmap, rows padded: not the channel's own
-        ch.Bitmap = f.U16LE();
-        ch.Kind = f.U16LE();
-        TBinaryCursor data(FData + b.ChunkEnd, b.End - b.ChunkEnd);
+        std::uint32_t length = f.Next32LE();
+        f.Next32LE(); // size of the uncompressed bitmap, rows padded: not the channel's own
+        ch.Bitmap = f.Next16LE();
+        ch.Kind = f.Next16LE();
+        TByteReader data(FData + b.ChunkEnd, b.End - b.ChunkEnd, kName);
         ch.Data = data.Take(length);
         ch.Length = length;
         return ch;
@@ -359,15 +364,15 @@ private:
         std::optional<QImage> result;
         ForEachBlock(bank.ChunkEnd, bank.End, [&](const TBlock& b) {
             if (b.Id == kCompositeAttributesBlock) {
-                TBinaryCursor f = Fields(b);
+                TByteReader f = Fields(b);
                 TAttributes a;
-                a.Width = f.I32LE();
-                a.Height = f.I32LE();
-                a.Depth = f.U16LE();
-                a.Compression = f.U16LE();
-                f.U16LE(); // planes
-                f.U32LE(); // colour count
-                a.Kind = f.U16LE();
+                a.Width = f.NextI32LE();
+                a.Height = f.NextI32LE();
+                a.Depth = f.Next16LE();
+                a.Compression = f.Next16LE();
+                f.Next16LE(); // planes
+                f.Next32LE(); // colour count
+                a.Kind = f.Next16LE();
                 attributes.push_back(a);
                 return;
             }
@@ -387,7 +392,7 @@ private:
                 if (s.Id == kChannelBlock) r.Channels.push_back(ReadChannel(s));
                 else if (s.Id == kPaletteBlock) r.Palette = ReadPalette(s);
             });
-            result = RenderRaster(r, kComposite, kCompositeTransparency);
+            result = RenderRaster(r, kComposite, kCompositeTransparency, FLimits);
         });
         return result;
     }
@@ -395,8 +400,9 @@ private:
     QImage MergeLayers(const std::vector<TBlock>& banks) {
         // A canvas far larger than anything the file's data could fill is refused before it
         // is allocated (deflate expands at most about a thousand times).
-        if (std::int64_t(FWidth) * FHeight > std::int64_t(FSize) * 1100 + (1 << 20)) TBinaryCursor::Fail();
-        QImage canvas = NewImage(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied);
+        if (std::int64_t(FWidth) * FHeight > std::int64_t(FSize) * 1100 + (1 << 20))
+            FailPicture(kName, "file too short for its size");
+        QImage canvas = NewImage(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied, FLimits, kName);
         canvas.fill(Qt::transparent);
         bool drawn = false;
         QPainter painter(&canvas);
@@ -405,25 +411,25 @@ private:
                 if (layer.Id == kLayerBlock && DrawLayer(layer, painter)) drawn = true;
             });
         painter.end();
-        if (!drawn) TBinaryCursor::Fail();
+        if (!drawn) FailPicture(kName, "no visible layer");
         return Flattened(canvas);
     }
 
     bool DrawLayer(const TBlock& b, QPainter& painter, int depth = 0) const {
-        TBinaryCursor f = Fields(b);
+        TByteReader f = Fields(b);
         if (FOldLayout) f.Skip(256); // fixed-size name
-        else f.Skip(f.U16LE());
-        int kind = f.U8();
-        std::int32_t left = f.I32LE(), top = f.I32LE(), right = f.I32LE(), bottom = f.I32LE();
+        else f.Skip(f.Next16LE());
+        int kind = f.Next8();
+        std::int32_t left = f.NextI32LE(), top = f.NextI32LE(), right = f.NextI32LE(), bottom = f.NextI32LE();
         f.Skip(16); // saved rectangle
-        int opacity = f.U8();
-        f.U8(); // blend mode: every mode is drawn as normal
-        bool visible = f.U8() & 1;
+        int opacity = f.Next8();
+        f.Next8(); // blend mode: every mode is drawn as normal
+        bool visible = f.Next8() & 1;
         if (!visible || opacity == 0) return false;
         if (kind == kGroupLayer) {
             // Layers a group keeps inside its own block; nesting deeper than any real file
             // is refused rather than followed.
-            if (depth >= kMaxGroupDepth) TBinaryCursor::Fail();
+            if (depth >= kMaxGroupDepth) FailPicture(kName, "layer groups nested too deep");
             bool drawn = false;
             ForEachBlock(b.ChunkEnd, b.End, [&](const TBlock& s) {
                 if (s.Id == kLayerBlock && DrawLayer(s, painter, depth + 1)) drawn = true;
@@ -433,7 +439,7 @@ private:
         if (!DrawnLayerKind(kind)) return false;
         std::int64_t width = std::int64_t(right) - left, height = std::int64_t(bottom) - top;
         if (width <= 0 || height <= 0) return false;
-        CheckPictureSize(width, height);
+        CheckPictureSize(width, height, FLimits, kName);
 
         TRaster r;
         r.Width = static_cast<int>(width);
@@ -447,7 +453,7 @@ private:
         bool hasImage = false;
         for (const TChannel& ch : r.Channels) hasImage = hasImage || ch.Bitmap == kLayerImage;
         if (!hasImage) return false;
-        QImage image = RenderRaster(r, kLayerImage, kLayerTransparency);
+        QImage image = RenderRaster(r, kLayerImage, kLayerTransparency, FLimits);
         painter.setOpacity(opacity / 255.0);
         painter.drawImage(left, top, image);
         return true;
@@ -455,6 +461,7 @@ private:
 
     const std::uint8_t* FData;
     std::size_t FSize;
+    TDecodeLimits FLimits;
     int FMajor = 0;
     bool FOldLayout = false;
     int FWidth = 0, FHeight = 0, FDepth = 0, FCompression = 0;
@@ -463,6 +470,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadPspPicture(const std::uint8_t* data, std::size_t size) {
-    return std::make_unique<TBitmap>(TPspDecoder(data, size).Decode());
+std::unique_ptr<TGraphic> ReadPspPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
+    return std::make_unique<TBitmap>(TPspDecoder(data, size, limits).Decode());
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "graphics/Graphic.h"
+#include "graphics/ReaderLimits.h"
 
 // Reads a Paint Shop Pro image (.psp, .pspimage), file format versions 3 and later: the
 // full-size composite image when the file keeps one, otherwise the visible raster layers
@@ -13,4 +14,5 @@
 // 8 (palette or grey) and 24 bits; channels uncompressed, run-length coded or deflated.
 // Vector and adjustment layers, layer masks and other blend modes are not rendered.
 // Throws EInvalidGraphic for anything else.
-std::unique_ptr<TGraphic> ReadPspPicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadPspPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

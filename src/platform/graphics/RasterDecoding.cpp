@@ -5,25 +5,6 @@
 
 namespace raster {
 
-void Fail(const char* format, const char* fault) {
-    throw EInvalidGraphic(std::string(format) + " image is not valid (" + fault + ")");
-}
-
-bool SizeWithin(std::int64_t width, std::int64_t height, const TDecodeLimits& limits) {
-    return width >= 1 && height >= 1 && width <= limits.MaxSide && height <= limits.MaxSide &&
-           width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
-           width * height <= limits.MaxPixels && width * height <= kMaxBitmapPixels;
-}
-
-QImage NewImage(std::int64_t width, std::int64_t height, QImage::Format format,
-                const TDecodeLimits& limits, const char* name) {
-    if (!SizeWithin(width, height, limits)) Fail(name, "size out of range");
-    QImage image(static_cast<int>(width), static_cast<int>(height), format);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
-    image.fill(0);
-    return image;
-}
-
 void PadColorTable(QList<QRgb>& table, int count) {
     while (table.size() < count) table.push_back(qRgb(0, 0, 0));
 }

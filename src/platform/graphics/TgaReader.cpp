@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-using raster::Fail;
-using raster::TInput;
 
 namespace {
 
@@ -35,31 +33,31 @@ struct THeader {
     std::size_t PixelOffset = 0;
 };
 
-int ExtensionAttributes(const TInput& in) {
+int ExtensionAttributes(const TByteReader& in) {
     static const char kSignature[] = "TRUEVISION-XFILE.";
     if (in.Size() < 18 + 26) return kAlphaUnknown;
     if (std::memcmp(in.Bytes(in.Size() - 18, 18), kSignature, 18) != 0) return kAlphaUnknown;
-    const std::uint32_t ext = in.U32(in.Size() - 26);
-    if (ext < 18 || !in.Has(ext, 495) || in.U16(ext) != 495) return kAlphaUnknown;
+    const std::uint32_t ext = in.U32LE(in.Size() - 26);
+    if (ext < 18 || !in.Has(ext, 495) || in.U16LE(ext) != 495) return kAlphaUnknown;
     return in.U8(ext + 494);
 }
 
-THeader ReadHeader(const TInput& in) {
-    if (in.Size() < 18) Fail(kName, "truncated header");
+THeader ReadHeader(const TByteReader& in) {
+    if (in.Size() < 18) FailPicture(kName, "truncated header");
     THeader h;
     const int idLength = in.U8(0);
     const int cmapType = in.U8(1);
     const int type = in.U8(2);
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
-        Fail(kName, "unsupported image type");
+        FailPicture(kName, "unsupported image type");
     h.Kind = type & 7;
     h.Rle = type >= 9;
-    if (cmapType > 1 || (h.Kind == kMapped && cmapType != 1)) Fail(kName, "bad colour map type");
-    h.CmapFirst = in.U16(3);
-    h.CmapLength = in.U16(5);
+    if (cmapType > 1 || (h.Kind == kMapped && cmapType != 1)) FailPicture(kName, "bad colour map type");
+    h.CmapFirst = in.U16LE(3);
+    h.CmapLength = in.U16LE(5);
     h.CmapBits = in.U8(7);
-    h.Width = in.U16(12);
-    h.Height = in.U16(14);
+    h.Width = in.U16LE(12);
+    h.Height = in.U16LE(14);
     h.Depth = in.U8(16);
     const int descriptor = in.U8(17);
     h.RightToLeft = descriptor & 0x10;
@@ -69,7 +67,7 @@ THeader ReadHeader(const TInput& in) {
     if (cmapType == 1) {
         if (h.Kind == kMapped && h.CmapBits != 15 && h.CmapBits != 16 && h.CmapBits != 24 &&
             h.CmapBits != 32)
-            Fail(kName, "bad colour map entry size");
+            FailPicture(kName, "bad colour map entry size");
         const std::size_t bytes = static_cast<std::size_t>(h.CmapLength) * ((h.CmapBits + 7) / 8);
         in.Bytes(offset, bytes);
         h.CmapOffset = offset;
@@ -83,9 +81,9 @@ THeader ReadHeader(const TInput& in) {
     case kTrueColor: depthOk = h.Depth == 15 || h.Depth == 16 || h.Depth == 24 || h.Depth == 32; break;
     case kGrey: depthOk = h.Depth == 8 || h.Depth == 16; break;
     }
-    if (!depthOk) Fail(kName, "unsupported pixel depth");
+    if (!depthOk) FailPicture(kName, "unsupported pixel depth");
     h.BytesPerPixel = (h.Depth + 7) / 8;
-    if (h.Width < 1 || h.Height < 1) Fail(kName, "bad size");
+    if (h.Width < 1 || h.Height < 1) FailPicture(kName, "bad size");
 
     // The extension area, when present, has the last word on alpha; otherwise the
     // header's attribute bits do.
@@ -98,7 +96,7 @@ THeader ReadHeader(const TInput& in) {
 
 // The pixels in file order (rows from the origin's edge), raw or decoded from runs.
 // Runs may cross rows; a run past the last pixel is clipped.
-const std::uint8_t* PixelBytes(const TInput& in, const THeader& h, std::vector<std::uint8_t>& buffer) {
+const std::uint8_t* PixelBytes(const TByteReader& in, const THeader& h, std::vector<std::uint8_t>& buffer) {
     const std::size_t bpp = static_cast<std::size_t>(h.BytesPerPixel);
     const std::size_t total = static_cast<std::size_t>(h.Width * h.Height) * bpp;
     if (!h.Rle) return in.Bytes(h.PixelOffset, total);
@@ -106,22 +104,22 @@ const std::uint8_t* PixelBytes(const TInput& in, const THeader& h, std::vector<s
     // short to hold the picture before allocating for it.
     const std::size_t pixels = static_cast<std::size_t>(h.Width * h.Height);
     if ((pixels + 127) / 128 * (1 + bpp) > in.Size() - h.PixelOffset)
-        Fail(kName, "truncated RLE data");
+        FailPicture(kName, "truncated RLE data");
     buffer.assign(total, 0);
     const std::uint8_t* data = in.Bytes(0, in.Size());
     const std::size_t end = in.Size();
     std::size_t p = h.PixelOffset, o = 0;
     while (o < total) {
-        if (p >= end) Fail(kName, "truncated RLE data");
+        if (p >= end) FailPicture(kName, "truncated RLE data");
         const std::uint8_t head = data[p++];
         const std::size_t n = (head & 0x7fu) + 1;
         const std::size_t bytes = std::min(n * bpp, total - o);
         if (head & 0x80) {
-            if (end - p < bpp) Fail(kName, "truncated RLE data");
+            if (end - p < bpp) FailPicture(kName, "truncated RLE data");
             for (std::size_t i = 0; i < bytes; i += bpp) std::memcpy(&buffer[o + i], data + p, bpp);
             p += bpp;
         } else {
-            if (end - p < bytes) Fail(kName, "truncated RLE data");
+            if (end - p < bytes) FailPicture(kName, "truncated RLE data");
             std::memcpy(&buffer[o], data + p, bytes);
             p += std::min(n * bpp, end - p);
         }
@@ -145,7 +143,7 @@ QRgb Entry(const std::uint8_t* p, int bits, bool alpha) {
     }
 }
 
-QList<QRgb> ColorMap(const TInput& in, const THeader& h, bool alpha) {
+QList<QRgb> ColorMap(const TByteReader& in, const THeader& h, bool alpha) {
     const int entryBytes = (h.CmapBits + 7) / 8;
     const std::uint8_t* p = in.Bytes(h.CmapOffset, static_cast<std::size_t>(h.CmapLength) * entryBytes);
     QList<QRgb> map;
@@ -172,9 +170,9 @@ QRgb Unpremultiplied(QRgb c) {
 
 std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits) {
-    TInput in(data, size, kName);
+    TByteReader in(data, size, kName);
     const THeader h = ReadHeader(in);
-    if (!raster::SizeWithin(h.Width, h.Height, limits)) Fail(kName, "size out of range");
+    CheckPictureSize(h.Width, h.Height, limits, kName);
     std::vector<std::uint8_t> buffer;
     const std::uint8_t* pixels = PixelBytes(in, h, buffer);
     const int width = static_cast<int>(h.Width);
@@ -188,7 +186,7 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
     const bool mappedIndexed = h.Kind == kMapped && h.Depth == 8 && h.CmapFirst + h.CmapLength <= 256;
     const bool greyIndexed = h.Kind == kGrey && (h.Depth == 8 || !h.UseAlpha);
     if (mappedIndexed || greyIndexed) {
-        QImage image = raster::NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
+        QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
             const std::uint8_t* src = pixels + static_cast<std::size_t>(r) * fileStride;
             std::uint8_t* dst = image.scanLine(imageRow(r));
@@ -209,7 +207,7 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
 
     if (h.Kind == kTrueColor && !h.UseAlpha && h.Depth <= 24) {
         const bool words = h.Depth <= 16;
-        QImage image = raster::NewImage(h.Width, h.Height,
+        QImage image = NewImage(h.Width, h.Height,
                                         words ? QImage::Format_RGB555 : QImage::Format_BGR888,
                                         limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
@@ -232,7 +230,7 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
     // Everything else goes through 32-bit colours: pictures with alpha, 32-bit colour,
     // 16-bit indexes or maps larger than an 8-bit palette.
     const bool alphaOut = h.UseAlpha;
-    QImage image = raster::NewImage(h.Width, h.Height,
+    QImage image = NewImage(h.Width, h.Height,
                                     alphaOut ? QImage::Format_ARGB32 : QImage::Format_RGB32,
                                     limits, kName);
     QList<QRgb> map;
@@ -260,6 +258,7 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
     return std::make_unique<TBitmap>(image);
 }
 
-std::unique_ptr<TGraphic> ReadTgaPicture(const std::uint8_t* data, std::size_t size) {
-    return DecodeTga(data, size);
+std::unique_ptr<TGraphic> ReadTgaPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits) {
+    return DecodeTga(data, size, limits);
 }

@@ -25,4 +25,5 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits = {});
 
 // The reader registered for "tga".
-std::unique_ptr<TGraphic> ReadTgaPicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<TGraphic> ReadTgaPicture(const std::uint8_t* data, std::size_t size,
+                                         const TDecodeLimits& limits = {});

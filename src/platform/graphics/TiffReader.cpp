@@ -160,7 +160,7 @@ QImage ReadUnpacked(TIFF* tif, TTiffSource& src, const tiffread::TColourModel& m
     layout.RawChannels = tiffread::RawChannels(model);
     layout.Wide = tiffread::WideSamples(model);
     tiffread::TPixelWriter writer(model, int(layout.Width), int(layout.Height));
-    if (writer.Image().isNull()) throw EInvalidGraphic("Out of system resources");
+    if (writer.Image().isNull()) throw EOutOfMemory();
     const auto write = [&writer](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint16_t* v) {
         writer.Write(y, x0, count, v);
     };
@@ -202,7 +202,7 @@ QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t 
                  transparent ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
     if (image.isNull()) {
         TIFFRGBAImageEnd(&rgba);
-        throw EInvalidGraphic("Out of system resources");
+        throw EOutOfMemory();
     }
     image.fill(Qt::white);
     int ok = TIFFRGBAImageGet(&rgba, reinterpret_cast<std::uint32_t*>(image.bits()), width, height);
@@ -213,7 +213,8 @@ QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t 
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t size) {
+std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t size,
+                                          const TDecodeLimits& limits) {
     static const bool silenced = [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
@@ -223,8 +224,8 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
 
     TTiffSource src{data, size, 0, {}};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) throw EInvalidGraphic("Out of system resources");
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(64LL * 1024 * 1024 + kReaderMaxPixels * 8));
+    if (!options) throw EOutOfMemory();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
     std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc,
@@ -244,7 +245,7 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0xffff;
-    CheckReaderSize(width, height);
+    CheckPictureSize(width, height, limits, "TIFF");
 
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
@@ -288,9 +289,9 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     }
 
     image = ApplyOrientation(image, orientation);
-    if (image.isNull()) throw EInvalidGraphic("Out of system resources");
+    if (image.isNull()) throw EOutOfMemory();
     auto bitmap = std::make_unique<TBitmap>(image);
-    if (bitmap->Image().isNull()) throw EInvalidGraphic("Out of system resources");
+    if (bitmap->Image().isNull()) throw EOutOfMemory();
     bitmap->SetTransparent(transparent);
     return bitmap;
 }

@@ -15,7 +15,7 @@ namespace tiffread {
 namespace {
 
 // The largest strip or tile buffer, the same bound libtiff is given for its own buffers.
-constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kReaderMaxPixels) * 8;
+constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kPictureBudget) * 8;
 constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message, const char* fallback) {

@@ -6,7 +6,6 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(TIFF REQUIRED)
 target_sources(lumivel_graphics PRIVATE
-    ReaderLimits.h
     Orientation.h Orientation.cpp
     JpegCodec.h JpegCodec.cpp
     JpegReducedDecode.h JpegReducedDecode.cpp
@@ -19,7 +18,3 @@ target_sources(lumivel_graphics PRIVATE
     TiffPixels.h TiffPixels.cpp
 )
 target_link_libraries(lumivel_graphics PRIVATE JPEG::JPEG PNG::PNG GIF::GIF TIFF::TIFF)
-if(LUMIVEL_FUZZ)
-    # Keeps hostile headers within the fuzzer's memory limit.
-    target_compile_definitions(lumivel_graphics PRIVATE LUMIVEL_READER_MAX_PIXELS=16000000LL)
-endif()

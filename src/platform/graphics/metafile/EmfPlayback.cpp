@@ -131,9 +131,13 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     std::size_t offset = headerSize;
     std::uint64_t records = 0, drawing = 0, emfPlus = 0;
     std::uint32_t t = 0, size = 0;
+    bool ended = false;
     while (records < kMaxRecords && Framed(data, offset, info.End, t, size)) {
         ++records;
-        if (t == U_EMR_EOF) break;
+        if (t == U_EMR_EOF) {
+            ended = true;
+            break;
+        }
         if (Playable(data, offset, info.End, t, size)) {
             ++info.DrawingRecords;
             if (Draws(t)) ++drawing;
@@ -145,6 +149,7 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     if (emfPlus && !drawing)
         throw EInvalidGraphic("Metafile holds its drawing in EMF+ records only, which are not played");
     if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
+    info.Truncated = !ended && records < kMaxRecords;
     return info;
 }
 

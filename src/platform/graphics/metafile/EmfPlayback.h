@@ -21,6 +21,7 @@ struct TEmfInfo {
     std::size_t HeaderSize = 0;
     std::size_t End = 0;   // the bytes that hold records
     std::uint64_t DrawingRecords = 0;
+    bool Truncated = false; // the records stop before an end-of-file record
 };
 
 // Reads the header and walks the records once. Throws EInvalidGraphic for a bad header, a

@@ -72,12 +72,16 @@ TWmfInfo ReadWmfInfo(TBytes data) {
     bool haveOrg = false, haveExt = false;
     QPointF org;
     QSizeF ext;
+    bool ended = false;
     while (records < kMaxRecords) {
         std::size_t size = Framed(data, offset);
         if (!size) break;
         ++records;
         std::uint8_t function = data.At<std::uint8_t>(offset + 4);
-        if (function == U_WMR_EOF) break;
+        if (function == U_WMR_EOF) {
+            ended = true;
+            break;
+        }
         if (Known(function)) ++info.DrawingRecords;
         U_POINT16 p{};
         const char* rec = c + offset;
@@ -92,6 +96,7 @@ TWmfInfo ReadWmfInfo(TBytes data) {
         offset += size;
     }
     if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
+    info.Truncated = !ended && records < kMaxRecords;
 
     TPlaybackFrame& pb = info.Playback;
     pb.WindowsMetafile = true;

@@ -21,6 +21,7 @@ struct TWmfInfo {
     TPlaybackFrame Playback;
     std::size_t HeaderSize = 0;
     std::uint64_t DrawingRecords = 0;
+    bool Truncated = false; // the records stop before an end-of-file record
 };
 
 // Reads the headers and walks the records once. Throws EInvalidGraphic for a bad header, a
