@@ -75,7 +75,7 @@ TEST_F(AtomicWriteTest, TargetThatIsAFolderFailsAndStaysAFolder) {
     FReport.SetFileName(folder.string());
     EXPECT_TRUE(
         FailsWith<EStreamError>([&] { FReport.EndDocument(); },
-                                "Cannot create file \"" + folder.string() + "\". Is a directory"));
+                                "Cannot create file \"" + folder.string() + "\". c'est un dossier"));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"folder.pdf", "photo.pdf"}));
@@ -88,7 +88,7 @@ TEST_F(AtomicWriteTest, MissingFolderFailsWithTheFileError) {
     FReport.SetFileName(missing.string());
     EXPECT_TRUE(FailsWith<EStreamError>([&] { FReport.EndDocument(); },
                                         "Cannot create file \"" + missing.string() +
-                                            "\". No such file or directory"));
+                                            "\". fichier introuvable"));
     EXPECT_TRUE(EarlierFileIntact());
     EXPECT_TRUE(FReport.Printing());
 }
@@ -124,10 +124,16 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
     {
         TReplacingFileStream stream(target.string());
         stream.Write(std::string("half a file"));
+        // An unnamed file where the file system makes them (the test folder's does), else
+        // a hidden one beside the target.
         fs::path temp = stream.TemporaryName();
-        EXPECT_EQ(temp.parent_path(), dir.Path());
-        EXPECT_EQ(temp.filename().string().rfind(".out.pdf.", 0), 0u);
-        EXPECT_TRUE(fs::exists(temp));
+        if (temp.empty()) {
+            EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+        } else {
+            EXPECT_EQ(temp.parent_path(), dir.Path());
+            EXPECT_EQ(temp.filename().string().rfind(".out.pdf.", 0), 0u);
+            EXPECT_TRUE(fs::exists(temp));
+        }
         EXPECT_FALSE(fs::exists(target));
     }
     // Dropped without Commit: nothing is left.

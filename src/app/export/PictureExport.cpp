@@ -1,22 +1,52 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/export/PictureExport.h"
 
+#include <new>
+#include <sys/stat.h>
+
 #include <QPainter>
 
 #include "app/export/PageJpegQueue.h"
+#include "graphics/ImageConversion.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 
-TBitmap DrawInto24BitBitmap(const TGraphic& picture) {
-    // Drawing an opaque 24-bit picture at (0, 0) onto white gives exactly its pixels.
-    if (auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture); jpeg && !jpeg->Empty()) {
-        TBitmap shown = jpeg->Bitmap();
-        if (shown.PixelFormat() == TPixelFormat::pf24bit) return shown;
-    }
-    if (auto* bitmap = dynamic_cast<const TBitmap*>(&picture);
-        bitmap && bitmap->PixelFormat() == TPixelFormat::pf24bit)
-        return *bitmap;
+EExportOverwritesInput::EExportOverwritesInput(std::string pdfPath, std::string picturePath)
+    // "le PDF remplacerait l'image elle-même « picture »", in Windows-1252.
+    : Exception("le PDF remplacerait l'image elle-m\xEAme \xAB " + picturePath + " \xBB"),
+      FPdfPath(std::move(pdfPath)), FPicturePath(std::move(picturePath)) {}
 
+std::string ExportInputOverwrittenBy(const std::string& pdfPath,
+                                     const std::vector<std::string>& picturePaths) {
+    // The same file is the same device and inode, whatever the names and links on the way.
+    struct stat target {};
+    if (stat(pdfPath.c_str(), &target) != 0) return {};
+    for (const std::string& picture : picturePaths) {
+        struct stat st {};
+        if (stat(picture.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return picture;
+    }
+    return {};
+}
+
+namespace {
+
+void RefuseOverwritingInputs(const std::string& pdfPath, const std::vector<std::string>& pictures) {
+    std::string picture = ExportInputOverwrittenBy(pdfPath, pictures);
+    if (!picture.empty()) throw EExportOverwritesInput(pdfPath, picture);
+}
+
+} // namespace
+
+TBitmap DrawInto24BitBitmap(const TGraphic& picture) {
+    // Drawing an opaque 24-bit picture at (0, 0) onto white gives exactly its pixels; other
+    // raster pictures are laid over white pixel by pixel.
+    if (auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture); jpeg && !jpeg->Empty())
+        return TBitmap(FlattenedOnWhite(jpeg->Bitmap().Image()));
+    if (auto* bitmap = dynamic_cast<const TBitmap*>(&picture); bitmap && !bitmap->Empty())
+        return TBitmap(FlattenedOnWhite(bitmap->Image()));
+
+    // Vector pictures are played onto white; their size was checked when they were read.
     TBitmap result(picture.Width(), picture.Height(), TPixelFormat::pf24bit);
     if (!picture.Empty()) {
         QPainter painter(&result.Image());
@@ -45,29 +75,25 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
     layout.PReport1.EndDocument();
 }
 
-namespace {
-
-std::unique_ptr<TGraphic> ReadExportPicture(const std::string& path) {
+std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality) {
     try {
-        return ReadPictureFile(path);
+        std::unique_ptr<TGraphic> picture = ReadPictureFile(path);
+        std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*picture, quality);
+        jpeg->SetReadWarning(picture->ReadWarning());
+        return jpeg;
     } catch (const EInvalidGraphic& e) {
         throw EExportPictureError(path, e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EExportPictureError(path, EOutOfMemory::kOutOfMemoryText);
     }
 }
 
-} // namespace
-
-void ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
-                       const std::string& pdfPath) {
-    std::unique_ptr<TGraphic> picture = ReadExportPicture(picturePath);
-    std::unique_ptr<TJPEGImage> jpeg;
-    try {
-        jpeg = MakeJpegPicture(*picture, 80);
-    } catch (const EInvalidGraphic& e) {
-        throw EExportPictureError(picturePath, e.Message());
-    }
-    picture.reset();
+std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
+                              const std::string& pdfPath) {
+    RefuseOverwritingInputs(pdfPath, {picturePath});
+    std::unique_ptr<TJPEGImage> jpeg = MakeExportPicture(picturePath, 80);
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
+    return jpeg->ReadWarning();
 }
 
 namespace {
@@ -83,6 +109,7 @@ int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& pic
     TPReport& report = layout.PReport1;
     TPicture& itemPicture = *layout.PRJpegImage1.Picture();
     const int count = static_cast<int>(picturePaths.size());
+    RefuseOverwritingInputs(pdfPath, picturePaths);
     if (Cancelled(options)) throw EExportCancelled();
     report.SetFileName(pdfPath);
     report.BeginDocument();
@@ -97,6 +124,8 @@ int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& pic
             std::unique_ptr<TJPEGImage> jpeg =
                 pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
             if (!jpeg) throw EExportCancelled();
+            if (options.Warnings && !jpeg->ReadWarning().empty())
+                options.Warnings->push_back({path, jpeg->ReadWarning()});
             itemPicture.SetGraphic(std::move(jpeg));
             report.PrintPage(&layout.PRPage1);
             if (options.OnPage) options.OnPage(i + 1, count, path);

@@ -26,21 +26,57 @@ private:
     std::string FFileName;
 };
 
+// Writing the export's PDF would replace one of its own pictures (the same file, under
+// the same name or through a link). Nothing is written; the message says so in French.
+class EExportOverwritesInput : public Exception {
+public:
+    EExportOverwritesInput(std::string pdfPath, std::string picturePath);
+    const std::string& PdfPath() const { return FPdfPath; }
+    const std::string& PicturePath() const { return FPicturePath; }
+
+private:
+    std::string FPdfPath;
+    std::string FPicturePath;
+};
+
+// The first of the pictures that writing pdfPath would replace, or empty when none: the
+// same file under another name, through a symbolic or a hard link, counts. The windows'
+// save and export dialogs call it before they write; the exports below call it too.
+std::string ExportInputOverwrittenBy(const std::string& pdfPath,
+                                     const std::vector<std::string>& picturePaths);
+
+// A picture of an export that could be read only in part (a file that ends early): the
+// file and what was wrong with it, in French. What could be read is on its page.
+struct TPictureWarning {
+    std::string FileName;
+    std::string Warning;
+};
+using TPictureWarnings = std::vector<TPictureWarning>;
+
 // The picture drawn at (0, 0) onto a white 24-bit bitmap of its size. An opaque
-// 24-bit picture gives its own pixels, shared rather than drawn again.
+// 24-bit picture gives its own pixels, shared rather than drawn again. Raster pictures
+// are laid over white without a painter, so that no worker thread of the drawing code
+// is waited for; EOutOfMemory when memory runs out.
 TBitmap DrawInto24BitBitmap(const TGraphic& picture);
 
 // A colour JPEG picture of the picture at the quality (0 is taken as 1), encoded now.
 std::unique_ptr<TJPEGImage> MakeJpegPicture(const TGraphic& picture, int quality);
+
+// The picture file read (any registered reader) and made into a JPEG picture at the
+// quality, which keeps the file's read warning. EExportPictureError names the file when it
+// cannot be read or memory runs out.
+std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality);
 
 // Prints the JPEG picture as the one page of fileName through the layout.
 void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
                    const std::string& fileName);
 
 // Loads the picture file (any registered reader) and saves it as a one-page PDF at
-// quality 80. Fails with EExportPictureError when the picture cannot be read.
-void ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
-                       const std::string& pdfPath);
+// quality 80. Fails with EExportPictureError when the picture cannot be read, or memory
+// runs out while it is read or converted, and with EExportOverwritesInput when pdfPath is
+// the picture itself. Returns the picture's read warning (empty for a whole file).
+std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
+                              const std::string& pdfPath);
 
 // Called after each page, on the thread that runs the export: its number from 1, the
 // number of pages, the picture file.
@@ -59,6 +95,9 @@ struct TExportOptions {
     // picture, before the file is written and every 8 MiB while it is written; true stops
     // the export with EExportCancelled.
     std::function<bool()> Cancelled;
+    // When set, the pictures read only in part are added to it in page order, for the
+    // final message.
+    TPictureWarnings* Warnings = nullptr;
 };
 
 // The export was stopped through TExportOptions::Cancelled: nothing was written, an
@@ -73,8 +112,10 @@ public:
 // being added, and the pages go into the document in list order on the calling thread:
 // the file is the same whatever the number of threads. Returns the number of pages; with
 // no files nothing is written. A file that cannot be read stops the export: the item's
-// picture is cleared, nothing is written, and EExportPictureError names the file. On any
-// failure or cancel the begun document is dropped with its spilled data.
+// picture is cleared, nothing is written, and EExportPictureError names the file (running
+// out of memory with one picture counts as that picture's failure). EExportOverwritesInput,
+// before anything else, when pdfPath is one of the pictures. On any failure or cancel the
+// begun document is dropped with its spilled data.
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
                        const std::string& pdfPath, const TExportOptions& options);
 // The same at the quality, with the system's thread count and no cancel.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -23,8 +24,31 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
+// The line with its control characters shown escaped (a newline in a file name as \n, others
+// as \xNN), so that every message stays one line.
+std::string Escaped(const std::string& line) {
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    for (unsigned char c : line) {
+        if (c >= 0x20 && c != 0x7f) {
+            result += static_cast<char>(c);
+        } else if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else {
+            result += "\\x";
+            result += hex[c >> 4];
+            result += hex[c & 15];
+        }
+    }
+    return result;
+}
+
 void Say(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", Escaped(line).c_str());
 }
 
 std::string Quoted(const std::string& path) {
@@ -44,13 +68,29 @@ bool ParseQuality(const std::string& text, int& quality) {
     return quality <= 100;
 }
 
-// Runs an export and turns its failures into the command's messages.
-template <class TExport> int Run(const std::string& output, TExport&& run) {
+// " ; aucun PDF n'a été écrit": a damaged picture stops a folder export before its file.
+constexpr const char* kNothingWritten = " ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit";
+
+// One line for a picture that could be read only in part: what it shows is on its page.
+void Warn(const std::string& picture, const std::string& warning) {
+    Say("lumivel-pdf : avertissement : image incompl\xC3\xA8te " + Quoted(picture) + " : " +
+        AnsiToUtf8(warning));
+}
+
+// Runs an export and turns its failures into the command's messages; a folder export says
+// that no PDF was written when one picture stops it.
+template <class TExport> int Run(const std::string& output, bool folder, TExport&& run) {
     try {
         return run();
+    } catch (const EExportOverwritesInput& e) {
+        Say("lumivel-pdf : impossible d'\xC3\xA9" "crire " + Quoted(output) + " : " +
+            AnsiToUtf8(e.Message()) + " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit");
     } catch (const EExportPictureError& e) {
         Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " +
-            AnsiToUtf8(e.Message()));
+            AnsiToUtf8(e.Message()) + (folder ? kNothingWritten : ""));
+    } catch (const std::bad_alloc&) {
+        Say("lumivel-pdf : \xC3\xA9" "chec de l'export vers " + Quoted(output) + " : " +
+            AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
     } catch (const EStreamError& e) {
         Say("lumivel-pdf : impossible d'\xC3\xA9"
             "crire " +
@@ -68,9 +108,10 @@ template <class TExport> int Run(const std::string& output, TExport&& run) {
 }
 
 int ExportOne(const std::string& picture, const std::string& output) {
-    return Run(output, [&] {
+    return Run(output, false, [&] {
         TSinglePictureLayout layout;
-        ExportPictureFile(layout, picture, output);
+        std::string warning = ExportPictureFile(layout, picture, output);
+        if (!warning.empty()) Warn(picture, warning);
         return 0;
     });
 }
@@ -82,10 +123,12 @@ int ExportFolderCommand(const std::string& folder, int quality) {
         return kFailed;
     }
     const std::string output = FolderPdfPath(folder);
-    return Run(output, [&] {
+    return Run(output, true, [&] {
         TBatchLayout layout;
+        TPictureWarnings warnings;
         TExportOptions options;
         options.Quality = quality;
+        options.Warnings = &warnings;
         if (isatty(STDERR_FILENO))
             options.OnPage = [](int page, int count, const std::string& path) {
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
@@ -95,6 +138,7 @@ int ExportFolderCommand(const std::string& folder, int quality) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
         }
+        for (const TPictureWarning& w : warnings) Warn(w.FileName, w.Warning);
         return 0;
     });
 }

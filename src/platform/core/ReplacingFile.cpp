@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,45 @@ std::string ResolvedTarget(const std::string& fileName) {
     return path;
 }
 
+// ".<name>.<8 random letters and digits>.tmp" beside the target.
+std::string HiddenName(const std::string& target) {
+    static std::mt19937 random(std::random_device{}());
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string folder = FolderOf(target);
+    std::string name = (folder == "/" ? "" : folder) + "/." + BaseOf(target) + ".";
+    for (int i = 0; i < 8; ++i)
+        name += digits[random() % 36];
+    return name + ".tmp";
+}
+
+// Gives the unnamed file fd the name, 0 or an error number.
+int LinkUnnamed(int fd, const std::string& name) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int error = errno;
+    if (error == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return error;
+}
+
+// Holds back the signals that end a program from the keyboard, the session or a kill
+// command while the finished file is linked and moved into place, so that no name of it
+// outlives the process: a signal that came meanwhile takes effect afterwards.
+class TSignalsHeld {
+public:
+    TSignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+        pthread_sigmask(SIG_BLOCK, &set, &FOld);
+    }
+    ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t FOld;
+};
+
 void SyncFolder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -56,16 +97,12 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     // Renaming would replace a file that its owner may not write; refuse it as opening would.
     if (exists && access(FTarget.c_str(), W_OK) != 0) Fail(errno);
 
-    std::string folder = FolderOf(FTarget);
-    std::string prefix = (folder == "/" ? "" : folder) + "/." + BaseOf(FTarget) + ".";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // An unnamed file in the target's folder, which the system removes with the last
+    // descriptor, whatever ends the process; a named hidden one where the file system
+    // cannot make unnamed files.
+    FFd = open(FolderOf(FTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-        std::string name = prefix;
-        for (int i = 0; i < 8; ++i)
-            name += digits[random() % 36];
-        name += ".tmp";
+        std::string name = HiddenName(FTarget);
         FFd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FFd >= 0)
             FTempName = name;
@@ -158,15 +195,28 @@ void TReplacingFileStream::Commit() {
         Discard();
         throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
-    int fd = FFd;
-    FFd = -1;
-    if (close(fd) != 0) {
-        int error = errno;
-        Discard();
-        throw EStreamError(StreamWriteErrorText(FFileName, error));
+    {
+        TSignalsHeld held;
+        if (FTempName.empty()) {
+            // The unnamed file gets a hidden name only for the moment of the move.
+            int error = EEXIST;
+            for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+                std::string name = HiddenName(FTarget);
+                error = LinkUnnamed(FFd, name);
+                if (error == 0) FTempName = name;
+            }
+            if (error != 0) Fail(error);
+        }
+        int fd = FFd;
+        FFd = -1;
+        if (close(fd) != 0) {
+            int error = errno;
+            Discard();
+            throw EStreamError(StreamWriteErrorText(FFileName, error));
+        }
+        if (rename(FTempName.c_str(), FTarget.c_str()) != 0) Fail(errno);
+        FTempName.clear();
     }
-    if (rename(FTempName.c_str(), FTarget.c_str()) != 0) Fail(errno);
-    FTempName.clear();
     SyncFolder(FolderOf(FTarget));
 }
 

@@ -3,8 +3,10 @@
 
 // Writing a file so that it either appears complete or not at all: the bytes go to a
 // new temporary file in the target's folder, which is flushed to the disk and then
-// renamed over the target. Until Commit succeeds, the target is untouched; a writer
-// that fails or is dropped removes its temporary file.
+// renamed over the target. Until Commit succeeds, the target is untouched. The temporary
+// file has no name until Commit, so that nothing is left behind even when the process is
+// killed; where the file system cannot make unnamed files it is a hidden file beside the
+// target, which a writer that fails or is dropped removes.
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +35,7 @@ public:
     void Commit();
 
     const std::string& FileName() const { return FFileName; }
+    // The hidden temporary file's name; empty while the temporary file has no name.
     const std::string& TemporaryName() const { return FTempName; }
 
 private:

@@ -48,12 +48,32 @@ void TMemoryStream::Clear() {
     FPosition = 0;
 }
 
+std::string FileErrorReason(int error) {
+    switch (error) {
+    case ENOENT: return "fichier introuvable";
+    case EACCES:
+    case EPERM: return "permission refus\xE9" "e";
+    case EISDIR: return "c'est un dossier";
+    case ELOOP: return "trop de liens symboliques";
+    case ENOTDIR: return "un \xE9l\xE9ment du chemin n'est pas un dossier";
+    case ENAMETOOLONG: return "nom trop long";
+    case ENODEV: return "ce n'est pas un fichier ordinaire";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case ENOSPC: return "disque plein";
+    case EDQUOT: return "quota d\xE9pass\xE9";
+    case EROFS: return "disque en lecture seule";
+    case ENOMEM: return "m\xE9moire insuffisante";
+    default: return std::strerror(error);
+    }
+}
+
 std::string CannotCreateFileText(const std::string& fileName, int error) {
-    return "Cannot create file \"" + fileName + "\". " + std::strerror(error);
+    return "Cannot create file \"" + fileName + "\". " + FileErrorReason(error);
 }
 
 std::string CannotOpenFileText(const std::string& fileName, int error) {
-    return "Cannot open file \"" + fileName + "\". " + std::strerror(error);
+    return "Cannot open file \"" + fileName + "\". " + FileErrorReason(error);
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason) {
@@ -61,7 +81,7 @@ std::string StreamWriteErrorText(const std::string& fileName, const std::string&
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, int error) {
-    return StreamWriteErrorText(fileName, std::strerror(error));
+    return StreamWriteErrorText(fileName, FileErrorReason(error));
 }
 
 std::string StreamSeekErrorText(const std::string& fileName) {

@@ -17,7 +17,12 @@ public:
 
 // The messages of the file streams, one wording for all of them (callers and tests compare
 // these texts): "Cannot create file "NAME". REASON", "Cannot open file "NAME". REASON",
-// "Stream write error: NAME: REASON", "Stream seek error: NAME". REASON is strerror(error).
+// "Stream write error: NAME: REASON", "Stream seek error: NAME". REASON is
+// FileErrorReason(error).
+// Why a file operation failed, in French (Windows-1252), from the system's error number:
+// "fichier introuvable", "permission refusée", "c'est un dossier", "trop de liens
+// symboliques", ...; numbers without a text of ours give the system's own.
+std::string FileErrorReason(int error);
 std::string CannotCreateFileText(const std::string& fileName, int error);
 std::string CannotOpenFileText(const std::string& fileName, int error);
 std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "graphics/ImageConversion.h"
+#include "graphics/ReaderLimits.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ QImage Normalised(const QImage& image) {
     case QImage::Format_ARGB32:
         return image;
     case QImage::Format_MonoLSB:
-        return image.convertToFormat(QImage::Format_Mono);
+        return ConvertedImage(image, QImage::Format_Mono);
     case QImage::Format_Grayscale8:
     case QImage::Format_Grayscale16: {
-        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-        QImage indexed(grey.size(), QImage::Format_Indexed8);
+        QImage grey = ConvertedImage(image, QImage::Format_Grayscale8);
+        QImage indexed = Allocated(QImage(grey.size(), QImage::Format_Indexed8));
         QList<QRgb> table(256);
         for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
         indexed.setColorTable(table);
@@ -40,7 +41,7 @@ QImage Normalised(const QImage& image) {
         return indexed;
     }
     default:
-        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+        return ConvertedImage(image, image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                              : QImage::Format_BGR888);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "graphics/ImageConversion.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/Orientation.h"
 
@@ -97,8 +98,14 @@ void TJPEGImage::DIBNeeded() const {
     std::string warning;
     QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale, 8, &warning);
     FPixels = Allocated(ApplyOrientation(stored, FOrientation));
-    // "fichier tronqué (Premature end of JPEG file)", in Windows-1252.
-    FDecodeWarning = warning.empty() ? std::string() : "fichier tronqu\xE9 (" + warning + ")";
+    // "fichier tronqué (...)" for a file that ends early, "données incomplètes (...)" for
+    // data cut short inside it, in Windows-1252.
+    if (warning.empty())
+        FDecodeWarning.clear();
+    else if (warning.starts_with("Premature end of JPEG file"))
+        FDecodeWarning = "fichier tronqu\xE9 (" + warning + ")";
+    else
+        FDecodeWarning = "donn\xE9" "es incompl\xE8tes (" + warning + ")";
 }
 
 const QImage& TJPEGImage::Shown() const {
@@ -106,7 +113,7 @@ const QImage& TJPEGImage::Shown() const {
     // Pixels decoded in greyscale mode already are grey; given ones are shown through a copy.
     if (FGrayscale && !FSource && !FPixels.isNull()) {
         if (FGreyView.isNull())
-            FGreyView = TBitmap(FPixels.convertToFormat(QImage::Format_Grayscale8)).Image();
+            FGreyView = TBitmap(ConvertedImage(FPixels, QImage::Format_Grayscale8)).Image();
         return FGreyView;
     }
     return FPixels;
