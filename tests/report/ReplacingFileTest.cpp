@@ -2,6 +2,10 @@
 // EndDocument writes the whole file or nothing: a failed write leaves the earlier file of
 // that name as it was and no temporary file behind, and the report keeps its document.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "../support/FileSizeLimit.h"
 #include "ReportFixture.h"
@@ -147,6 +151,33 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
     stream.Commit();
     EXPECT_EQ(ReadFileBytes(target), "head " + big);
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.pdf"});
+}
+
+// A writer killed before its Commit, by any signal, leaves nothing in the folder.
+TEST(ReplacingFileStream, KilledWriterLeavesNothing) {
+    for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        TTempDir dir("killed-writer");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            TReplacingFileStream stream((dir / "out.pdf").string());
+            stream.Write(std::string(1 << 20, 'x'));
+            stream.Seek(0, TStream::TSeekOrigin::soBeginning); // the bytes reach the file
+            if (write(ready[1], "r", 1) != 1) _exit(2);
+            pause();
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
+        EXPECT_TRUE(FolderEntries(dir.Path()).empty()) << strsignal(signal);
+    }
 }
 
 } // namespace

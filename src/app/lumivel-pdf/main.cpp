@@ -18,6 +18,7 @@
 #include "app/export/PictureExport.h"
 #include "core/AnsiText.h"
 #include "core/Stream.h"
+#include "graphics/PaintThreads.h"
 
 namespace {
 
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    if (!PreparePaintThreads()) {
+        Say("lumivel-pdf : " + AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
+        return kFailed;
+    }
 
     if (!args.empty() && args[0] == "--folder") {
         if (args.size() == 2) return ExportFolderCommand(args[1], 80);

@@ -2,6 +2,7 @@
 #include "app/services/ProgramServices.h"
 
 #include "core/Random.h"
+#include "graphics/PaintThreads.h"
 #include "graphics/PictureFormats.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
@@ -14,4 +15,6 @@ void RegisterProgramServices() {
     RegisterStandardImageCreators();
     RegisterStandardFonts();
     RegisterStandardPictureFormats();
+    // Before any picture is drawn, while memory is still there for the workers.
+    PreparePaintThreads();
 }
