@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 
 #include "graphics/Bitmap.h"
+#include "graphics/ImageConversion.h"
 #include "graphics/ReaderLimits.h"
 
 namespace {
@@ -130,7 +131,7 @@ void PaintOutsideWhite(QImage& image, const QRect& frame) {
         for (int i = 255; i >= 0 && white < 0; --i)
             if (!used[std::size_t(i)]) white = i;
         if (white < 0) {
-            image = image.convertToFormat(QImage::Format_BGR888);
+            image = ConvertedImage(image, QImage::Format_BGR888);
         } else {
             table[white] = qRgb(255, 255, 255);
             image.setColorTable(table);
