@@ -169,7 +169,8 @@ TEST(PrincipalOpen, AFileThatCannotBeOpenedIsReportedWithItsText) {
     AnswerBox(box, QMessageBox::Ok);
     f.Form->OpenPictureFile(missing);
     ASSERT_TRUE(box.Came);
-    EXPECT_EQ(box.Text, QStringLiteral("Cannot open file \"%1\"").arg(missing));
+    // The text says why, as every failed opening does.
+    EXPECT_EQ(box.Text, QStringLiteral("Cannot open file \"%1\". fichier introuvable").arg(missing));
     EXPECT_EQ(box.Icon, QMessageBox::Critical);
     EXPECT_TRUE(f.Left().Empty());
 }

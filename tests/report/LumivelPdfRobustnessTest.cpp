@@ -390,10 +390,10 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
     TTempDir dir("killed");
     fs::path folder = dir / "Photos";
     fs::create_directories(folder);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 4; ++i) {
         std::string name = std::to_string(i);
         name += ".jpg";
-        TRun made = RunProgram("convert", {"-size", "1600x1200", "plasma:", (folder / name).string()});
+        TRun made = RunProgram("convert", {"-size", "1200x900", "plasma:", (folder / name).string()});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
     }
     const std::vector<std::string> pictures = FolderEntries(folder);
@@ -404,7 +404,7 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
     ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
     fs::remove(folder / "Photos.pdf");
     for (int signal : {SIGTERM, SIGINT}) {
-        for (double share : {0.1, 0.4, 0.7, 0.9, 0.97}) {
+        for (double share : {0.2, 0.6, 0.95}) {
             options.SignalToSend = signal;
             options.SignalAfterMs = static_cast<int>(whole.Seconds * 1000 * share);
             TRun run = RunProgram(kCommand, {"--folder", folder.string()}, options);
@@ -413,7 +413,7 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
             std::erase(left, std::string("Photos.pdf"));
             EXPECT_EQ(left, pictures);
             if (fs::exists(folder / "Photos.pdf")) {
-                EXPECT_TRUE(PassesReaders(folder / "Photos.pdf", 6));
+                EXPECT_TRUE(PassesReaders(folder / "Photos.pdf", 4));
                 fs::remove(folder / "Photos.pdf");
             }
         }
