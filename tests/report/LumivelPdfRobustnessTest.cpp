@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include "../support/Sanitized.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
 
@@ -242,7 +243,8 @@ TEST_P(HostileHeaders, AreRefusedBeforeAnyPictureIsAllocated) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err.rfind(Refusal(picture), 0), 0u) << run.Err;
     EXPECT_NE(run.Err.find(c.Fault), std::string::npos) << run.Err;
-    EXPECT_LT(run.PeakRssKb, 100 * 1024);
+    // The sanitizers' own bookkeeping outweighs the program's.
+    if (!kSanitized) EXPECT_LT(run.PeakRssKb, 100 * 1024);
     EXPECT_FALSE(fs::exists(dir / "out.pdf"));
 }
 
@@ -309,6 +311,7 @@ std::vector<fs::path> LargePictures(const TTempDir& dir) {
 // Under every limit each picture either becomes a PDF or is refused with the memory
 // message naming it, within the timeout: no abort, no hang.
 TEST(MemoryLimits, EveryRunSucceedsOrSaysMemoryRanOut) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
     TTempDir dir("memory");
     std::vector<fs::path> pictures = LargePictures(dir);
     const std::uint64_t mb = 1024 * 1024;

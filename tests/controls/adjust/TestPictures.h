@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "../../support/Sanitized.h"
 #include "graphics/Bitmap.h"
 
 struct Rgb {
@@ -57,16 +58,3 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
     return true;
 }
 
-// Whether the tests run under address or undefined-behaviour sanitizers, where the
-// exhaustive sweeps are cut down to stay quick.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
