@@ -244,7 +244,9 @@ TEST_P(HostileHeaders, AreRefusedBeforeAnyPictureIsAllocated) {
     EXPECT_EQ(run.Err.rfind(Refusal(picture), 0), 0u) << run.Err;
     EXPECT_NE(run.Err.find(c.Fault), std::string::npos) << run.Err;
     // The sanitizers' own bookkeeping outweighs the program's.
-    if (!kSanitized) EXPECT_LT(run.PeakRssKb, 100 * 1024);
+    if (!kSanitized) {
+        EXPECT_LT(run.PeakRssKb, 100 * 1024);
+    }
     EXPECT_FALSE(fs::exists(dir / "out.pdf"));
 }
 
