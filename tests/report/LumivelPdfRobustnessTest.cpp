@@ -32,7 +32,7 @@ using Bytes = std::string;
 
 // What a guarded run of a program did, beyond its exit code and output.
 struct TGuardedRun {
-    int ExitCode = -1;     // -1 when it did not exit normally
+    int ExitCode = -1; // -1 when it did not exit normally
     std::string Err;
     int Signal = 0;        // the signal that ended it, or 0
     bool TimedOut = false; // killed for running past the timeout
@@ -55,7 +55,8 @@ TGuardedRun RunGuarded(const std::string& program, const std::vector<std::string
     char errName[] = "/tmp/lumivel-guarded-err-XXXXXX";
     int err = mkstemp(errName);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const rlimit space{options.AddressSpaceBytes, options.AddressSpaceBytes};
     const auto start = std::chrono::steady_clock::now();
@@ -74,7 +75,8 @@ TGuardedRun RunGuarded(const std::string& program, const std::vector<std::string
     bool signalled = false;
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start).count();
+                            std::chrono::steady_clock::now() - start)
+                            .count();
         if (!signalled && options.SignalAfterMs >= 0 && ms >= options.SignalAfterMs) {
             kill(pid, options.SignalToSend);
             signalled = true;
@@ -150,7 +152,8 @@ Bytes PngChunk(const std::string& type, const Bytes& data) {
     std::uint32_t crc = 0xffffffffu;
     for (unsigned char ch : type + data) {
         crc ^= ch;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
     }
     Bytes tail;
     Put32(tail, 0, crc ^ 0xffffffffu, true);
@@ -171,8 +174,8 @@ Bytes GifHeader(unsigned w, unsigned h) {
     Bytes b = "GIF89a";
     Put16(b, 6, w);
     Put16(b, 8, h);
-    b += Bytes("\x80\x00\x00", 3) + Bytes(6, '\0');      // a 2-colour table
-    b += ',';                                              // the image
+    b += Bytes("\x80\x00\x00", 3) + Bytes(6, '\0'); // a 2-colour table
+    b += ',';                                       // the image
     Put16(b, b.size(), 0);
     Put16(b, b.size(), 0);
     Put16(b, b.size(), w);
@@ -185,8 +188,9 @@ Bytes TiffHeader(std::uint32_t w, std::uint32_t h) {
     Bytes b = "II";
     Put16(b, 2, 42);
     Put32(b, 4, 8);
-    const std::uint16_t tags[][3] = {{256, 4, 0}, {257, 4, 0}, {258, 3, 8}, {259, 3, 1}, {262, 3, 2},
-                                     {273, 4, 0}, {277, 3, 3}, {278, 4, 0}, {279, 4, 16}};
+    const std::uint16_t tags[][3] = {{256, 4, 0}, {257, 4, 0}, {258, 3, 8},
+                                     {259, 3, 1}, {262, 3, 2}, {273, 4, 0},
+                                     {277, 3, 3}, {278, 4, 0}, {279, 4, 16}};
     Put16(b, 8, 9);
     std::size_t at = 10;
     for (const auto& t : tags) {
@@ -197,8 +201,10 @@ Bytes TiffHeader(std::uint32_t w, std::uint32_t h) {
         if (t[0] == 256) value = w;
         if (t[0] == 257 || t[0] == 278) value = h;
         if (t[0] == 273) value = 200;
-        if (t[1] == 3) Put16(b, at + 8, value);
-        else Put32(b, at + 8, value);
+        if (t[1] == 3)
+            Put16(b, at + 8, value);
+        else
+            Put32(b, at + 8, value);
         at += 12;
     }
     Put32(b, at, 0);
@@ -213,7 +219,7 @@ Bytes PsdHeader(std::uint32_t w, std::uint32_t h) {
     Put32(b, 14, h, true);
     Put32(b, 18, w, true);
     Put16(b, 22, 8, true);
-    Put16(b, 24, 3, true); // RGB
+    Put16(b, 24, 3, true);              // RGB
     b.resize(26 + 4 + 4 + 4 + 2, '\0'); // empty colour data, resources, layers; raw pixels
     return b;
 }
@@ -224,7 +230,8 @@ Bytes JpegHeader(unsigned w, unsigned h) {
     const std::vector<std::uint8_t>& data = small->Data();
     Bytes b(data.begin(), data.end());
     for (std::size_t i = 0; i + 8 < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == 0xC0) {
+        if (static_cast<unsigned char>(b[i]) == 0xFF &&
+            static_cast<unsigned char>(b[i + 1]) == 0xC0) {
             Put16(b, i + 5, h, true);
             Put16(b, i + 7, w, true);
             break;
@@ -249,10 +256,11 @@ Bytes Wmf(int w, int h, int rectangles, bool ended = true) {
         std::size_t at = records.size();
         Put32(records, at, static_cast<std::uint32_t>(3 + params.size()));
         Put16(records, at + 4, function);
-        for (int p : params) Put16(records, records.size(), static_cast<unsigned>(p & 0xffff));
+        for (int p : params)
+            Put16(records, records.size(), static_cast<unsigned>(p & 0xffff));
     };
-    record(0x020B, {0, 0});  // window origin
-    record(0x020C, {h, w});  // window extent
+    record(0x020B, {0, 0}); // window origin
+    record(0x020C, {h, w}); // window extent
     for (int i = 0; i < rectangles; ++i)
         record(0x041B, {h - 1 - i * 7 % h, w - 1 - i * 5 % w, i * 3 % h, i * 11 % w});
     if (ended) record(0x0000, {});
@@ -291,7 +299,9 @@ struct THostileHeader {
     const char* Fault; // part of the message
 };
 
-std::ostream& operator<<(std::ostream& os, const THostileHeader& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const THostileHeader& c) {
+    return os << c.Name;
+}
 
 class HostileHeaders : public ::testing::TestWithParam<THostileHeader> {};
 
@@ -322,26 +332,45 @@ TEST_P(HostileHeaders, AreRefusedBeforeAnyPictureIsAllocated) {
 INSTANTIATE_TEST_SUITE_P(
     EveryFormat, HostileHeaders,
     ::testing::Values(
-        THostileHeader{"bmp 20000 x 20000", "bmp", [] { return BmpHeader(20000, 20000, 24, 0); }, "Image trop grande : 20000 \xC3\x97 20000 pixels (au plus 268 435 456 pixels)"},
-        THostileHeader{"bmp 16000 x 16000 without pixels", "bmp", [] { return BmpHeader(16000, 16000, 24, 0); }, "truncated"},
-        THostileHeader{"rle bmp 32000 x 32000", "bmp", [] { return BmpHeader(32000, 32000, 8, 1) + Bytes("\x00\x01", 2); }, kTooLarge.c_str()},
-        THostileHeader{"rle bmp 16000 x 16000 that stops", "bmp", [] { return BmpHeader(16000, 16000, 8, 1) + Bytes("\x10\x01", 2); }, "truncated RLE data"},
+        THostileHeader{
+            "bmp 20000 x 20000", "bmp", [] { return BmpHeader(20000, 20000, 24, 0); },
+            "Image trop grande : 20000 \xC3\x97 20000 pixels (au plus 268 435 456 pixels)"},
+        THostileHeader{"bmp 16000 x 16000 without pixels", "bmp",
+                       [] { return BmpHeader(16000, 16000, 24, 0); }, "truncated"},
+        THostileHeader{"rle bmp 32000 x 32000", "bmp",
+                       [] { return BmpHeader(32000, 32000, 8, 1) + Bytes("\x00\x01", 2); },
+                       kTooLarge.c_str()},
+        THostileHeader{"rle bmp 16000 x 16000 that stops", "bmp",
+                       [] { return BmpHeader(16000, 16000, 8, 1) + Bytes("\x10\x01", 2); },
+                       "truncated RLE data"},
         THostileHeader{"tga", "tga", [] { return TgaHeader(16000, 16000); }, "truncated"},
         THostileHeader{"pcx", "pcx", [] { return PcxHeader(16000, 16000); }, "truncated"},
-        THostileHeader{"png 60000 x 60000", "png", [] { return PngHeader(60000, 60000); }, kTooLarge.c_str()},
-        THostileHeader{"png 16000 x 16000", "png", [] { return PngHeader(16000, 16000); }, "file too short for its size"},
-        THostileHeader{"gif 32000 x 32000", "gif", [] { return GifHeader(32000, 32000); }, kTooLarge.c_str()},
-        THostileHeader{"gif 16000 x 16000", "gif", [] { return GifHeader(16000, 16000); }, "file too short for its size"},
-        THostileHeader{"jpeg 32000 x 32000", "jpg", [] { return JpegHeader(32000, 32000); }, kTooLarge.c_str()},
-        THostileHeader{"jpeg 16000 x 16000", "jpg", [] { return JpegHeader(16000, 16000); }, "file too short for its size"},
-        THostileHeader{"tiff 32000 x 32000", "tif", [] { return TiffHeader(32000, 32000); }, kTooLarge.c_str()},
-        THostileHeader{"psd 32000 x 32000", "psd", [] { return PsdHeader(32000, 32000); }, kTooLarge.c_str()},
-        THostileHeader{"psd 16000 x 16000", "psd", [] { return PsdHeader(16000, 16000); }, "truncated"},
-        THostileHeader{"wmf 32000 x 32000", "wmf", [] { return Wmf(32000, 32000, 1); }, kTooLarge.c_str()},
-        THostileHeader{"emf 20000 x 20000", "emf", [] { return EmfWithFrame(20000, 20000); }, kTooLarge.c_str()}),
+        THostileHeader{"png 60000 x 60000", "png", [] { return PngHeader(60000, 60000); },
+                       kTooLarge.c_str()},
+        THostileHeader{"png 16000 x 16000", "png", [] { return PngHeader(16000, 16000); },
+                       "file too short for its size"},
+        THostileHeader{"gif 32000 x 32000", "gif", [] { return GifHeader(32000, 32000); },
+                       kTooLarge.c_str()},
+        THostileHeader{"gif 16000 x 16000", "gif", [] { return GifHeader(16000, 16000); },
+                       "file too short for its size"},
+        THostileHeader{"jpeg 32000 x 32000", "jpg", [] { return JpegHeader(32000, 32000); },
+                       kTooLarge.c_str()},
+        THostileHeader{"jpeg 16000 x 16000", "jpg", [] { return JpegHeader(16000, 16000); },
+                       "file too short for its size"},
+        THostileHeader{"tiff 32000 x 32000", "tif", [] { return TiffHeader(32000, 32000); },
+                       kTooLarge.c_str()},
+        THostileHeader{"psd 32000 x 32000", "psd", [] { return PsdHeader(32000, 32000); },
+                       kTooLarge.c_str()},
+        THostileHeader{"psd 16000 x 16000", "psd", [] { return PsdHeader(16000, 16000); },
+                       "truncated"},
+        THostileHeader{"wmf 32000 x 32000", "wmf", [] { return Wmf(32000, 32000, 1); },
+                       kTooLarge.c_str()},
+        THostileHeader{"emf 20000 x 20000", "emf", [] { return EmfWithFrame(20000, 20000); },
+                       kTooLarge.c_str()}),
     [](const auto& info) {
         std::string name;
-        for (char ch : std::string(info.param.Name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        for (char ch : std::string(info.param.Name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
 
@@ -363,8 +392,10 @@ std::vector<fs::path> LargePictures(const TTempDir& dir) {
         const char* Name;
         std::vector<std::string> Options;
     };
-    const TKind kinds[] = {{"mono.png", {"-monochrome"}}, {"palette.gif", {"-colors", "200"}},
-                           {"colour.bmp", {}},             {"colour.tif", {"-compress", "lzw"}},
+    const TKind kinds[] = {{"mono.png", {"-monochrome"}},
+                           {"palette.gif", {"-colors", "200"}},
+                           {"colour.bmp", {}},
+                           {"colour.tif", {"-compress", "lzw"}},
                            {"photo.jpg", {"-quality", "85"}}};
     for (const TKind& k : kinds) {
         std::vector<std::string> args = {"-size", size, "plasma:red-blue"};
@@ -410,13 +441,16 @@ TEST(MemoryLimits, EveryRunSucceedsOrSaysMemoryRanOut) {
                 TRunOptions options;
                 options.AddressSpaceBytes = cases[i].Limit;
                 options.TimeoutSeconds = 120;
-                cases[i].Run = RunGuarded(kCommand, {cases[i].Picture.string(), cases[i].Pdf.string()}, options);
+                cases[i].Run = RunGuarded(
+                    kCommand, {cases[i].Picture.string(), cases[i].Pdf.string()}, options);
             }
         });
-    for (std::thread& w : workers) w.join();
+    for (std::thread& w : workers)
+        w.join();
     int succeeded = 0;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Picture.filename().string() + " under " + std::to_string(c.Limit / mb) + " MB");
+        SCOPED_TRACE(c.Picture.filename().string() + " under " + std::to_string(c.Limit / mb) +
+                     " MB");
         EXPECT_FALSE(c.Run.TimedOut);
         EXPECT_EQ(c.Run.Signal, 0);
         if (c.Run.ExitCode == 0) {
@@ -445,19 +479,25 @@ TEST(SelfOverwrite, APictureIsNeverReplacedByItsOwnPdf) {
     fs::create_symlink(photo, dir / "link.pdf");
     fs::create_hard_link(photo, dir / "hard.pdf");
     const std::string samePlace = (dir / "." / "photo.png").string();
-    for (const std::string& output : {photo.string(), samePlace, (dir / "link.pdf").string(), (dir / "hard.pdf").string()}) {
+    for (const std::string& output :
+         {photo.string(), samePlace, (dir / "link.pdf").string(), (dir / "hard.pdf").string()}) {
         SCOPED_TRACE(output);
         TRun run = RunProgram(kCommand, {photo.string(), output});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Err, "lumivel-pdf : impossible d'\xC3\xA9" "crire " + kOpen + output + kClose +
-                               " : le PDF remplacerait l'image elle-m\xC3\xAAme " + kOpen + photo.string() +
-                               kClose + " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit\n");
+        EXPECT_EQ(run.Err, "lumivel-pdf : impossible d'\xC3\xA9"
+                           "crire " +
+                               kOpen + output + kClose +
+                               " : le PDF remplacerait l'image elle-m\xC3\xAAme " + kOpen +
+                               photo.string() + kClose +
+                               " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
+                               "crit\n");
         EXPECT_EQ(ReadFileBytes(photo), before);
     }
     EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
     // The check the windows' dialogs call: the same file through any of those names.
-    EXPECT_EQ(ExportInputOverwrittenBy((dir / "hard.pdf").string(), {"/nonexistent.png", photo.string()}),
-              photo.string());
+    EXPECT_EQ(
+        ExportInputOverwrittenBy((dir / "hard.pdf").string(), {"/nonexistent.png", photo.string()}),
+        photo.string());
     EXPECT_EQ(ExportInputOverwrittenBy((dir / "new.pdf").string(), {photo.string()}), "");
 }
 
@@ -472,7 +512,8 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
     for (int i = 0; i < 4; ++i) {
         std::string name = std::to_string(i);
         name += ".jpg";
-        TRun made = RunProgram("convert", {"-size", "1200x900", "plasma:", (folder / name).string()});
+        TRun made =
+            RunProgram("convert", {"-size", "1200x900", "plasma:", (folder / name).string()});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
     }
     const std::vector<std::string> pictures = FolderEntries(folder);
@@ -487,7 +528,8 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
             options.SignalToSend = signal;
             options.SignalAfterMs = static_cast<int>(whole.Seconds * 1000 * share);
             TGuardedRun run = RunGuarded(kCommand, {"--folder", folder.string()}, options);
-            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(options.SignalAfterMs) + " ms");
+            SCOPED_TRACE(std::string(strsignal(signal)) + " after " +
+                         std::to_string(options.SignalAfterMs) + " ms");
             std::vector<std::string> left = FolderEntries(folder);
             std::erase(left, std::string("Photos.pdf"));
             EXPECT_EQ(left, pictures);
@@ -514,8 +556,10 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     const TCase cases[] = {
         {"half.jpg", Bytes(data.begin(), data.begin() + static_cast<long>(data.size() / 2)),
          "fichier tronqu\xC3\xA9 (Premature end of JPEG file)"},
-        {"cut.wmf", Wmf(300, 200, 5, false), "fichier tronqu\xC3\xA9 (les derniers enregistrements manquent)"},
-        {"cut.emf", emf.substr(0, emf.size() * 2 / 3), "fichier tronqu\xC3\xA9 (les derniers enregistrements manquent)"},
+        {"cut.wmf", Wmf(300, 200, 5, false),
+         "fichier tronqu\xC3\xA9 (les derniers enregistrements manquent)"},
+        {"cut.emf", emf.substr(0, emf.size() * 2 / 3),
+         "fichier tronqu\xC3\xA9 (les derniers enregistrements manquent)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -523,8 +567,8 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
         WriteFileBytes(picture, c.Content);
         TRun run = RunProgram(kCommand, {picture.string(), pdf.string()});
         EXPECT_EQ(run.ExitCode, 0);
-        EXPECT_EQ(run.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen + picture.string() +
-                               kClose + " : " + c.Warning + "\n");
+        EXPECT_EQ(run.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen +
+                               picture.string() + kClose + " : " + c.Warning + "\n");
         EXPECT_TRUE(PassesReaders(pdf, 1));
     }
     // A whole picture says nothing.
@@ -540,8 +584,8 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     WriteFileBytes(folder / "b.jpg", cases[0].Content);
     TRun lot = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(lot.ExitCode, 0);
-    EXPECT_EQ(lot.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen + (folder / "b.jpg").string() +
-                           kClose + " : " + cases[0].Warning + "\n");
+    EXPECT_EQ(lot.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen +
+                           (folder / "b.jpg").string() + kClose + " : " + cases[0].Warning + "\n");
     TBatchLayout layout;
     TPictureWarnings warnings;
     TExportOptions options;
@@ -567,13 +611,15 @@ TEST(Messages, SayWhyAPictureCannotBeOpened) {
         {dir / "absent.png", "fichier introuvable"},
         {dir / "folder.png", "c'est un dossier"},
         {dir / "loop.png", "trop de liens symboliques"},
-        {dir / "plain.png" / "inside.png", "un \xC3\xA9l\xC3\xA9ment du chemin n'est pas un dossier"},
+        {dir / "plain.png" / "inside.png",
+         "un \xC3\xA9l\xC3\xA9ment du chemin n'est pas un dossier"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Picture.string());
         TRun run = RunProgram(kCommand, {c.Picture.string(), (dir / "out.pdf").string()});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Err, Refusal(c.Picture) + "Cannot open file \"" + c.Picture.string() + "\". " + c.Reason + "\n");
+        EXPECT_EQ(run.Err, Refusal(c.Picture) + "Cannot open file \"" + c.Picture.string() +
+                               "\". " + c.Reason + "\n");
     }
 }
 
@@ -583,8 +629,8 @@ TEST(Messages, ControlCharactersInNamesAreShownEscaped) {
     TRun run = RunProgram(kCommand, {name, (dir / "out.pdf").string()});
     EXPECT_EQ(run.ExitCode, 1);
     const std::string shown = (dir / "two\\nlines\\x01.png").string();
-    EXPECT_EQ(run.Err, "lumivel-pdf : image illisible " + kOpen + shown + kClose + " : Cannot open file \"" + shown +
-                           "\". fichier introuvable\n");
+    EXPECT_EQ(run.Err, "lumivel-pdf : image illisible " + kOpen + shown + kClose +
+                           " : Cannot open file \"" + shown + "\". fichier introuvable\n");
 }
 
 TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
@@ -596,7 +642,9 @@ TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
     WriteFileBytes(folder / "b.png", "not a picture");
     TRun run = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, Refusal(folder / "b.png") + "PNG error: Not a PNG file ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit\n");
+    EXPECT_EQ(run.Err, Refusal(folder / "b.png") +
+                           "PNG error: Not a PNG file ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
+                           "crit\n");
     EXPECT_FALSE(fs::exists(folder / "Lot.pdf"));
 }
 

@@ -49,7 +49,9 @@ public:
     }
     std::uint16_t U16LE(std::uint64_t offset) const { return U16(offset, false); }
     std::uint32_t U32LE(std::uint64_t offset) const { return U32(offset, false); }
-    std::int32_t I32LE(std::uint64_t offset) const { return static_cast<std::int32_t>(U32LE(offset)); }
+    std::int32_t I32LE(std::uint64_t offset) const {
+        return static_cast<std::int32_t>(U32LE(offset));
+    }
     std::uint16_t U16BE(std::uint64_t offset) const { return U16(offset, true); }
     std::uint32_t U32BE(std::uint64_t offset) const { return U32(offset, true); }
 

@@ -26,7 +26,8 @@ void ForEachStrip(const QImage& image, const std::function<void(const QImage&, i
 
 void CopyRows(const QImage& from, QImage& to, int y) {
     const std::size_t bytes = std::min<std::size_t>(from.bytesPerLine(), to.bytesPerLine());
-    for (int r = 0; r < from.height(); ++r) std::memcpy(to.scanLine(y + r), from.constScanLine(r), bytes);
+    for (int r = 0; r < from.height(); ++r)
+        std::memcpy(to.scanLine(y + r), from.constScanLine(r), bytes);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ bool PreparePaintThreads(int count) {
                 start->Release.acquire();
             });
         int running = 0;
-        while (running < count && start->Started.tryAcquire(1, 2000)) ++running;
+        while (running < count && start->Started.tryAcquire(1, 2000))
+            ++running;
         start->Release.release(count);
         return running > 0;
     }();
