@@ -53,24 +53,24 @@ void TPdfCommands::SaveAsPdf(const TPicture& adjusted, TPicture& rightPane,
     if (adjusted.Empty()) return;
     SaveDialogPDF.PrepareFrom(currentFile);
     if (SaveDialogPDF.Execute(FWindow))
-        SaveConfirmed(adjusted, rightPane, SaveDialogPDF.FileName());
+        SaveConfirmed(adjusted, rightPane, SaveDialogPDF.FileName(), currentFile);
 }
 
 void TPdfCommands::SaveConfirmed(const TPicture& adjusted, TPicture& rightPane,
-                                 const QString& fileName) {
+                                 const QString& fileName, const QString& currentFile) {
     if (adjusted.Empty()) return;
     std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*adjusted.Graphic(), kConvertQuality);
     rightPane.SetGraphic(jpeg.get());
-    WritePdf(*jpeg, fileName);
+    WritePdf(*jpeg, fileName, currentFile);
 }
 
-void TPdfCommands::ExportPicture(const TPicture& rightPane) {
+void TPdfCommands::ExportPicture(const TPicture& rightPane, const QString& currentFile) {
     if (rightPane.Empty()) return;
     SaveDialogPDF.PrepareFrom(SaveDialogPDF.FileName());
     if (!SaveDialogPDF.Execute(FWindow)) return;
     try {
         std::unique_ptr<TJPEGImage> made;
-        WritePdf(PdfJpegOf(*rightPane.Graphic(), made), SaveDialogPDF.FileName());
+        WritePdf(PdfJpegOf(*rightPane.Graphic(), made), SaveDialogPDF.FileName(), currentFile);
     } catch (const EInvalidGraphic&) {
         ShowCenteredDialog(FWindow, kInvalidFormatMessage, QMessageBox::Information,
                            QMessageBox::Ok);
@@ -80,9 +80,22 @@ void TPdfCommands::ExportPicture(const TPicture& rightPane) {
     }
 }
 
-bool TPdfCommands::WritePdf(const TJPEGImage& jpeg, const QString& fileName) {
+bool TPdfCommands::WritePdf(const TJPEGImage& jpeg, const QString& fileName,
+                            const QString& currentFile) {
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    if (!currentFile.isEmpty()) {
+        const std::string picture =
+            ExportInputOverwrittenBy(path, {QFile::encodeName(currentFile).toStdString()});
+        if (!picture.empty()) {
+            ShowCenteredDialog(FWindow,
+                               WriteFailureText(fileName,
+                                                EExportOverwritesInput(path, picture).Message()),
+                               QMessageBox::Warning, QMessageBox::Ok);
+            return false;
+        }
+    }
     try {
-        SaveJpegAsPdf(Layout, jpeg, QFile::encodeName(fileName).toStdString());
+        SaveJpegAsPdf(Layout, jpeg, path);
         return true;
     } catch (const EStreamError& e) {
         // The unfinished document goes now rather than at the next save.

@@ -49,16 +49,20 @@ public:
     // written as the layout's one page to the chosen path. Cancel changes nothing.
     void SaveAsPdf(const TPicture& adjusted, TPicture& rightPane, const QString& currentFile);
     // What follows the confirmed dialog: convert, show, write to fileName.
-    void SaveConfirmed(const TPicture& adjusted, TPicture& rightPane, const QString& fileName);
+    void SaveConfirmed(const TPicture& adjusted, TPicture& rightPane, const QString& fileName,
+                       const QString& currentFile = {});
 
     // Export: only with a picture in the right pane; the dialog proposes its own last name;
     // once confirmed, the right pane's picture is written as the layout's one page.
-    void ExportPicture(const TPicture& rightPane);
+    void ExportPicture(const TPicture& rightPane, const QString& currentFile = {});
 
     // Writes the JPEG picture as the one page of fileName (UTF-8). A file that cannot be
-    // written gets a message naming it; whatever was there before stays as it was.
+    // written gets a message naming it; whatever was there before stays as it was. The
+    // picture file the user opened (currentFile, when there is one) is never written over,
+    // under its own name or through a link: that is refused with a message too.
     // True when the file was written.
-    bool WritePdf(const TJPEGImage& jpeg, const QString& fileName);
+    bool WritePdf(const TJPEGImage& jpeg, const QString& fileName,
+                  const QString& currentFile = {});
 
     // Runs a command; a failure it does not handle itself is shown in a message box with
     // the failure's text, over the window.

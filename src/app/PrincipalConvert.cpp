@@ -25,7 +25,7 @@ void TPrincipalForm::Image23Click() {
 }
 
 void TPrincipalForm::Image16Click() {
-    PdfCommands().Run([this] { PdfCommands().ExportPicture(Image2->Picture()); });
+    PdfCommands().Run([this] { PdfCommands().ExportPicture(Image2->Picture(), CurrentFileName()); });
 }
 
 void TPrincipalForm::Image32Click() {

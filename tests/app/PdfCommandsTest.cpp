@@ -137,6 +137,33 @@ TEST_F(PdfCommandsTest, SavingTwiceToTheSameNameReplacesTheFile) {
     EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {247, 457, 547, 657}, QColor(20, 20, 220)));
 }
 
+TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
+    const fs::path photo = FDir / "plage.jpg";
+    WriteFileBytes(photo, "the user's photo");
+    fs::create_symlink(photo, FDir / "lien.pdf");
+    FAdjusted.SetGraphic(Pattern(60, 40, Qt::red));
+    for (const char* target : {"plage.jpg", "lien.pdf"}) {
+        QString text;
+        QMessageBox::Icon kind = QMessageBox::NoIcon;
+        AnswerMessage(&text, &kind);
+        FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir(target), InDir("plage.jpg"));
+        EXPECT_TRUE(text.contains(QStringLiteral("remplacerait l'image")) &&
+                    text.contains(InDir("plage.jpg")))
+            << target << ": " << text.toStdString();
+        EXPECT_EQ(kind, QMessageBox::Warning);
+        EXPECT_EQ(ReadFileBytes(photo), "the user's photo") << target;
+    }
+    // The export of the right pane is refused the same way.
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(FRightPane.Graphic()), nullptr);
+    QString text;
+    AnswerMessage(&text, nullptr);
+    EXPECT_FALSE(FCommands.WritePdf(*dynamic_cast<TJPEGImage*>(FRightPane.Graphic()),
+                                    InDir("plage.jpg"), InDir("plage.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("remplacerait l'image"))) << text.toStdString();
+    EXPECT_EQ(ReadFileBytes(photo), "the user's photo");
+    EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"lien.pdf", "plage.jpg"}));
+}
+
 TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
     const fs::path pdf = FDir / "plage.pdf";
     WriteFileBytes(pdf, "%PDF-1.2 earlier\r\n");
