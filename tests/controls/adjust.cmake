@@ -8,4 +8,5 @@ lumivel_add_gtest(adjust_tests
         adjust/FilterTest.cpp
         adjust/NoiseTest.cpp
         adjust/EffectsTest.cpp
+        adjust/RowBandsTest.cpp
     LIBS lumivel_adjust)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/adjust/AdjustPlan.h"
+#include "controls/adjust/RowBands.h"
 
 namespace {
 
@@ -70,28 +71,34 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
     const std::uint8_t* grain = noise ? noise->ScanLine(0) : nullptr;
     const std::ptrdiff_t grainStride = noise ? noise->BytesPerLine() : 0;
 
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* s = in + y * inStride;
-        const std::uint8_t* n = grain ? grain + y * grainStride : nullptr;
-        std::uint8_t* d = out + y * outStride;
-        switch (kind) {
-        case TRowKind::Copy:
-            if (s != d) std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
-            break;
-        case TRowKind::Channels:
-            AdjustRowChannelsAvx2(s, n, d, width, plan);
-            break;
-        case TRowKind::Planes:
-            AdjustRowPlanesAvx2(s, n, d, width, plan);
-            break;
-        case TRowKind::TablesThenPlanes:
-            AdjustStage1Plain(s, n, d, 0, width, plan);
-            AdjustRowPlanesAvx2(d, nullptr, d, width, second);
-            break;
-        case TRowKind::Plain:
-            AdjustStage1Plain(s, n, d, 0, width, plan);
-            AdjustStage2Plain(d, 0, width, plan);
-            break;
+    // Each band of rows reads its own base and noise rows and writes its own dest rows (in
+    // place when dest is base).
+    auto adjustRows = [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t* s = in + y * inStride;
+            const std::uint8_t* n = grain ? grain + y * grainStride : nullptr;
+            std::uint8_t* d = out + y * outStride;
+            switch (kind) {
+            case TRowKind::Copy:
+                if (s != d) std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
+                break;
+            case TRowKind::Channels:
+                AdjustRowChannelsAvx2(s, n, d, width, plan);
+                break;
+            case TRowKind::Planes:
+                AdjustRowPlanesAvx2(s, n, d, width, plan);
+                break;
+            case TRowKind::TablesThenPlanes:
+                AdjustStage1Plain(s, n, d, 0, width, plan);
+                AdjustRowPlanesAvx2(d, nullptr, d, width, second);
+                break;
+            case TRowKind::Plain:
+                AdjustStage1Plain(s, n, d, 0, width, plan);
+                AdjustStage2Plain(d, 0, width, plan);
+                break;
+            }
         }
-    }
+    };
+    RunInRowBands(height, static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 3,
+                  adjustRows);
 }

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "AdjustReference.h"
+#include "controls/adjust/RowBands.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+} // namespace
+
+// Every row is done exactly once, in bands of whole rows that tile [0, rows); large inputs
+// are split, small ones stay in one band on the calling thread.
+TEST(RowBands, EveryRowOnceInDisjointBands) {
+    struct TCase {
+        int Rows;
+        std::size_t Bytes;
+        bool Split;
+    };
+    const bool several = std::thread::hardware_concurrency() > 1;
+    for (const TCase& c : {TCase{1, 0, false}, TCase{7, kMiB, false}, TCase{3, 500 * kMiB, true},
+                           TCase{4000, 72 * kMiB, true}, TCase{4001, 17 * kMiB, true}}) {
+        std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.Rows));
+        std::mutex lock;
+        std::set<std::pair<int, int>> bands;
+        std::set<std::thread::id> threads;
+        RunInRowBands(c.Rows, c.Bytes, [&](int first, int end) {
+            for (int y = first; y < end; ++y) ++done[static_cast<std::size_t>(y)];
+            std::lock_guard<std::mutex> guard(lock);
+            bands.insert({first, end});
+            threads.insert(std::this_thread::get_id());
+        });
+        for (int y = 0; y < c.Rows; ++y) EXPECT_EQ(done[std::size_t(y)].load(), 1) << y;
+        int next = 0;
+        for (const auto& [first, end] : bands) {
+            EXPECT_EQ(first, next);
+            EXPECT_LT(first, end);
+            next = end;
+        }
+        EXPECT_EQ(next, c.Rows);
+        EXPECT_LE(bands.size(), 4u);
+        EXPECT_EQ(bands.size() > 1, c.Split && several) << c.Rows << " rows";
+        if (!c.Split) {
+            EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+        }
+    }
+}
+
+TEST(RowBands, NoRowsRunsNothing) {
+    bool ran = false;
+    RunInRowBands(0, 100 * kMiB, [&](int, int) { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+// A picture large enough to be split into bands, adjusted in place.
+TEST(AdjustPixels, InPlaceInBandsMatchesTheReference) {
+    TBitmap base = RandomBitmap(2400, kSanitized ? 1200 : 2400, 5);
+    const TAdjustValues v{.Brightness = 30, .Contrast = 41, .Saturation = 30};
+    const TBitmap want = ReferenceAdjust(base, nullptr, v);
+    AdjustPixels(base, nullptr, base, v);
+    EXPECT_TRUE(SamePixels(base, want));
+}
