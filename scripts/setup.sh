@@ -41,7 +41,8 @@ if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
 fi
 
 jobs=$(nproc)
-cmake --preset release >/dev/null
+# The test command builds with warnings as errors (LUMIVEL_WERROR=ON); the run command does not.
+cmake --preset release -DLUMIVEL_WERROR="${LUMIVEL_WERROR:-OFF}" >/dev/null
 if [ $# -gt 0 ]; then
     cmake --build --preset release -j "$jobs" --target "$@"
 else

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the release build's tests, the core tests again under
-# address and undefined-behaviour sanitizers, and a replay of every fuzz target's corpus.
+# Sets up, checks the formatting, builds with warnings as errors and runs every test: the
+# release build's tests, the core tests again under address and undefined-behaviour
+# sanitizers, and a replay of every fuzz target's corpus.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+LUMIVEL_WERROR=ON scripts/setup.sh
 jobs=$(nproc)
+
+echo "== Formatting"
+scripts/format.sh --check
 
 # Tests that need a real X server (clipboard, screenshots) find one here; the rest use
 # Qt's offscreen platform.
@@ -35,7 +39,7 @@ echo "== Tests (release)"
 run_with_display ctest --preset release -j "$jobs"
 
 echo "== Core tests under sanitizers"
-cmake --preset asan >/dev/null
+cmake --preset asan -DLUMIVEL_WERROR=ON >/dev/null
 sanitized=$(sed -n 's/^\([a-z_]*_tests\)$/\1/p' tests/sanitized-tests.txt)
 # shellcheck disable=SC2086
 cmake --build --preset asan -j "$jobs" --target $sanitized
