@@ -6,9 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
-mkdir -p "${1:-$root/build/screenshots}"
-out="$(cd "${1:-$root/build/screenshots}" && pwd)"
-samples="$root/../shared/samples"
+out="$(shots_folder "${1:-}")"
 
 # A folder of photos as a camera leaves it: the sample photos a few times over, a picture
 # in another format, and one damaged file.

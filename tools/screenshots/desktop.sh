@@ -7,9 +7,20 @@
 #                             background job while the program runs)
 #   shoot_window NAME FILE    saves the first window whose title matches NAME
 #
-# BUILD_DIR selects the build folder (default build/release).
+#   shots_folder [FOLDER]     makes and prints the folder the pictures go into
+#
+# BUILD_DIR selects the build folder (default build/release); $samples is the shared samples.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build/release}"
+samples="$root/../shared/samples"
+
+# The folder the pictures go into (the script's argument, default build/screenshots), made
+# if needed; prints its full path.
+shots_folder() {
+    local folder=${1:-$root/build/screenshots}
+    mkdir -p "$folder"
+    (cd "$folder" && pwd)
+}
 
 with_desktop() {
     local display xvfb wm status

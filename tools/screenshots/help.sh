@@ -5,8 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
-mkdir -p "${1:-$root/build/screenshots}"
-out="$(cd "${1:-$root/build/screenshots}" && pwd)"
+out="$(shots_folder "${1:-}")"
 
 shoot_help() {
     set -euo pipefail

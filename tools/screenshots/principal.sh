@@ -5,9 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
-mkdir -p "${1:-$root/build/screenshots}"
-out="$(cd "${1:-$root/build/screenshots}" && pwd)"
-samples="$root/../shared/samples"
+out="$(shots_folder "${1:-}")"
 photo="$samples/photos/book-beside-flowers.jpg"
 metafile="$(ls "$samples"/emf/valid/*.emf | head -1)"
 

@@ -6,9 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
-mkdir -p "${1:-$root/build/screenshots}"
-out="$(cd "${1:-$root/build/screenshots}" && pwd)"
-samples="$root/../shared/samples"
+out="$(shots_folder "${1:-}")"
 
 # The photo is opened from a folder of the script's own, where the PDF then goes.
 folder=$(mktemp -d /tmp/lumivel-save-shots.XXXXXX)

@@ -6,8 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
-mkdir -p "${1:-$root/build/screenshots}"
-out="$(cd "${1:-$root/build/screenshots}" && pwd)"
+out="$(shots_folder "${1:-}")"
 photo="$root/../shared/samples/photos/book-beside-flowers.jpg"
 
 # The visible window of the program with the given size ("754x554"), or nothing.
