@@ -145,124 +145,111 @@ struct TChannel {
     }
 };
 
-std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader& h,
-                                            const TDecodeLimits& limits) {
-    const std::int64_t rowBits = h.Width * h.BitCount;
-    const std::int64_t stride = (rowBits + 31) / 32 * 4;
-    const std::int64_t used = (rowBits + 7) / 8;
-    // The padding of the last row may be missing; everything else must be there.
-    if (static_cast<std::uint64_t>(stride * (h.Height - 1) + used) > in.Size() - h.BitsOffset)
-        FailPicture(kName, "truncated pixel data");
-    const std::uint8_t* bits = in.Bytes(h.BitsOffset, static_cast<std::size_t>(stride * (h.Height - 1) + used));
-    auto fileRow = [&](std::int64_t r) { return bits + r * stride; };
-    const int width = static_cast<int>(h.Width);
+// The rows of an uncompressed picture as the file stores them.
+struct TFileRows {
+    const std::uint8_t* Bits;
+    std::int64_t Stride;
+    std::int64_t Used; // bytes of pixels in a row, without the padding
+    int Width;
+    const std::uint8_t* Row(std::int64_t r) const { return Bits + r * Stride; }
+};
 
-    if (h.BitCount <= 8) {
-        QList<QRgb> table = ReadPalette(in, h);
-        if (h.BitCount == 1) {
-            QImage image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
-            for (std::int64_t r = 0; r < h.Height; ++r)
-                std::memcpy(image.scanLine(ImageRow(h, r)), fileRow(r), static_cast<std::size_t>(used));
-            raster::PadColorTable(table, 2);
-            image.setColorTable(table);
-            return std::make_unique<TBitmap>(image);
-        }
-        QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
-        const int bpp = h.BitCount;
-        const int perByte = 8 / bpp;
-        const std::uint8_t mask = static_cast<std::uint8_t>((1 << bpp) - 1);
-        for (std::int64_t r = 0; r < h.Height; ++r) {
-            const std::uint8_t* src = fileRow(r);
-            std::uint8_t* dst = image.scanLine(ImageRow(h, r));
-            if (bpp == 8) {
-                std::memcpy(dst, src, static_cast<std::size_t>(width));
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                const int shift = 8 - bpp * (x % perByte + 1);
-                dst[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
-            }
-        }
-        FinishIndexed(image, table);
-        return std::make_unique<TBitmap>(image);
-    }
-
-    if (h.BitCount == 24) {
-        QImage image = NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
+std::unique_ptr<TBitmap> DecodeIndexed(const TByteReader& in, const THeader& h,
+                                       const TFileRows& rows, const TDecodeLimits& limits) {
+    QList<QRgb> table = ReadPalette(in, h);
+    if (h.BitCount == 1) {
+        QImage image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r)
-            std::memcpy(image.scanLine(ImageRow(h, r)), fileRow(r), static_cast<std::size_t>(width) * 3);
+            std::memcpy(image.scanLine(ImageRow(h, r)), rows.Row(r),
+                        static_cast<std::size_t>(rows.Used));
+        raster::PadColorTable(table, 2);
+        image.setColorTable(table);
         return std::make_unique<TBitmap>(image);
     }
-
-    std::uint32_t masks[4];
-    std::copy(std::begin(h.Masks), std::end(h.Masks), masks);
-    if (h.Compression == kRgb) {
-        // Plain 16 bits are 5-5-5, plain 32 bits have an unused fourth byte.
-        if (h.BitCount == 16) {
-            masks[0] = 0x7c00; masks[1] = 0x03e0; masks[2] = 0x001f;
-        } else {
-            masks[0] = 0xff0000; masks[1] = 0xff00; masks[2] = 0xff;
+    QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
+    const int bpp = h.BitCount;
+    const int perByte = 8 / bpp;
+    const std::uint8_t mask = static_cast<std::uint8_t>((1 << bpp) - 1);
+    for (std::int64_t r = 0; r < h.Height; ++r) {
+        const std::uint8_t* src = rows.Row(r);
+        std::uint8_t* dst = image.scanLine(ImageRow(h, r));
+        if (bpp == 8) {
+            std::memcpy(dst, src, static_cast<std::size_t>(rows.Width));
+            continue;
         }
-        masks[3] = 0;
-    }
-    if (h.BitCount == 16) {
-        masks[0] &= 0xffff; masks[1] &= 0xffff; masks[2] &= 0xffff; masks[3] &= 0xffff;
-    }
-
-    if (h.BitCount == 16 && masks[3] == 0 && masks[2] == 0x1f &&
-        ((masks[0] == 0x7c00 && masks[1] == 0x3e0) || (masks[0] == 0xf800 && masks[1] == 0x7e0))) {
-        const bool is555 = masks[0] == 0x7c00;
-        QImage image = NewImage(h.Width, h.Height,
-                                        is555 ? QImage::Format_RGB555 : QImage::Format_RGB16,
-                                        limits, kName);
-        for (std::int64_t r = 0; r < h.Height; ++r) {
-            const std::uint8_t* src = fileRow(r);
-            auto* dst = reinterpret_cast<std::uint16_t*>(image.scanLine(ImageRow(h, r)));
-            for (int x = 0; x < width; ++x) {
-                std::uint16_t v = static_cast<std::uint16_t>(src[2 * x] | (src[2 * x + 1] << 8));
-                dst[x] = is555 ? static_cast<std::uint16_t>(v & 0x7fff) : v;
-            }
+        for (int x = 0; x < rows.Width; ++x) {
+            const int shift = 8 - bpp * (x % perByte + 1);
+            dst[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
         }
-        return std::make_unique<TBitmap>(image);
     }
+    FinishIndexed(image, table);
+    return std::make_unique<TBitmap>(image);
+}
 
-    if (h.BitCount == 32 && masks[0] == 0xff0000 && masks[1] == 0xff00 && masks[2] == 0xff &&
-        (masks[3] == 0 || masks[3] == 0xff000000u)) {
-        // The file's bytes are already blue, green, red, (alpha).
-        const bool alpha = masks[3] != 0;
-        QImage image = NewImage(h.Width, h.Height,
-                                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-                                        limits, kName);
-        for (std::int64_t r = 0; r < h.Height; ++r) {
-            const std::uint8_t* src = fileRow(r);
-            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(ImageRow(h, r)));
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = src + 4 * x;
-                dst[x] = qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
-            }
+std::unique_ptr<TBitmap> DecodeBgr24(const THeader& h, const TFileRows& rows,
+                                     const TDecodeLimits& limits) {
+    QImage image = NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
+    for (std::int64_t r = 0; r < h.Height; ++r)
+        std::memcpy(image.scanLine(ImageRow(h, r)), rows.Row(r),
+                    static_cast<std::size_t>(rows.Width) * 3);
+    return std::make_unique<TBitmap>(image);
+}
+
+// 5-5-5 and 5-6-5 words, as Qt stores them.
+std::unique_ptr<TBitmap> DecodeRgb16(const THeader& h, const TFileRows& rows, bool is555,
+                                     const TDecodeLimits& limits) {
+    QImage image = NewImage(h.Width, h.Height,
+                            is555 ? QImage::Format_RGB555 : QImage::Format_RGB16, limits, kName);
+    for (std::int64_t r = 0; r < h.Height; ++r) {
+        const std::uint8_t* src = rows.Row(r);
+        auto* dst = reinterpret_cast<std::uint16_t*>(image.scanLine(ImageRow(h, r)));
+        for (int x = 0; x < rows.Width; ++x) {
+            std::uint16_t v = static_cast<std::uint16_t>(src[2 * x] | (src[2 * x + 1] << 8));
+            dst[x] = is555 ? static_cast<std::uint16_t>(v & 0x7fff) : v;
         }
-        raster::DropAlphaIfAllZero(image);
-        return std::make_unique<TBitmap>(image);
     }
+    return std::make_unique<TBitmap>(image);
+}
 
-    // Any other bit fields: each channel scaled from its own width to 8 bits.
+// The file's bytes are already blue, green, red, (alpha).
+std::unique_ptr<TBitmap> DecodeBgra32(const THeader& h, const TFileRows& rows, bool alpha,
+                                      const TDecodeLimits& limits) {
+    QImage image = NewImage(h.Width, h.Height,
+                            alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, limits, kName);
+    for (std::int64_t r = 0; r < h.Height; ++r) {
+        const std::uint8_t* src = rows.Row(r);
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(ImageRow(h, r)));
+        for (int x = 0; x < rows.Width; ++x) {
+            const std::uint8_t* p = src + 4 * x;
+            dst[x] = qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
+        }
+    }
+    raster::DropAlphaIfAllZero(image);
+    return std::make_unique<TBitmap>(image);
+}
+
+// Any other bit fields: each channel scaled from its own width to 8 bits.
+std::unique_ptr<TBitmap> DecodeBitFields(const THeader& h, const TFileRows& rows,
+                                         const std::uint32_t (&masks)[4],
+                                         const TDecodeLimits& limits) {
     const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     const bool hasAlpha = masks[3] != 0;
-    QImage::Format format = hasAlpha ? QImage::Format_ARGB32
+    QImage::Format format = hasAlpha             ? QImage::Format_ARGB32
                             : h.BitCount == 32 ? QImage::Format_RGB32
                                                : QImage::Format_BGR888;
     QImage image = NewImage(h.Width, h.Height, format, limits, kName);
     for (std::int64_t r = 0; r < h.Height; ++r) {
-        const std::uint8_t* src = fileRow(r);
+        const std::uint8_t* src = rows.Row(r);
         std::uint8_t* dst = image.scanLine(ImageRow(h, r));
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < rows.Width; ++x) {
             std::uint32_t v;
             if (h.BitCount == 16) {
                 v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
             } else {
                 const std::uint8_t* p = src + 4 * x;
                 v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+                    (static_cast<std::uint32_t>(p[2]) << 16) |
+                    (static_cast<std::uint32_t>(p[3]) << 24);
             }
             if (format == QImage::Format_BGR888) {
                 dst[3 * x] = blue.Get(v);
@@ -276,6 +263,48 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader
     }
     raster::DropAlphaIfAllZero(image);
     return std::make_unique<TBitmap>(image);
+}
+
+std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader& h,
+                                            const TDecodeLimits& limits) {
+    const std::int64_t rowBits = h.Width * h.BitCount;
+    const std::int64_t stride = (rowBits + 31) / 32 * 4;
+    const std::int64_t used = (rowBits + 7) / 8;
+    // The padding of the last row may be missing; everything else must be there.
+    if (static_cast<std::uint64_t>(stride * (h.Height - 1) + used) > in.Size() - h.BitsOffset)
+        FailPicture(kName, "truncated pixel data");
+    const TFileRows rows{
+        in.Bytes(h.BitsOffset, static_cast<std::size_t>(stride * (h.Height - 1) + used)), stride,
+        used, static_cast<int>(h.Width)};
+
+    if (h.BitCount <= 8) return DecodeIndexed(in, h, rows, limits);
+    if (h.BitCount == 24) return DecodeBgr24(h, rows, limits);
+
+    std::uint32_t masks[4];
+    std::copy(std::begin(h.Masks), std::end(h.Masks), masks);
+    if (h.Compression == kRgb) {
+        // Plain 16 bits are 5-5-5, plain 32 bits have an unused fourth byte.
+        if (h.BitCount == 16) {
+            masks[0] = 0x7c00;
+            masks[1] = 0x03e0;
+            masks[2] = 0x001f;
+        } else {
+            masks[0] = 0xff0000;
+            masks[1] = 0xff00;
+            masks[2] = 0xff;
+        }
+        masks[3] = 0;
+    }
+    if (h.BitCount == 16)
+        for (std::uint32_t& mask : masks) mask &= 0xffff;
+
+    if (h.BitCount == 16 && masks[3] == 0 && masks[2] == 0x1f &&
+        ((masks[0] == 0x7c00 && masks[1] == 0x3e0) || (masks[0] == 0xf800 && masks[1] == 0x7e0)))
+        return DecodeRgb16(h, rows, masks[0] == 0x7c00, limits);
+    if (h.BitCount == 32 && masks[0] == 0xff0000 && masks[1] == 0xff00 && masks[2] == 0xff &&
+        (masks[3] == 0 || masks[3] == 0xff000000u))
+        return DecodeBgra32(h, rows, masks[3] != 0, limits);
+    return DecodeBitFields(h, rows, masks, limits);
 }
 
 // RLE8 and RLE4: runs and absolute runs of palette indexes, with end-of-line,
