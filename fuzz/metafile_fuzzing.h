@@ -36,7 +36,8 @@ template <class Read> void PlayInput(Read read, const std::uint8_t* data, std::s
         if (metafile->Width() <= 0 || metafile->Height() <= 0) std::abort();
         // At most 96 pixels a side, offset from the corner: a stretched, shifted playback.
         double scale = std::min(1.0, 96.0 / std::max(metafile->Width(), metafile->Height()));
-        int w = std::max(1, int(metafile->Width() * scale)), h = std::max(1, int(metafile->Height() * scale));
+        int w = std::max(1, int(metafile->Width() * scale)),
+            h = std::max(1, int(metafile->Height() * scale));
         QImage image(w + 6, h + 6, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -48,4 +49,6 @@ template <class Read> void PlayInput(Read read, const std::uint8_t* data, std::s
 } // namespace
 
 // fontconfig keeps a few blocks it never frees; they are not ours to find.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -36,7 +36,8 @@ TBitmap MakeSource() {
             int grain = static_cast<int>(gen() % 21) - 10;
             p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + grain, 0, 255));
             p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + grain, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (kWidth + kHeight) - grain, 0, 255));
+            p[2] = static_cast<std::uint8_t>(
+                std::clamp((x + y) * 255 / (kWidth + kHeight) - grain, 0, 255));
         }
     }
     return bitmap;
@@ -104,7 +105,9 @@ void BM_PassBrightnessContrastSaturation(benchmark::State& state) {
         e.SetPicSaturation(80);
     });
 }
-void BM_PassAllZero(benchmark::State& state) { RunPass(state, [](auto&) {}); }
+void BM_PassAllZero(benchmark::State& state) {
+    RunPass(state, [](auto&) {});
+}
 void BM_PassColourNoise(benchmark::State& state) {
     RunPass(state, [](auto& e) { e.SetPicColorNoise(64); });
 }
@@ -148,15 +151,27 @@ void RunFilter(benchmark::State& state, const std::function<void(TBitmap&)>& fil
     }
 }
 
-void BM_Emboss(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { EmbossBitmap(b); }); }
-void BM_Mosaic8(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { MosaicBitmap(b, 8); }); }
-void BM_SplitBlur5(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { SplitBlurBitmap(b, 5); }); }
+void BM_Emboss(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { EmbossBitmap(b); });
+}
+void BM_Mosaic8(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { MosaicBitmap(b, 8); });
+}
+void BM_SplitBlur5(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { SplitBlurBitmap(b, 5); });
+}
 void BM_GaussianBlur1(benchmark::State& s) {
     RunFilter(s, [](TBitmap& b) { GaussianBlurBitmap(b, 2); });
 }
-void BM_AntiAlias1(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { AntiAliasBitmap(b, 1); }); }
-void BM_Trace1(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { TraceBitmap(b, 1); }); }
-void BM_Trace10(benchmark::State& s) { RunFilter(s, [](TBitmap& b) { TraceBitmap(b, 10); }); }
+void BM_AntiAlias1(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { AntiAliasBitmap(b, 1); });
+}
+void BM_Trace1(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { TraceBitmap(b, 1); });
+}
+void BM_Trace10(benchmark::State& s) {
+    RunFilter(s, [](TBitmap& b) { TraceBitmap(b, 10); });
+}
 void BM_Tile4(benchmark::State& s) {
     TFixture& f = Fixture();
     RunFilter(s, [&f](TBitmap& b) {
@@ -166,11 +181,13 @@ void BM_Tile4(benchmark::State& s) {
 }
 void BM_ColourNoiseFill(benchmark::State& s) {
     TBitmap layer;
-    for (auto _ : s) FillNoiseLayer(layer, kWidth, kHeight, 64, false);
+    for (auto _ : s)
+        FillNoiseLayer(layer, kWidth, kHeight, 64, false);
 }
 void BM_MonoNoiseFill(benchmark::State& s) {
     TBitmap layer;
-    for (auto _ : s) FillNoiseLayer(layer, kWidth, kHeight, 64, true);
+    for (auto _ : s)
+        FillNoiseLayer(layer, kWidth, kHeight, 64, true);
 }
 
 #define PASS(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)

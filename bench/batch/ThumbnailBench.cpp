@@ -94,11 +94,14 @@ int main(int argc, char** argv) {
     std::printf("%d links to %s; %d threads for thumbnails\n", kPhotos, gPhoto.c_str(),
                 QThread::idealThreadCount());
     benchmark::RegisterBenchmark("DecodeWholeOneThread", DecodeWholeOneThread)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("ThumbnailsOneThread", ThumbnailsOneThread)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("WindowThumbnails", WindowThumbnails)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     TTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -55,9 +55,15 @@ enum TSlider { kBrightness, kContrast, kSaturation };
 
 void SetSlider(TImageColorizer& c, int slider, int value) {
     switch (slider) {
-    case kBrightness: c.SetPicBrightness(value); break;
-    case kContrast: c.SetPicContrast(value); break;
-    default: c.SetPicSaturation(value); break;
+    case kBrightness:
+        c.SetPicBrightness(value);
+        break;
+    case kContrast:
+        c.SetPicContrast(value);
+        break;
+    default:
+        c.SetPicSaturation(value);
+        break;
     }
 }
 
@@ -117,13 +123,13 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs)
+            FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, time] : FTimes)
-            if (name.rfind("Reference", 0) != 0)
-                Ratio(name, "ReferenceMemcpyPhoto/real_time");
+            if (name.rfind("Reference", 0) != 0) Ratio(name, "ReferenceMemcpyPhoto/real_time");
     }
 
 private:

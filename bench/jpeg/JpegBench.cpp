@@ -22,7 +22,8 @@
 
 namespace {
 
-std::string gPhoto = std::string(LUMIVEL_SAMPLES_DIR) + "/photos/edgar-castrejon-1CsaVdwfIew-unsplash.jpg";
+std::string gPhoto =
+    std::string(LUMIVEL_SAMPLES_DIR) + "/photos/edgar-castrejon-1CsaVdwfIew-unsplash.jpg";
 std::vector<std::uint8_t> gFile;
 TBitmap gPixels;
 
@@ -93,21 +94,27 @@ void EncodeLibjpeg(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (argc > 1 && argv[1][0] != '-') {
         gPhoto = argv[1];
-        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
         --argc;
     }
     LoadPhoto();
-    std::printf("%s: %d x %d, %zu bytes\n", gPhoto.c_str(), gPixels.Width(), gPixels.Height(), gFile.size());
+    std::printf("%s: %d x %d, %zu bytes\n", gPhoto.c_str(), gPixels.Width(), gPixels.Height(),
+                gFile.size());
     benchmark::RegisterBenchmark("DecodeLibjpeg", DecodeLibjpeg)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DecodeTJPEGImage", DecodeTJPEGImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodeTJPEGImage", DecodeTJPEGImage)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EncodeLibjpeg", EncodeLibjpeg)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EncodeTJPEGImage", EncodeTJPEGImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EncodeTJPEGImage", EncodeTJPEGImage)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* library) {
-        if (reporter.Times.count(ours) && reporter.Times.count(library) && reporter.Times[library] > 0)
-            std::printf("%s / %s: %.3f\n", ours, library, reporter.Times[ours] / reporter.Times[library]);
+        if (reporter.Times.count(ours) && reporter.Times.count(library) &&
+            reporter.Times[library] > 0)
+            std::printf("%s / %s: %.3f\n", ours, library,
+                        reporter.Times[ours] / reporter.Times[library]);
     };
     ratio("DecodeTJPEGImage", "DecodeLibjpeg");
     ratio("EncodeTJPEGImage", "EncodeLibjpeg");

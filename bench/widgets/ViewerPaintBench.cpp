@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QPainter>
@@ -111,7 +111,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs)
+            FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();

@@ -14,13 +14,14 @@ QFont PixelFont(const QStringList& families, int pixelHeight, bool bold) {
 } // namespace
 
 QFont ArialFont(int pixelHeight, bool bold) {
-    return PixelFont(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}, pixelHeight,
-                     bold);
+    return PixelFont(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial")},
+                     pixelHeight, bold);
 }
 
 QFont MsSansSerifFont(int pixelHeight) {
-    QFont font = PixelFont(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
-                           pixelHeight, false);
+    QFont font =
+        PixelFont(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
+                  pixelHeight, false);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

@@ -60,7 +60,8 @@ QString FormatTextOf(const QString& extension) {
     };
     for (const TRow& row : rows) {
         const QString lower = QString::fromLatin1(row.Extension);
-        if (extension == lower || extension == lower.toUpper()) return QString::fromLatin1(row.Text);
+        if (extension == lower || extension == lower.toUpper())
+            return QString::fromLatin1(row.Text);
     }
     return {};
 }
@@ -169,4 +170,6 @@ bool TInformationForm::FillFields(const QString& path, const TGraphic* picture) 
     return true;
 }
 
-void TInformationForm::PopupMenu1Popup() { reject(); }
+void TInformationForm::PopupMenu1Popup() {
+    reject();
+}

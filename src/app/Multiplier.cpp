@@ -27,15 +27,21 @@
 #include "controls/ImageAdapter.h"
 
 // Outside any namespace, as Qt's resource macro requires.
-static void InitBatchIcons() { Q_INIT_RESOURCE(batch); }
+static void InitBatchIcons() {
+    Q_INIT_RESOURCE(batch);
+}
 
 namespace {
 
 const QColor kBackground(94, 26, 31);
 
 // The desktop's colours for panels and for thumbnail frames: button face and button shadow.
-QColor ButtonFaceColour() { return QApplication::palette().color(QPalette::Button); }
-QColor ButtonShadowColour() { return QApplication::palette().color(QPalette::Dark); }
+QColor ButtonFaceColour() {
+    return QApplication::palette().color(QPalette::Button);
+}
+QColor ButtonShadowColour() {
+    return QApplication::palette().color(QPalette::Dark);
+}
 
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
@@ -76,7 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* window = static_cast<QWidget*>(watched);
-            QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+            QScreen* screen =
+                window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen->availableGeometry();
             window->move(area.left() + area.width() / 2 - window->width() / 2,
                          area.top() + area.height() / 2 - window->height() / 2);
@@ -222,13 +229,17 @@ void TMultipleForm::FormClose() {
     CancelThumbnails();
 }
 
-void TMultipleForm::PopupMenu1Popup() { reject(); }
+void TMultipleForm::PopupMenu1Popup() {
+    reject();
+}
 
 void TMultipleForm::TrackBarSCALERChange(int position) {
     LabelPOURCENT->setText(QString::number(position) + QStringLiteral(" %"));
 }
 
-void TMultipleForm::TrackBarSCALEREnter() { Panel1->setFocus(Qt::OtherFocusReason); }
+void TMultipleForm::TrackBarSCALEREnter() {
+    Panel1->setFocus(Qt::OtherFocusReason);
+}
 
 QString TMultipleForm::ChooseFolder(const QString& title) {
     QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -328,8 +339,8 @@ void TMultipleForm::FreeThumbnails() {
     FThumbnailArea->setMinimumHeight(0);
 }
 
-void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers,
-                          int, int) {
+void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int,
+                          int) {
     if (button != Qt::LeftButton || !sender) return;
     const int index = sender->Tag();
     if (index < 0 || index >= static_cast<int>(FFilePaths.size())) return;

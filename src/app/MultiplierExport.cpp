@@ -76,8 +76,9 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     options.Quality = quality;
     options.OnPage = [&](int page, int pageCount, const std::string&) {
         progress.setValue(page);
-        progress.setLabelText(page < pageCount ? PageText(page + 1, pageCount)
-                                               : QStringLiteral("Écriture du fichier ") + PdfFileName());
+        progress.setLabelText(page < pageCount
+                                  ? PageText(page + 1, pageCount)
+                                  : QStringLiteral("Écriture du fichier ") + PdfFileName());
     };
     options.Cancelled = [&] {
         QCoreApplication::processEvents();
@@ -91,8 +92,9 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     } catch (const EExportPictureError& e) {
         progress.close();
         const std::string& path = e.FileName();
-        ShowCenteredDialog(nullptr, UnreadableMessage(QString::fromStdString(path.substr(path.rfind('/') + 1))),
-                           QMessageBox::Warning, QMessageBox::Ok);
+        ShowCenteredDialog(
+            nullptr, UnreadableMessage(QString::fromStdString(path.substr(path.rfind('/') + 1))),
+            QMessageBox::Warning, QMessageBox::Ok);
         return;
     } catch (const std::exception& e) {
         progress.close();
@@ -100,5 +102,6 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
         return;
     }
     progress.close();
-    ShowCenteredDialog(nullptr, CreatedMessage(PdfFileName()), QMessageBox::NoIcon, QMessageBox::Ok);
+    ShowCenteredDialog(nullptr, CreatedMessage(PdfFileName()), QMessageBox::NoIcon,
+                       QMessageBox::Ok);
 }

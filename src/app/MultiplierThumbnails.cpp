@@ -76,9 +76,9 @@ TThumbnailSource LoadThumbnailSource(const std::string& path, int longSide) {
     TThumbnailSource source;
     if (HasJpegExtension(path)) {
         const QByteArray bytes = ReadWholeFile(path);
-        TReducedJpeg reduced = DecodeJpegReduced(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()), longSide);
+        TReducedJpeg reduced =
+            DecodeJpegReduced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size()), longSide);
         source.Width = reduced.Width;
         source.Height = reduced.Height;
         source.Pixels = std::move(reduced.Pixels);
@@ -103,8 +103,9 @@ QImage ScaledPicture(const TThumbnailSource& source, const TThumbnailGeometry& g
     work.fill(background);
     QPainter painter(&work);
     if (!source.Pixels.isNull()) {
-        painter.drawImage(0, 0, source.Pixels.scaled(g.Width, g.Height, Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation));
+        painter.drawImage(0, 0,
+                          source.Pixels.scaled(g.Width, g.Height, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation));
     } else if (source.Graphic) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         source.Graphic->StretchDraw(painter, QRect(0, 0, g.Width, g.Height));

@@ -77,8 +77,8 @@ public:
     void SetPicture(TThumbnailPicture picture);
 
 signals:
-    void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                     int x, int y);
+    void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                     int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

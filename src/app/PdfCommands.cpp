@@ -87,10 +87,10 @@ bool TPdfCommands::WritePdf(const TJPEGImage& jpeg, const QString& fileName,
         const std::string picture =
             ExportInputOverwrittenBy(path, {QFile::encodeName(currentFile).toStdString()});
         if (!picture.empty()) {
-            ShowCenteredDialog(FWindow,
-                               WriteFailureText(fileName,
-                                                EExportOverwritesInput(path, picture).Message()),
-                               QMessageBox::Warning, QMessageBox::Ok);
+            ShowCenteredDialog(
+                FWindow,
+                WriteFailureText(fileName, EExportOverwritesInput(path, picture).Message()),
+                QMessageBox::Warning, QMessageBox::Ok);
             return false;
         }
     }

@@ -61,8 +61,7 @@ public:
     // picture file the user opened (currentFile, when there is one) is never written over,
     // under its own name or through a link: that is refused with a message too.
     // True when the file was written.
-    bool WritePdf(const TJPEGImage& jpeg, const QString& fileName,
-                  const QString& currentFile = {});
+    bool WritePdf(const TJPEGImage& jpeg, const QString& fileName, const QString& currentFile = {});
 
     // Runs a command; a failure it does not handle itself is shown in a message box with
     // the failure's text, over the window.

@@ -11,8 +11,8 @@ class TPictureButton : public QWidget {
 public:
     // iconPath: an SVG of the program's resources (":/icons/….svg"), drawn crisp at any
     // device pixel ratio.
-    TPictureButton(QWidget* parent, const QString& name, int left, int top,
-                   const QString& iconPath, const QString& hint, bool showHint);
+    TPictureButton(QWidget* parent, const QString& name, int left, int top, const QString& iconPath,
+                   const QString& hint, bool showHint);
 
     QString Hint() const { return FHint; }
     bool ShowHint() const { return FShowHint; }

@@ -3,10 +3,10 @@
 
 #include <exception>
 
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -22,19 +22,18 @@ constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 } // namespace
 
 QString OpenDialogFilter() {
-    return QStringLiteral(
-        " Toutes les images (*.*)|"
-        "*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf|"
-        " Images Bitmaps (*.BMP)|*.bmp|"
-        " Images Compuserve Graphical (*.GIF)|*.gif|"
-        " Images File Interchange Format (*.JPG)|*.jpg|"
-        " Images Kodak Photo CD (*.PCD)|*.pcd|"
-        " Images Paintbrush (*.PCX)|*.pcx|"
-        " Images Portable Network Graphic (*.PNG)|*.png|"
-        " Images Adobe Photoshop (*.PSD)|*.psd|"
-        " Images Paintshop (*.PSP)|*.psp|"
-        " Images Truevision (*.TGA)|*.tga|"
-        " Images Tagged Image Files (*.TIF)|*.tif");
+    return QStringLiteral(" Toutes les images (*.*)|"
+                          "*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf|"
+                          " Images Bitmaps (*.BMP)|*.bmp|"
+                          " Images Compuserve Graphical (*.GIF)|*.gif|"
+                          " Images File Interchange Format (*.JPG)|*.jpg|"
+                          " Images Kodak Photo CD (*.PCD)|*.pcd|"
+                          " Images Paintbrush (*.PCX)|*.pcx|"
+                          " Images Portable Network Graphic (*.PNG)|*.png|"
+                          " Images Adobe Photoshop (*.PSD)|*.psd|"
+                          " Images Paintshop (*.PSP)|*.psp|"
+                          " Images Truevision (*.TGA)|*.tga|"
+                          " Images Tagged Image Files (*.TIF)|*.tif");
 }
 
 QStringList NameFiltersOf(const QString& filter) {

@@ -33,7 +33,9 @@
 
 // The main window's pictures live in the app library; a static library's resources are
 // registered by hand.
-static void InitMainWindowPictures() { Q_INIT_RESOURCE(main); }
+static void InitMainWindowPictures() {
+    Q_INIT_RESOURCE(main);
+}
 
 namespace {
 
@@ -276,9 +278,9 @@ void TPrincipalForm::CreateFooter() {
     Label38->setFont(ArialFont(19));
     SetTextColour(Label38, kCreditColour);
 
-    AsUrlLabel3 = new TLinkLabel(this, QStringLiteral("AsUrlLabel3"),
-                                 QStringLiteral("Aide de Lumivel"), kCreditColour,
-                                 kLinkHoverColour);
+    AsUrlLabel3 =
+        new TLinkLabel(this, QStringLiteral("AsUrlLabel3"), QStringLiteral("Aide de Lumivel"),
+                       kCreditColour, kLinkHoverColour);
     AsUrlLabel3->setGeometry(271, 534, 227, 22);
     AsUrlLabel3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     AsUrlLabel3->setFont(ArialFont(19));
@@ -304,26 +306,28 @@ void TPrincipalForm::ConnectCommands() {
         void (TPrincipalForm::*Handler)();
     };
     const TCommand commands[] = {
-        {Image6, &TPrincipalForm::Image6Click},   {Image31, &TPrincipalForm::Image31Click},
-        {Image4, &TPrincipalForm::Image4Click},   {Image32, &TPrincipalForm::Image32Click},
-        {Image5, &TPrincipalForm::Image5Click},   {Image14, &TPrincipalForm::Image14Click},
-        {Image26, &TPrincipalForm::Image26Click}, {Image8, &TPrincipalForm::Image8Click},
-        {Image20, &TPrincipalForm::Image20Click}, {Image23, &TPrincipalForm::Image23Click},
-        {Image29, &TPrincipalForm::Image29Click}, {Image30, &TPrincipalForm::Image30Click},
-        {Image33, &TPrincipalForm::Image33Click}, {Image18, &TPrincipalForm::Image18Click},
+        {Image6, &TPrincipalForm::Image6Click},      {Image31, &TPrincipalForm::Image31Click},
+        {Image4, &TPrincipalForm::Image4Click},      {Image32, &TPrincipalForm::Image32Click},
+        {Image5, &TPrincipalForm::Image5Click},      {Image14, &TPrincipalForm::Image14Click},
+        {Image26, &TPrincipalForm::Image26Click},    {Image8, &TPrincipalForm::Image8Click},
+        {Image20, &TPrincipalForm::Image20Click},    {Image23, &TPrincipalForm::Image23Click},
+        {Image29, &TPrincipalForm::Image29Click},    {Image30, &TPrincipalForm::Image30Click},
+        {Image33, &TPrincipalForm::Image33Click},    {Image18, &TPrincipalForm::Image18Click},
         {Image28, &TPrincipalForm::PopupMenu1Popup}, {Image17, &TPrincipalForm::Image17Click},
-        {Image16, &TPrincipalForm::Image16Click}, {Image7, &TPrincipalForm::Image7Click},
-        {Image9, &TPrincipalForm::Image9Click},   {Image10, &TPrincipalForm::Image10Click},
+        {Image16, &TPrincipalForm::Image16Click},    {Image7, &TPrincipalForm::Image7Click},
+        {Image9, &TPrincipalForm::Image9Click},      {Image10, &TPrincipalForm::Image10Click},
         {Image22, &TPrincipalForm::Image22Click},
     };
-    for (const TCommand& c : commands) connect(c.Button, &TPictureButton::OnClick, this, c.Handler);
+    for (const TCommand& c : commands)
+        connect(c.Button, &TPictureButton::OnClick, this, c.Handler);
     connect(Image1, &TImageColorizer::OnClick, this, &TPrincipalForm::Image29Click);
     connect(AsUrlLabel3, &TLinkLabel::OnClick, this, &TPrincipalForm::Image33Click);
 }
 
-QMessageBox::StandardButton TPrincipalForm::ShowCenteredDialog(
-    const QString& message, QMessageBox::Icon kind, QMessageBox::StandardButtons buttons,
-    int helpContext) {
+QMessageBox::StandardButton TPrincipalForm::ShowCenteredDialog(const QString& message,
+                                                               QMessageBox::Icon kind,
+                                                               QMessageBox::StandardButtons buttons,
+                                                               int helpContext) {
     return ::ShowCenteredDialog(this, message, kind, buttons, helpContext);
 }
 
@@ -411,9 +415,15 @@ void TPrincipalForm::TrackBarSATURATIONChange() {
 }
 
 // The sliders are worked with the mouse only: the focus goes on to the panel.
-void TPrincipalForm::TrackBarLUMINOSITEEnter() { Panel1->setFocus(); }
-void TPrincipalForm::TrackBarCONTRASTEEnter() { Panel1->setFocus(); }
-void TPrincipalForm::TrackBarSATURATIONEnter() { Panel1->setFocus(); }
+void TPrincipalForm::TrackBarLUMINOSITEEnter() {
+    Panel1->setFocus();
+}
+void TPrincipalForm::TrackBarCONTRASTEEnter() {
+    Panel1->setFocus();
+}
+void TPrincipalForm::TrackBarSATURATIONEnter() {
+    Panel1->setFocus();
+}
 
 void TPrincipalForm::Image31Click() {
     // Only a slider that moves runs its change handler.
@@ -422,11 +432,17 @@ void TPrincipalForm::Image31Click() {
     TrackBarSATURATION->setValue(0);
 }
 
-void TPrincipalForm::Image6Click() { Image1->PictureOriginal().Clear(); }
+void TPrincipalForm::Image6Click() {
+    Image1->PictureOriginal().Clear();
+}
 
-void TPrincipalForm::Image17Click() { Image2->Picture().Clear(); }
+void TPrincipalForm::Image17Click() {
+    Image2->Picture().Clear();
+}
 
-void TPrincipalForm::Image33Click() { HHComp1->ShowHelp(); }
+void TPrincipalForm::Image33Click() {
+    HHComp1->ShowHelp();
+}
 
 void TPrincipalForm::PopupMenu1Popup() {
     if (ShowCenteredDialog(kQuitQuestion, QMessageBox::Question,

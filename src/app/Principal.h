@@ -37,8 +37,7 @@ public:
     ~TPrincipalForm() override;
 
     // A message box centred over this window; all of the window's own questions use it.
-    QMessageBox::StandardButton ShowCenteredDialog(const QString& message,
-                                                   QMessageBox::Icon kind,
+    QMessageBox::StandardButton ShowCenteredDialog(const QString& message, QMessageBox::Icon kind,
                                                    QMessageBox::StandardButtons buttons,
                                                    int helpContext = 0);
 
@@ -60,17 +59,17 @@ public:
 
     // The bottom band and its artwork.
     QLabel* Label5 = nullptr;
-    TArtwork* Image3 = nullptr;  // banner with the program's name
-    TArtwork* Image11 = nullptr; // left bar
-    TArtwork* Image12 = nullptr; // right bar
-    TArtwork* Image24 = nullptr; // PDF emblem
+    TArtwork* Image3 = nullptr;        // banner with the program's name
+    TArtwork* Image11 = nullptr;       // left bar
+    TArtwork* Image12 = nullptr;       // right bar
+    TArtwork* Image24 = nullptr;       // PDF emblem
     TPictureButton* Image21 = nullptr; // six decorative icons, no command
     TPictureButton* Image19 = nullptr;
     TPictureButton* Image13 = nullptr;
     TPictureButton* Image15 = nullptr;
     TPictureButton* Image25 = nullptr;
     TPictureButton* Image27 = nullptr;
-    QLabel* Label38 = nullptr;        // the credit line
+    QLabel* Label38 = nullptr;         // the credit line
     TLinkLabel* AsUrlLabel3 = nullptr; // opens the help
 
     // The command buttons, left column.
@@ -107,11 +106,11 @@ public:
     QString CurrentFileName() const { return FCurrentFileName; }
 
     // Commands (the click handlers of the buttons).
-    void Image8Click();  // open
-    void Image31Click(); // reset
-    void Image6Click();  // clear left
-    void Image17Click(); // clear right
-    void Image33Click(); // help
+    void Image8Click();     // open
+    void Image31Click();    // reset
+    void Image6Click();     // clear left
+    void Image17Click();    // clear right
+    void Image33Click();    // help
     void PopupMenu1Popup(); // quit, after the question
 
     // Slider changes and focus.

@@ -25,7 +25,8 @@ void TPrincipalForm::Image23Click() {
 }
 
 void TPrincipalForm::Image16Click() {
-    PdfCommands().Run([this] { PdfCommands().ExportPicture(Image2->Picture(), CurrentFileName()); });
+    PdfCommands().Run(
+        [this] { PdfCommands().ExportPicture(Image2->Picture(), CurrentFileName()); });
 }
 
 void TPrincipalForm::Image32Click() {

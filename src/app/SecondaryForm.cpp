@@ -24,7 +24,9 @@ TSecondaryForm::TSecondaryForm(QWidget* parent, const QString& name, int clientW
     Titlebar1->SetVisible(false);
 }
 
-int TSecondaryForm::ShowModal() { return exec(); }
+int TSecondaryForm::ShowModal() {
+    return exec();
+}
 
 void TSecondaryForm::showEvent(QShowEvent* event) {
     // Centred on the available area of the screen it opens on, with or without a window

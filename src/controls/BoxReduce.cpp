@@ -37,12 +37,14 @@ void ReduceRows(const QImage& bgr, int factorX, int factorY, const TTarget& out,
         {
             const std::uint8_t* row = bgr.constScanLine(top);
             Sum* column = columns.data();
-            for (std::size_t i = 0; i < rowBytes; ++i) column[i] = row[i];
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                column[i] = row[i];
         }
         for (int y = top + 1; y < bottom; ++y) {
             const std::uint8_t* row = bgr.constScanLine(y);
             Sum* column = columns.data();
-            for (std::size_t i = 0; i < rowBytes; ++i) column[i] = Sum(column[i] + row[i]);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                column[i] = Sum(column[i] + row[i]);
         }
         auto* target = reinterpret_cast<std::uint32_t*>(out.Bits + oy * out.Stride);
         const std::uint64_t rows = std::uint64_t(bottom - top);
@@ -50,8 +52,8 @@ void ReduceRows(const QImage& bgr, int factorX, int factorY, const TTarget& out,
             const int left = ox * factorX;
             const int right = std::min(width, left + factorX);
             std::uint64_t b = 0, g = 0, r = 0;
-            for (const Sum* c = &columns[std::size_t(left) * 3]; c < &columns[std::size_t(right) * 3];
-                 c += 3) {
+            for (const Sum* c = &columns[std::size_t(left) * 3];
+                 c < &columns[std::size_t(right) * 3]; c += 3) {
                 b += c[0];
                 g += c[1];
                 r += c[2];
@@ -105,9 +107,8 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
     std::vector<int> bandsHere{0};
     for (int band = 1; band < bands; ++band) {
         try {
-            workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY,
-                                 std::cref(target), outHeight * band / bands,
-                                 outHeight * (band + 1) / bands);
+            workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY, std::cref(target),
+                                 outHeight * band / bands, outHeight * (band + 1) / bands);
         } catch (const std::system_error&) {
             bandsHere.push_back(band);
         }
@@ -115,6 +116,7 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
     for (int band : bandsHere)
         ReduceBand(bgr, factorX, factorY, target, outHeight * band / bands,
                    outHeight * (band + 1) / bands);
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     return out;
 }

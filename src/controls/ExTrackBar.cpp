@@ -267,10 +267,10 @@ void TExTrackBar::paintEvent(QPaintEvent* event) {
 void TExTrackBar::changeEvent(QEvent* event) {
     QSlider::changeEvent(event);
     switch (event->type()) {
-    case QEvent::EnabledChange:   // labels turn embossed or plain
-    case QEvent::PaletteChange:   // also system colour changes
-    case QEvent::StyleChange:     // other channel and thumb rectangles
-    case QEvent::FontChange:      // other label sizes
+    case QEvent::EnabledChange: // labels turn embossed or plain
+    case QEvent::PaletteChange: // also system colour changes
+    case QEvent::StyleChange:   // other channel and thumb rectangles
+    case QEvent::FontChange:    // other label sizes
         update();
         break;
     default:

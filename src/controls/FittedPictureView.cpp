@@ -111,8 +111,7 @@ void TFittedPictureView::PictureChanged() {
     if (TGraphic* graphic = FPicture.Graphic()) {
         // Metafiles and icons know their own transparency. Writing only a different value
         // keeps a graphic that reports the write as a change from calling back for ever.
-        if (!graphic->IsMetafile() && !graphic->IsIcon() &&
-            graphic->Transparent() != FTransparent)
+        if (!graphic->IsMetafile() && !graphic->IsIcon() && graphic->Transparent() != FTransparent)
             graphic->SetTransparent(FTransparent);
         // Only a stretched, non-proportional, non-transparent picture covers every pixel.
         SetOpaque(!graphic->Transparent() && FStretch && !FProportional);

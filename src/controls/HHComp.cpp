@@ -32,7 +32,9 @@ void THHComp::ShowHelp() {
     HtmlHelp(FOwner ? FOwner->window() : nullptr, FHelpPath, THelpCommand::hhDisplayIndex, 0);
 }
 
-int THHComp::ActiveHelpContext() const { return FOwner ? HelpContextIn(FOwner->window()) : 0; }
+int THHComp::ActiveHelpContext() const {
+    return FOwner ? HelpContextIn(FOwner->window()) : 0;
+}
 
 int HelpContextIn(const QWidget* window) {
     if (!window) return 0;

@@ -72,7 +72,8 @@ std::int64_t ZoomedSize(int size, int percent) {
     std::int64_t magnitude;
     if (product.Exponent >= 0) {
         const int room = 64 - BitLength(product.Significand);
-        magnitude = product.Exponent >= room || (u128(product.Significand) << product.Exponent) > u128(limit)
+        magnitude = product.Exponent >= room ||
+                            (u128(product.Significand) << product.Exponent) > u128(limit)
                         ? limit
                         : static_cast<std::int64_t>(product.Significand << product.Exponent);
     } else if (product.Exponent <= -64) {
@@ -94,8 +95,8 @@ int ClampExcess(std::int64_t excess) {
 
 } // namespace
 
-TRect FitPaintRect(const TFitOptions& options, int pictureWidth, int pictureHeight,
-                   int clientWidth, int clientHeight) {
+TRect FitPaintRect(const TFitOptions& options, int pictureWidth, int pictureHeight, int clientWidth,
+                   int clientHeight) {
     int w = pictureWidth;
     int h = pictureHeight;
     const int cw = clientWidth;

@@ -28,5 +28,5 @@ std::int64_t ZoomedSize(int size, int percent);
 // Where a picture of the given natural size is drawn in a client area of the given size:
 // shrunk with its proportions kept (never enlarged), centred, stretched or at natural size,
 // then zoomed by the excess of the zoomed natural size.
-TRect FitPaintRect(const TFitOptions& options, int pictureWidth, int pictureHeight,
-                   int clientWidth, int clientHeight);
+TRect FitPaintRect(const TFitOptions& options, int pictureWidth, int pictureHeight, int clientWidth,
+                   int clientHeight);

@@ -16,7 +16,10 @@ public:
     // it goes. Returns a null image when nothing of it is visible.
     const QImage& Render(const TGraphic& graphic, const QRect& paintRect, const QRect& clip,
                          QPoint& at);
-    void Invalidate() { FValid = false; FImage = QImage(); }
+    void Invalidate() {
+        FValid = false;
+        FImage = QImage();
+    }
     bool Valid() const { return FValid; }
 
 private:

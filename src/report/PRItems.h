@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "graphics/Picture.h"
 #include "core/Control.h"
+#include "graphics/Picture.h"
 #include "report/PRPages.h"
 
 class TPdfDoc;

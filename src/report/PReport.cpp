@@ -2,9 +2,9 @@
 #include "report/PReport.h"
 
 #include "core/Exception.h"
+#include "core/ReplacingFile.h"
 #include "pdf/PdfDoc.h"
 #include "report/PRPages.h"
-#include "core/ReplacingFile.h"
 
 TPROutlineRoot* TPROutlineRoot::CreateRoot(TPdfDoc* doc) {
     TPdfOutlineRoot* root = doc->GetOutlineRoot();

@@ -20,10 +20,10 @@
 #include <memory>
 #include <string>
 
+#include "core/Component.h"
 #include "core/DateTime.h"
 #include "pdf/PdfOutlines.h"
 #include "pdf/PdfWrappers.h"
-#include "core/Component.h"
 
 class TPdfCanvas;
 class TPdfDoc;

@@ -60,8 +60,7 @@ struct TBoxSeen {
 
 // Hands the next visible modal window of class T to answer, passing over others (a
 // progress dialog under a message box); gives up after timeoutMs.
-template <typename T>
-void AnswerNext(std::function<void(T*)> answer, int timeoutMs = 20000) {
+template <typename T> void AnswerNext(std::function<void(T*)> answer, int timeoutMs = 20000) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
@@ -84,33 +83,37 @@ void AnswerNext(std::function<void(T*)> answer, int timeoutMs = 20000) {
 // Answers the next message box with the button, recording it; then runs next, if any.
 inline void AnswerBox(TBoxSeen& seen, QMessageBox::StandardButton button,
                       std::function<void()> next = {}, int timeoutMs = 20000) {
-    AnswerNext<QMessageBox>([&seen, button, next](QMessageBox* box) {
-        seen.Came = true;
-        seen.Text = box->text();
-        seen.Title = box->windowTitle();
-        seen.Icon = box->icon();
-        seen.Geometry = box->frameGeometry();
-        box->button(button)->click();
-        if (next) next();
-    }, timeoutMs);
+    AnswerNext<QMessageBox>(
+        [&seen, button, next](QMessageBox* box) {
+            seen.Came = true;
+            seen.Text = box->text();
+            seen.Title = box->windowTitle();
+            seen.Icon = box->icon();
+            seen.Geometry = box->frameGeometry();
+            box->button(button)->click();
+            if (next) next();
+        },
+        timeoutMs);
 }
 
 inline TFolderDialogSeen ChooseFolder(TMultipleForm& form, const fs::path& folder) {
     TFolderDialogSeen seen;
     const QString chosen = QString::fromStdString(folder.string());
-    AnswerNext<QFileDialog>([&seen, chosen](QFileDialog* dialog) {
-        seen.Came = true;
-        seen.Title = dialog->windowTitle();
-        seen.Mode = dialog->fileMode();
-        seen.Options = dialog->options();
-        seen.Geometry = dialog->frameGeometry();
-        if (chosen.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->setDirectory(chosen);
-            static_cast<QDialog*>(dialog)->accept(); // as its Choose button does
-        }
-    }, 5000);
+    AnswerNext<QFileDialog>(
+        [&seen, chosen](QFileDialog* dialog) {
+            seen.Came = true;
+            seen.Title = dialog->windowTitle();
+            seen.Mode = dialog->fileMode();
+            seen.Options = dialog->options();
+            seen.Geometry = dialog->frameGeometry();
+            if (chosen.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->setDirectory(chosen);
+                static_cast<QDialog*>(dialog)->accept(); // as its Choose button does
+            }
+        },
+        5000);
     form.Image3Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.PendingThumbnails() == 0; }, 20000));
     return seen;

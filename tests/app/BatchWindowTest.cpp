@@ -30,7 +30,11 @@ namespace {
 
 // name + number + extension ("p3.png").
 std::string Numbered(const char* name, int number, const char* extension) {
-    return QStringLiteral("%1%2%3").arg(QLatin1String(name)).arg(number).arg(QLatin1String(extension)).toStdString();
+    return QStringLiteral("%1%2%3")
+        .arg(QLatin1String(name))
+        .arg(number)
+        .arg(QLatin1String(extension))
+        .toStdString();
 }
 
 class BatchWindow : public ::testing::Test {
@@ -58,7 +62,8 @@ protected:
 };
 
 bool Near(QRgb a, const QColor& b, int tolerance = 12) {
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
@@ -70,12 +75,12 @@ TEST_F(BatchWindow, ComponentsSitAtTheirPlacesWithTheirSettings) {
         QRect Geometry;
     };
     const TCase cases[] = {
-        {"ScrollBox1", {8, 8, 308, 353}},     {"Image1", {367, 8, 308, 351}},
-        {"Image3", {326, 112, 32, 32}},       {"Image18", {326, 150, 32, 32}},
-        {"Image29", {326, 188, 32, 32}},      {"Image8", {326, 226, 32, 32}},
-        {"Panel1", {0, 368, 684, 73}},        {"LabelSCALER", {26, 8, 159, 13}},
-        {"LabelPOURCENT", {533, 8, 123, 13}}, {"TrackBarSCALER", {16, 22, 652, 41}},
-        {"EPathSource", {721, 89, 201, 21}},  {"Edit1", {721, 64, 201, 21}},
+        {"ScrollBox1", {8, 8, 308, 353}},       {"Image1", {367, 8, 308, 351}},
+        {"Image3", {326, 112, 32, 32}},         {"Image18", {326, 150, 32, 32}},
+        {"Image29", {326, 188, 32, 32}},        {"Image8", {326, 226, 32, 32}},
+        {"Panel1", {0, 368, 684, 73}},          {"LabelSCALER", {26, 8, 159, 13}},
+        {"LabelPOURCENT", {533, 8, 123, 13}},   {"TrackBarSCALER", {16, 22, 652, 41}},
+        {"EPathSource", {721, 89, 201, 21}},    {"Edit1", {721, 64, 201, 21}},
         {"FileListBox1", {706, 113, 201, 216}},
     };
     for (const TCase& c : cases) {
@@ -196,8 +201,8 @@ TEST_F(BatchWindow, ThumbnailsFillColumnsFromTheBoxWidthRowByRow) {
 }
 
 TEST_F(BatchWindow, ThumbnailsShowTheFilesThatBecomePagesInNaturalOrder) {
-    const char* names[] = {"photo10.png", "photo2.png", "b.png", "A.png", "vacances.JPG",
-                           "scan.tiff", ".hidden.png", "notes.txt", "x.p"};
+    const char* names[] = {"photo10.png", "photo2.png",  "b.png",     "A.png", "vacances.JPG",
+                           "scan.tiff",   ".hidden.png", "notes.txt", "x.p"};
     for (const char* name : names)
         WritePicture(Dir / name, 10, 10, Qt::blue);
     ChooseFolder(Form, Dir.Path());
@@ -258,11 +263,12 @@ TEST_F(BatchWindow, RightClickAnywhereClosesTheWindowAndKeepsTheThumbnails) {
     MakePictures(30);
     ChooseFolder(Form, Dir.Path());
     ASSERT_TRUE(Form.ScrollBox1->verticalScrollBar()->isVisible());
-    for (QWidget* target : std::initializer_list<QWidget*>{
-             Form.Thumbnails()[0], Form.ScrollBox1->verticalScrollBar(), Form.Image1,
-             Form.TrackBarSCALER, Form.LabelSCALER}) {
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{Form.Thumbnails()[0], Form.ScrollBox1->verticalScrollBar(),
+                                         Form.Image1, Form.TrackBarSCALER, Form.LabelSCALER}) {
         Form.show();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &event);
         EXPECT_FALSE(Form.isVisible()) << target->objectName().toStdString();
     }
@@ -280,13 +286,15 @@ TEST_F(BatchWindow, InformerShowsTheLastClickedFileEachTime) {
     for (int round = 0; round < 2; ++round) {
         bool shown = false;
         QString name, width;
-        AnswerNext<TInformationForm>([&](TInformationForm* info) {
-            shown = true;
-            name = info->LabelNOM->text();
-            width = info->LabelLARGEUR->text();
-            EXPECT_EQ(info->Image1->Picture().Width(), 64);
-            info->PopupMenu1Popup();
-        }, 5000);
+        AnswerNext<TInformationForm>(
+            [&](TInformationForm* info) {
+                shown = true;
+                name = info->LabelNOM->text();
+                width = info->LabelLARGEUR->text();
+                EXPECT_EQ(info->Image1->Picture().Width(), 64);
+                info->PopupMenu1Popup();
+            },
+            5000);
         if (round == 0)
             Form.Image29Click();
         else
@@ -339,7 +347,8 @@ TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_TRUE(PassesReaders(pdf, count));
     EXPECT_EQ(RunProgram("mutool", {"info", pdf.string()}).ExitCode, 0);
-    const TRun gs = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", pdf.string()});
+    const TRun gs =
+        RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", pdf.string()});
     EXPECT_EQ(gs.ExitCode, 0) << gs.Err;
     // Page n shows thumbnail n - 1's picture, encoded at 80.
     const std::string bytes = ReadFileBytes(pdf);
@@ -358,10 +367,12 @@ TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {
     ChooseFolder(Form, Dir.Path());
     TBoxSeen question, after;
     AnswerBox(question, QMessageBox::Yes, [&] {
-        AnswerNext<QMessageBox>([&](QMessageBox* box) {
-            after.Came = true;
-            box->close();
-        }, 500);
+        AnswerNext<QMessageBox>(
+            [&](QMessageBox* box) {
+                after.Came = true;
+                box->close();
+            },
+            500);
     });
     Form.Image18Click();
     QTest::qWait(600);
@@ -408,7 +419,8 @@ TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFi
     AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(message, QMessageBox::Ok); });
     Form.Image18Click();
     ASSERT_TRUE(message.Came);
-    EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Le fichier picture1.png "))) << message.Text.toStdString();
+    EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Le fichier picture1.png ")))
+        << message.Text.toStdString();
     EXPECT_EQ(ReadFileBytes(pdf), "earlier");
 }
 
@@ -428,10 +440,12 @@ TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
             progressCancel = progress->findChild<QPushButton*>()->text();
             progress->cancel();
         });
-        AnswerNext<QMessageBox>([&](QMessageBox* box) {
-            after.Came = true;
-            box->close();
-        }, 1000);
+        AnswerNext<QMessageBox>(
+            [&](QMessageBox* box) {
+                after.Came = true;
+                box->close();
+            },
+            1000);
     });
     Form.Image18Click();
     QTest::qWait(1100);

@@ -9,9 +9,9 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "Samples.h"
 #include "../report/ReportTestSupport.h"
 #include "ConvertTestSupport.h"
+#include "Samples.h"
 #include "TestApplication.h"
 #include "app/PdfCommands.h"
 #include "app/PictureButton.h"

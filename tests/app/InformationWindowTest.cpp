@@ -62,16 +62,26 @@ TEST(InformationWindow, FormatTextsMatchTheLowerOrUpperCaseExtensionOnly) {
         const char* Text;
     };
     const TCase cases[] = {
-        {".bmp", "Bitmaps"},           {".BMP", "Bitmaps"},
-        {".emf", "Enhanced Metafiles"}, {".gif", "Compuserve Graphical"},
-        {".jpg", "File Interchange Format"}, {".JPG", "File Interchange Format"},
-        {".jpeg", "File Interchange Format"}, {".JPE", "File Interchange Format"},
-        {".Jpg", ""},                   {".pcd", "Kodak Photo CD"},
-        {".PCX", "Paintbrush"},         {".png", "Portable Network Graphics"},
-        {".psd", "Adobe Photoshop"},    {".psp", "Paintshop"},
-        {".tga", "Truevision Targa"},   {".TIF", "Tagged Image Files"},
-        {".tiff", "Tagged Image Files"}, {".wmf", "Windows Metafiles"},
-        {".txt", ""},                   {"", ""},
+        {".bmp", "Bitmaps"},
+        {".BMP", "Bitmaps"},
+        {".emf", "Enhanced Metafiles"},
+        {".gif", "Compuserve Graphical"},
+        {".jpg", "File Interchange Format"},
+        {".JPG", "File Interchange Format"},
+        {".jpeg", "File Interchange Format"},
+        {".JPE", "File Interchange Format"},
+        {".Jpg", ""},
+        {".pcd", "Kodak Photo CD"},
+        {".PCX", "Paintbrush"},
+        {".png", "Portable Network Graphics"},
+        {".psd", "Adobe Photoshop"},
+        {".psp", "Paintshop"},
+        {".tga", "Truevision Targa"},
+        {".TIF", "Tagged Image Files"},
+        {".tiff", "Tagged Image Files"},
+        {".wmf", "Windows Metafiles"},
+        {".txt", ""},
+        {"", ""},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatTextOf(QString::fromLatin1(c.Extension)), QString::fromLatin1(c.Text))
@@ -145,12 +155,14 @@ TEST(InformationWindow, RightClickClosesIt) {
     TestApplication();
     TInformationForm form;
     bool closed = false;
-    AnswerNext<TInformationForm>([&](TInformationForm* shown) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 400),
-                                shown->mapToGlobal(QPoint(50, 400)));
-        QApplication::sendEvent(shown->Panel1, &event);
-        closed = !shown->isVisible();
-    }, 5000);
+    AnswerNext<TInformationForm>(
+        [&](TInformationForm* shown) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 400),
+                                    shown->mapToGlobal(QPoint(50, 400)));
+            QApplication::sendEvent(shown->Panel1, &event);
+            closed = !shown->isVisible();
+        },
+        5000);
     form.ShowModal();
     EXPECT_TRUE(closed);
 }

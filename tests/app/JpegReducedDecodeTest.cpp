@@ -33,8 +33,9 @@ QImage TestPicture() {
     QImage image(3200, 1600, QImage::Format_BGR888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, x < 1600 && y < 800 ? QColor(10, 10, 10)
-                                                          : QColor(x * 255 / 3200, y * 255 / 1600, 128));
+            image.setPixelColor(x, y,
+                                x < 1600 && y < 800 ? QColor(10, 10, 10)
+                                                    : QColor(x * 255 / 3200, y * 255 / 1600, 128));
     return image;
 }
 
@@ -44,8 +45,10 @@ std::vector<std::uint8_t> Progressive(const std::vector<std::uint8_t>& baseline)
     const fs::path in = dir / ("lumivel-reduced-" + std::to_string(::getpid()) + ".jpg");
     const fs::path out = dir / ("lumivel-reduced-" + std::to_string(::getpid()) + "-p.jpg");
     std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(baseline.data()), static_cast<std::streamsize>(baseline.size()));
-    const std::string command = "jpegtran -progressive -outfile '" + out.string() + "' '" + in.string() + "'";
+        .write(reinterpret_cast<const char*>(baseline.data()),
+               static_cast<std::streamsize>(baseline.size()));
+    const std::string command =
+        "jpegtran -progressive -outfile '" + out.string() + "' '" + in.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::vector<std::uint8_t> bytes = ReadBytes(out);
     fs::remove(in);
@@ -66,8 +69,9 @@ int LargestBlockDifference(const QImage& full, const QImage& reduced) {
                     sum[0] += p.red(), sum[1] += p.green(), sum[2] += p.blue();
                 }
             const QColor r = reduced.pixelColor(bx, by);
-            largest = std::max({largest, std::abs(sum[0] / 64 - r.red()),
-                                std::abs(sum[1] / 64 - r.green()), std::abs(sum[2] / 64 - r.blue())});
+            largest =
+                std::max({largest, std::abs(sum[0] / 64 - r.red()),
+                          std::abs(sum[1] / 64 - r.green()), std::abs(sum[2] / 64 - r.blue())});
         }
     return largest;
 }
@@ -79,8 +83,8 @@ TEST(DecodeJpegReduced, TakesTheStrongestReductionThatKeepsTheLongSide) {
     struct TCase {
         int MinLongSide, Reduction, Width;
     };
-    for (const TCase& c : {TCase{65, 8, 400}, TCase{401, 4, 800}, TCase{900, 2, 1600},
-                           TCase{1601, 1, 3200}}) {
+    for (const TCase& c :
+         {TCase{65, 8, 400}, TCase{401, 4, 800}, TCase{900, 2, 1600}, TCase{1601, 1, 3200}}) {
         const TReducedJpeg r = DecodeJpegReduced(bytes.data(), bytes.size(), c.MinLongSide);
         EXPECT_EQ(r.Reduction, c.Reduction) << c.MinLongSide;
         EXPECT_EQ(r.Width, 3200);

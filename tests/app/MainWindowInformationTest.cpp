@@ -25,16 +25,18 @@ struct TShownFacts {
 // Runs the command and records what the information window showed.
 TShownFacts InformationShownBy(TPrincipalForm& principal) {
     TShownFacts facts;
-    AnswerNext<TInformationForm>([&](TInformationForm* info) {
-        facts.Shown = true;
-        facts.Name = info->LabelNOM->text();
-        facts.Folder = info->LabelREPERTOIRE->text();
-        facts.Width = info->LabelLARGEUR->text();
-        facts.Height = info->LabelHAUTEUR->text();
-        facts.Size = info->LabelTAILLE->text();
-        facts.PictureWidth = info->Image1->Picture().Width();
-        info->PopupMenu1Popup();
-    }, 1000);
+    AnswerNext<TInformationForm>(
+        [&](TInformationForm* info) {
+            facts.Shown = true;
+            facts.Name = info->LabelNOM->text();
+            facts.Folder = info->LabelREPERTOIRE->text();
+            facts.Width = info->LabelLARGEUR->text();
+            facts.Height = info->LabelHAUTEUR->text();
+            facts.Size = info->LabelTAILLE->text();
+            facts.PictureWidth = info->Image1->Picture().Width();
+            info->PopupMenu1Popup();
+        },
+        1000);
     principal.Image29Click();
     QTest::qWait(facts.Shown ? 0 : 1100);
     return facts;
@@ -93,10 +95,12 @@ TEST(MainWindowInformation, BatchButtonShowsTheBatchWindowModally) {
     TestApplication();
     TProgramWindows windows;
     bool shown = false;
-    AnswerNext<TMultipleForm>([&](TMultipleForm* batch) {
-        shown = batch == Forms().MultipleForm && batch->isModal();
-        batch->PopupMenu1Popup();
-    }, 5000);
+    AnswerNext<TMultipleForm>(
+        [&](TMultipleForm* batch) {
+            shown = batch == Forms().MultipleForm && batch->isModal();
+            batch->PopupMenu1Popup();
+        },
+        5000);
     windows.Principal().Image30Click();
     EXPECT_TRUE(shown);
 }

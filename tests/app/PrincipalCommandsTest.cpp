@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -80,21 +80,23 @@ TEST(PrincipalOpen, DialogHasItsTitleFilterSuffixAndStartFolder) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" Ouvrir l' image "));
     EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(d->defaultSuffix(), QStringLiteral("jpg"));
-    EXPECT_EQ(OpenDialogFilter(),
-              QStringLiteral(
-                  " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;"
-                  "*.tga;*.tif;*.wmf| Images Bitmaps (*.BMP)|*.bmp| Images Compuserve Graphical "
-                  "(*.GIF)|*.gif| Images File Interchange Format (*.JPG)|*.jpg| Images Kodak Photo CD "
-                  "(*.PCD)|*.pcd| Images Paintbrush (*.PCX)|*.pcx| Images Portable Network Graphic "
-                  "(*.PNG)|*.png| Images Adobe Photoshop (*.PSD)|*.psd| Images Paintshop "
-                  "(*.PSP)|*.psp| Images Truevision (*.TGA)|*.tga| Images Tagged Image Files "
-                  "(*.TIF)|*.tif"));
+    EXPECT_EQ(
+        OpenDialogFilter(),
+        QStringLiteral(
+            " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;"
+            "*.tga;*.tif;*.wmf| Images Bitmaps (*.BMP)|*.bmp| Images Compuserve Graphical "
+            "(*.GIF)|*.gif| Images File Interchange Format (*.JPG)|*.jpg| Images Kodak Photo CD "
+            "(*.PCD)|*.pcd| Images Paintbrush (*.PCX)|*.pcx| Images Portable Network Graphic "
+            "(*.PNG)|*.png| Images Adobe Photoshop (*.PSD)|*.psd| Images Paintshop "
+            "(*.PSP)|*.psp| Images Truevision (*.TGA)|*.tga| Images Tagged Image Files "
+            "(*.TIF)|*.tif"));
     // Qt's name filters, one per entry, which Qt keeps trimmed; the list shows the
     // descriptions as written, the first one selected.
     const QStringList filters = NameFiltersOf(OpenDialogFilter());
     ASSERT_EQ(filters.size(), 11);
-    EXPECT_EQ(filters.first(), QStringLiteral(" Toutes les images (*.*) (*.bmp *.emf *.gif *.jpg *.pcd "
-                                              "*.pcx *.png *.psd *.psp *.tga *.tif *.wmf)"));
+    EXPECT_EQ(filters.first(),
+              QStringLiteral(" Toutes les images (*.*) (*.bmp *.emf *.gif *.jpg *.pcd "
+                             "*.pcx *.png *.psd *.psp *.tga *.tif *.wmf)"));
     EXPECT_EQ(filters.last(), QStringLiteral(" Images Tagged Image Files (*.TIF) (*.tif)"));
     ASSERT_EQ(d->nameFilters().size(), 11);
     EXPECT_EQ(d->nameFilters().first(), filters.first().trimmed());
@@ -125,8 +127,9 @@ TEST(PrincipalOpen, ShowsThePictureAdjustedByTheSlidersWithTheDialogPlacedAndPre
     const QImage shown = PixelsOf(f.Left());
     ASSERT_EQ(shown.size(), QSize(400, 300));
     const QColor s = source.pixelColor(10, 10);
-    EXPECT_EQ(shown.pixelColor(10, 10), QColor(std::min(s.red() + 60, 255), std::min(s.green() + 60, 255),
-                                               std::min(s.blue() + 60, 255)));
+    EXPECT_EQ(shown.pixelColor(10, 10),
+              QColor(std::min(s.red() + 60, 255), std::min(s.green() + 60, 255),
+                     std::min(s.blue() + 60, 255)));
     EXPECT_TRUE(f.Form->Image2->Picture().Empty()); // the right pane is not touched
     f.Form->Image1->PictureOriginal().Clear();
 }
@@ -147,8 +150,9 @@ TEST(PrincipalOpen, InvalidPicturesLeaveTheLeftPaneEmptyWithoutAMessage) {
         const char* Name;
         std::string Bytes;
     };
-    for (const TCase& c : {TCase{"unknown.xyz", "whatever"}, TCase{"damaged.jpg", "\xFF\xD8\xFF\xE0 not a JPEG"},
-                           TCase{"empty.png", ""}}) {
+    for (const TCase& c :
+         {TCase{"unknown.xyz", "whatever"}, TCase{"damaged.jpg", "\xFF\xD8\xFF\xE0 not a JPEG"},
+          TCase{"empty.png", ""}}) {
         TShownPrincipal f;
         f.Form->OpenPictureFile(GradientJpeg(64, 48));
         ASSERT_FALSE(f.Left().Empty());
@@ -170,7 +174,8 @@ TEST(PrincipalOpen, AFileThatCannotBeOpenedIsReportedWithItsText) {
     f.Form->OpenPictureFile(missing);
     ASSERT_TRUE(box.Came);
     // The text says why, as every failed opening does.
-    EXPECT_EQ(box.Text, QStringLiteral("Cannot open file \"%1\". fichier introuvable").arg(missing));
+    EXPECT_EQ(box.Text,
+              QStringLiteral("Cannot open file \"%1\". fichier introuvable").arg(missing));
     EXPECT_EQ(box.Icon, QMessageBox::Critical);
     EXPECT_TRUE(f.Left().Empty());
 }
@@ -198,9 +203,11 @@ TEST(PrincipalSliders, EachSliderSetsItsPropertyAndItsValueLabel) {
         QLabel* Label;
         std::function<int()> Property;
     };
-    for (const TCase& c : {TCase{w.TrackBarLUMINOSITE, w.LabelLUMINOSITE, [&] { return w.Image1->PicBrightness(); }},
-                           TCase{w.TrackBarCONTRASTE, w.LabelCONTRASTE, [&] { return w.Image1->PicContrast(); }},
-                           TCase{w.TrackBarSATURATION, w.LabelSATURATION, [&] { return w.Image1->PicSaturation(); }}}) {
+    for (const TCase& c :
+         {TCase{w.TrackBarLUMINOSITE, w.LabelLUMINOSITE, [&] { return w.Image1->PicBrightness(); }},
+          TCase{w.TrackBarCONTRASTE, w.LabelCONTRASTE, [&] { return w.Image1->PicContrast(); }},
+          TCase{w.TrackBarSATURATION, w.LabelSATURATION,
+                [&] { return w.Image1->PicSaturation(); }}}) {
         for (int value : {-255, 37, 255}) {
             QSignalSpy passes(w.Image1, &TImageColorizer::OnAdjusted);
             c.Slider->setValue(value);
@@ -214,7 +221,8 @@ TEST(PrincipalSliders, EachSliderSetsItsPropertyAndItsValueLabel) {
 TEST(PrincipalSliders, FocusGivenToASliderGoesToThePanel) {
     TShownPrincipal f;
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.Form.get()));
-    for (TExTrackBar* s : {f.Form->TrackBarLUMINOSITE, f.Form->TrackBarCONTRASTE, f.Form->TrackBarSATURATION}) {
+    for (TExTrackBar* s :
+         {f.Form->TrackBarLUMINOSITE, f.Form->TrackBarCONTRASTE, f.Form->TrackBarSATURATION}) {
         f.Form->Image1->setFocus(); // away from the panel first
         s->setFocus();
         QCoreApplication::processEvents();
@@ -270,14 +278,16 @@ TEST(PrincipalClear, EachPaneIsClearedAloneAndTheSlidersStay) {
 TEST(PrincipalQuit, RightClickAnywhereAsksTheQuestionAndNoKeepsRunning) {
     TShownPrincipal f;
     TPrincipalForm& w = *f.Form;
-    const QString question = QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
-    for (QWidget* target : std::initializer_list<QWidget*>{&w, w.Image1, w.Image2, w.Image8, w.Label5,
-                                                           w.Image3, w.TrackBarLUMINOSITE, w.Panel1,
-                                                           w.AsUrlLabel3, w.Image15}) {
+    const QString question =
+        QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
+    for (QWidget* target : std::initializer_list<QWidget*>{&w, w.Image1, w.Image2, w.Image8,
+                                                           w.Label5, w.Image3, w.TrackBarLUMINOSITE,
+                                                           w.Panel1, w.AsUrlLabel3, w.Image15}) {
         const std::string name = target->objectName().toStdString();
         TBoxSeen box;
         AnswerBox(box, QMessageBox::No);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                target->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(target, &event);
         ASSERT_TRUE(box.Came) << name;
         EXPECT_EQ(box.Text, question) << name;
@@ -324,7 +334,8 @@ TEST(PrincipalQuit, YesEndsTheEventLoop) {
 
 TEST(PrincipalHelp, TheHelpButtonAndTheLinkOpenTheHelpFile) {
     TShownPrincipal f;
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumivel.chm"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumivel.chm"));
     ASSERT_EQ(OpenHelpViewerCount(path), 0);
     f.Click(f.Form->Image33);
     EXPECT_EQ(OpenHelpViewerCount(path), 1);

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include <QDir>
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -18,7 +18,9 @@
 #include "controls/ImageColorizer.h"
 #include "graphics/JpegImage.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // The main window built as the program builds it, with French standard buttons.
 struct TPrincipalFixture {
@@ -50,7 +52,8 @@ inline QDir TestFolder() {
 
 // A JPEG file of a gradient.
 inline QString GradientJpeg(int width, int height) {
-    const QString path = TestFolder().filePath(QStringLiteral("gradient-%1x%2.jpg").arg(width).arg(height));
+    const QString path =
+        TestFolder().filePath(QStringLiteral("gradient-%1x%2.jpg").arg(width).arg(height));
     TBitmap bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -91,7 +94,8 @@ inline void AnswerBox(TBoxSeen& seen, QMessageBox::StandardButton button, int ti
             seen.Text = box->text();
             seen.Icon = box->icon();
             seen.Geometry = box->frameGeometry();
-            for (QAbstractButton* b : box->buttons()) seen.Buttons << b->text();
+            for (QAbstractButton* b : box->buttons())
+                seen.Buttons << b->text();
             box->button(button) ? box->button(button)->click() : box->reject();
         },
         &seen.Came, timeoutMs);

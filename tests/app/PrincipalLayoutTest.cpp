@@ -23,26 +23,37 @@ TEST(PrincipalLayout, EveryComponentLiesAtItsPlaceWithItsSize) {
         QRect Geometry; // in the parent's client coordinates
     };
     const TCase cases[] = {
-        {"Image1", {40, 16, 321, 321}},      {"Image2", {409, 16, 321, 321}},
-        {"Panel1", {-4, 352, 777, 73}},      {"Label5", {0, 418, 770, 150}},
-        {"LabelLUMINOSITE", {196, 8, 50, 13}}, {"LabelCONTRASTE", {453, 8, 45, 13}},
-        {"LabelSATURATION", {701, 8, 48, 13}}, {"TrackBarLUMINOSITE", {16, 22, 241, 41}},
-        {"TrackBarCONTRASTE", {268, 22, 241, 41}}, {"TrackBarSATURATION", {520, 22, 241, 41}},
-        {"Image3", {152, 428, 465, 78}},     {"Image11", {16, 452, 177, 33}},
-        {"Image12", {577, 452, 177, 33}},    {"Image24", {625, 448, 80, 80}},
-        {"Image21", {48, 452, 32, 32}},      {"Image19", {88, 452, 32, 32}},
-        {"Image13", {128, 452, 32, 32}},     {"Image15", {48, 489, 32, 32}},
-        {"Image25", {88, 489, 32, 32}},      {"Image27", {128, 489, 32, 32}},
-        {"Label38", {128, 512, 513, 25}},    {"AsUrlLabel3", {271, 534, 227, 22}},
+        {"Image1", {40, 16, 321, 321}},
+        {"Image2", {409, 16, 321, 321}},
+        {"Panel1", {-4, 352, 777, 73}},
+        {"Label5", {0, 418, 770, 150}},
+        {"LabelLUMINOSITE", {196, 8, 50, 13}},
+        {"LabelCONTRASTE", {453, 8, 45, 13}},
+        {"LabelSATURATION", {701, 8, 48, 13}},
+        {"TrackBarLUMINOSITE", {16, 22, 241, 41}},
+        {"TrackBarCONTRASTE", {268, 22, 241, 41}},
+        {"TrackBarSATURATION", {520, 22, 241, 41}},
+        {"Image3", {152, 428, 465, 78}},
+        {"Image11", {16, 452, 177, 33}},
+        {"Image12", {577, 452, 177, 33}},
+        {"Image24", {625, 448, 80, 80}},
+        {"Image21", {48, 452, 32, 32}},
+        {"Image19", {88, 452, 32, 32}},
+        {"Image13", {128, 452, 32, 32}},
+        {"Image15", {48, 489, 32, 32}},
+        {"Image25", {88, 489, 32, 32}},
+        {"Image27", {128, 489, 32, 32}},
+        {"Label38", {128, 512, 513, 25}},
+        {"AsUrlLabel3", {271, 534, 227, 22}},
     };
     for (const TCase& c : cases) {
         QWidget* w = f.Child(c.Name);
         ASSERT_NE(w, nullptr) << c.Name;
         EXPECT_EQ(w->geometry(), c.Geometry) << c.Name;
     }
-    for (const char* inPanel : {"Label4", "Label3", "Label2", "LabelLUMINOSITE", "LabelCONTRASTE",
-                                "LabelSATURATION", "TrackBarLUMINOSITE", "TrackBarCONTRASTE",
-                                "TrackBarSATURATION"})
+    for (const char* inPanel :
+         {"Label4", "Label3", "Label2", "LabelLUMINOSITE", "LabelCONTRASTE", "LabelSATURATION",
+          "TrackBarLUMINOSITE", "TrackBarCONTRASTE", "TrackBarSATURATION"})
         EXPECT_EQ(f.Child(inPanel)->parentWidget(), f.Form->Panel1) << inPanel;
     struct TLabel {
         const char* Name;
@@ -104,7 +115,8 @@ TEST(PrincipalLayout, PictureButtonsShowTheirPicturesAndHintsWithAHandCursor) {
         auto* b = f.Child<TPictureButton>(c.Name);
         ASSERT_NE(b, nullptr) << c.Name;
         EXPECT_EQ(b->geometry(), QRect(c.At, QSize(32, 32))) << c.Name;
-        EXPECT_EQ(b->IconPath(), QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.Icon))) << c.Name;
+        EXPECT_EQ(b->IconPath(), QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.Icon)))
+            << c.Name;
         EXPECT_EQ(b->Hint(), c.Hint) << c.Name;
         EXPECT_EQ(b->toolTip(), c.Shown ? c.Hint : QString()) << c.Name;
         EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor) << c.Name;
@@ -123,12 +135,14 @@ TEST(PrincipalLayout, PicturesAreDrawnCrispAtSingleAndDoubleScale) {
             b->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             int opaque = 0;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
+                for (int x = 0; x < image.width(); ++x)
+                    opaque += qAlpha(image.pixel(x, y)) == 255;
             // A picture fills a good part of its square at every scale.
             EXPECT_GT(opaque, image.width() * image.height() / 5) << name << " at " << ratio;
         }
     }
-    for (const char* art : {"Image3", "Image11", "Image24"}) EXPECT_TRUE(f.Child<TArtwork>(art)->Valid()) << art;
+    for (const char* art : {"Image3", "Image11", "Image24"})
+        EXPECT_TRUE(f.Child<TArtwork>(art)->Valid()) << art;
 }
 
 TEST(PrincipalLayout, ColoursAndFontsOfTheWindowTheBandAndTheCredits) {
@@ -163,8 +177,8 @@ TEST(PrincipalLayout, ColoursAndFontsOfTheWindowTheBandAndTheCredits) {
 
 TEST(PrincipalLayout, SlidersRunFromMinus255To255WithTicksAndLabelsEvery255) {
     TPrincipalFixture f;
-    for (TExTrackBar* s : {f.Form->TrackBarLUMINOSITE, f.Form->TrackBarCONTRASTE,
-                           f.Form->TrackBarSATURATION}) {
+    for (TExTrackBar* s :
+         {f.Form->TrackBarLUMINOSITE, f.Form->TrackBarCONTRASTE, f.Form->TrackBarSATURATION}) {
         SCOPED_TRACE(s->objectName().toStdString());
         EXPECT_EQ(s->orientation(), Qt::Horizontal);
         EXPECT_EQ(s->minimum(), -255);
@@ -178,10 +192,12 @@ TEST(PrincipalLayout, SlidersRunFromMinus255To255WithTicksAndLabelsEvery255) {
         EXPECT_EQ(s->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(s->font().pixelSize(), 11);
         QStringList labels;
-        for (const TTrackLabel& l : s->LabelPlacements()) labels << l.Text;
+        for (const TTrackLabel& l : s->LabelPlacements())
+            labels << l.Text;
         EXPECT_EQ(labels, (QStringList{"0", "-255", "255"}));
     }
-    for (QLabel* value : {f.Form->LabelLUMINOSITE, f.Form->LabelCONTRASTE, f.Form->LabelSATURATION}) {
+    for (QLabel* value :
+         {f.Form->LabelLUMINOSITE, f.Form->LabelCONTRASTE, f.Form->LabelSATURATION}) {
         EXPECT_EQ(value->text(), QStringLiteral("0"));
         EXPECT_TRUE(value->alignment() & Qt::AlignRight);
     }

@@ -38,11 +38,10 @@ TEST(ProgramStart, CreatesTheSixWindowsInOrderWithOnlyTheMainWindowToShow) {
             QWidget* Window;
             QSize Size;
         };
-        for (const TCase& c : {TCase{forms.PrincipalForm, {770, 568}},
-                               TCase{forms.MultipleForm, {684, 452}},
-                               TCase{forms.InformationForm, {313, 452}},
-                               TCase{forms.ViewForm, {754, 554}},
-                               TCase{forms.ProposForm, {401, 236}}}) {
+        for (const TCase& c :
+             {TCase{forms.PrincipalForm, {770, 568}}, TCase{forms.MultipleForm, {684, 452}},
+              TCase{forms.InformationForm, {313, 452}}, TCase{forms.ViewForm, {754, 554}},
+              TCase{forms.ProposForm, {401, 236}}}) {
             EXPECT_EQ(c.Window->size(), c.Size) << c.Window->objectName().toStdString();
             EXPECT_TRUE(c.Window->isWindow());
             EXPECT_FALSE(c.Window->isVisible());

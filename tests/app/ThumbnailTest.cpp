@@ -11,11 +11,9 @@ TEST(ThumbnailGeometry, LongSideFillsTheFrameAndTheShortSideIsTruncated) {
         TThumbnailGeometry Expected;
     };
     const TCase cases[] = {
-        {1000, 500, {1, 18, 65, 31}},
-        {500, 1000, {18, 1, 31, 65}},
-        {800, 800, {1, 1, 65, 65}},
-        {4032, 3024, {1, 9, 65, 48}},  // Trunc(67 x 0.75) - 2 = 48
-        {10000, 20, {1, 33, 65, 1}},   // under one pixel: a line
+        {1000, 500, {1, 18, 65, 31}}, {500, 1000, {18, 1, 31, 65}},
+        {800, 800, {1, 1, 65, 65}},   {4032, 3024, {1, 9, 65, 48}}, // Trunc(67 x 0.75) - 2 = 48
+        {10000, 20, {1, 33, 65, 1}},                                // under one pixel: a line
         {3, 9000, {33, 1, 1, 65}},
     };
     for (const TCase& c : cases) {
@@ -45,7 +43,8 @@ QRect ColouredArea(const QImage& image, const QColor& colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
-            if (std::abs(p.red() - colour.red()) < 30 && std::abs(p.green() - colour.green()) < 30 &&
+            if (std::abs(p.red() - colour.red()) < 30 &&
+                std::abs(p.green() - colour.green()) < 30 &&
                 std::abs(p.blue() - colour.blue()) < 30)
                 area = area.united(QRect(x, y, 1, 1));
         }
@@ -82,7 +81,8 @@ TEST(MakeThumbnail, DrawsTheScaledPictureCentredInItsFrameForEveryReader) {
         EXPECT_EQ(t.Image.pixelColor(66, 66), frame) << c.Name;
         EXPECT_EQ(t.Image.pixelColor(66, 0), frame) << c.Name;
     }
-    const TThumbnailPicture failed = MakeThumbnail((dir / "missing.png").string(), 67, background, frame);
+    const TThumbnailPicture failed =
+        MakeThumbnail((dir / "missing.png").string(), 67, background, frame);
     EXPECT_EQ(failed.State, TThumbnailState::tsFailed);
     EXPECT_EQ(failed.Image.pixelColor(33, 33), background);
     EXPECT_EQ(failed.Image.pixelColor(0, 33), frame);

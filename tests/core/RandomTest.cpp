@@ -18,6 +18,7 @@ TEST(Random, StaysInRangeAndRepeatsFromASeed) {
     }
     EXPECT_EQ(seen.size(), 3u);
     RandSeed(42);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Random(3), first[i]);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(Random(3), first[i]);
     EXPECT_EQ(Random(0), 0);
 }

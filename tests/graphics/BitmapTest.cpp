@@ -30,7 +30,8 @@ TEST(Bitmap, SizeChangeKeepsPixelsAndFillsWhite) {
     b.Image().setPixel(0, 0, 0); // black
     b.SetSize(12, 2);
     EXPECT_EQ(b.Image().pixelIndex(0, 0), 0);
-    for (int x = 1; x < 12; ++x) EXPECT_EQ(b.Image().pixelIndex(x, 0), 1) << x;
+    for (int x = 1; x < 12; ++x)
+        EXPECT_EQ(b.Image().pixelIndex(x, 0), 1) << x;
     EXPECT_EQ(b.Image().pixelIndex(0, 1), 1);
     EXPECT_THROW(b.SetSize(70000, 1), EInvalidGraphic);
 }

@@ -19,7 +19,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Be32(Bytes& b, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 void Le16(Bytes& b, unsigned v) {
     b.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -34,7 +35,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
 }
@@ -74,17 +76,20 @@ Bytes GifHeader(unsigned width, unsigned height) {
 Bytes TiffHeader(std::uint32_t width, std::uint32_t height) {
     Bytes b = {'I', 'I', 42, 0};
     Le32(b, 8);
-    const std::uint16_t tags[][3] = {{256, 4, 0}, {257, 4, 1}, {258, 3, 8}, {259, 3, 1},
-                                     {262, 3, 1}, {273, 4, 2}, {277, 3, 1}, {278, 4, 3},
-                                     {279, 4, 4}};
+    const std::uint16_t tags[][3] = {{256, 4, 0}, {257, 4, 1}, {258, 3, 8},
+                                     {259, 3, 1}, {262, 3, 1}, {273, 4, 2},
+                                     {277, 3, 1}, {278, 4, 3}, {279, 4, 4}};
     Le16(b, 9);
     for (const auto& tag : tags) {
         Le16(b, tag[0]);
         Le16(b, tag[1]);
         Le32(b, 1);
-        const std::uint32_t value = tag[2] == 0 ? width : tag[0] == 257 ? height
-                                  : tag[0] == 273 ? 200 : tag[0] == 278 ? height
-                                  : tag[0] == 279 ? 1 : tag[2];
+        const std::uint32_t value = tag[2] == 0     ? width
+                                    : tag[0] == 257 ? height
+                                    : tag[0] == 273 ? 200
+                                    : tag[0] == 278 ? height
+                                    : tag[0] == 279 ? 1
+                                                    : tag[2];
         if (tag[1] == 3) {
             Le16(b, value);
             Le16(b, 0);
@@ -116,8 +121,8 @@ Bytes JpegHeader(unsigned width, unsigned height) {
 struct TLimitCase {
     const char* Name;
     std::function<std::unique_ptr<TGraphic>(const Bytes&)> Read;
-    Bytes Huge;   // 60000 × 60000: past the pixel limit
-    Bytes Small;  // the same header at a size the readers accept
+    Bytes Huge;  // 60000 × 60000: past the pixel limit
+    Bytes Small; // the same header at a size the readers accept
 };
 
 } // namespace
@@ -138,7 +143,8 @@ TEST(CodecLimits, HeadersAskingForTooManyPixelsAreRefusedBeforeDecoding) {
             c.Read(c.Huge);
             ADD_FAILURE() << "a 60000 x 60000 picture was read";
         } catch (const EPictureTooLarge& e) {
-            EXPECT_EQ(e.Message(), "Image trop grande : 60000 \xD7 60000 pixels (au plus 268 435 456 pixels)");
+            EXPECT_EQ(e.Message(),
+                      "Image trop grande : 60000 \xD7 60000 pixels (au plus 268 435 456 pixels)");
         }
         // The same header at a small size gets past the size check (and may fail later on
         // the missing pixel data, with another message).

@@ -44,10 +44,12 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-TReference Decode(const std::string& program, const std::string& source, const std::string& options) {
+TReference Decode(const std::string& program, const std::string& source,
+                  const std::string& options) {
     std::vector<std::string> command = Words(program);
     command.push_back(source);
-    for (const std::string& word : Words(options)) command.push_back(word);
+    for (const std::string& word : Words(options))
+        command.push_back(word);
     auto with = [&](std::initializer_list<std::string> more) {
         std::vector<std::string> argv = command;
         argv.insert(argv.end(), more);
@@ -73,9 +75,10 @@ int MaxDifference(const QImage& image, const TReference& ref, int tolerance, std
             const QRgb c = row[x];
             const int a = qAlpha(c), ra = r[3];
             auto weighted = [](int v, int alpha) { return (v * alpha + 127) / 255; };
-            int d = std::max({std::abs(weighted(qRed(c), a) - weighted(r[0], ra)),
-                              std::abs(weighted(qGreen(c), a) - weighted(r[1], ra)),
-                              std::abs(weighted(qBlue(c), a) - weighted(r[2], ra)), std::abs(a - ra)});
+            int d =
+                std::max({std::abs(weighted(qRed(c), a) - weighted(r[0], ra)),
+                          std::abs(weighted(qGreen(c), a) - weighted(r[1], ra)),
+                          std::abs(weighted(qBlue(c), a) - weighted(r[2], ra)), std::abs(a - ra)});
             if (d > tolerance && where && where->empty()) {
                 std::ostringstream s;
                 s << "(" << x << "," << y << ") ours " << qRed(c) << "," << qGreen(c) << ","

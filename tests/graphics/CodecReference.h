@@ -21,7 +21,8 @@ struct TReference {
 
 // Runs "<program> <source> <options> -depth 8 rgba:-": program is "/usr/bin/convert" or
 // "/usr/bin/gm convert", source a "format:path[frame]" text. Empty when it fails.
-TReference Decode(const std::string& program, const std::string& source, const std::string& options);
+TReference Decode(const std::string& program, const std::string& source,
+                  const std::string& options);
 
 // The largest difference between our image and the reference, channel by channel, with
 // colours weighted by alpha (so that the colour under a transparent pixel does not count);

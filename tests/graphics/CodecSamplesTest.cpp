@@ -3,8 +3,8 @@
 // sample loads upright with ImageMagick's size and colours (GraphicsMagick's where
 // ImageMagick misreads the file), the few we refuse fail with the invalid-picture error,
 // and every bad sample fails with that error or loads and draws.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,10 +16,10 @@
 #include <QPainter>
 
 #include "CodecReference.h"
+#include "Samples.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegImage.h"
 #include "graphics/PictureFormats.h"
-#include "Samples.h"
 
 namespace fs = std::filesystem;
 using codectest::Decode;
@@ -38,7 +38,7 @@ const std::map<std::string, std::string> kRefused = {
 };
 
 struct TReferenceChoice {
-    std::string Program;  // empty: no independent decoder reads the file right
+    std::string Program; // empty: no independent decoder reads the file right
     std::string Options;
 };
 
@@ -67,13 +67,15 @@ const std::map<std::string, int> kOtherTolerance = {
 };
 
 struct TFormat {
-    std::string Folder;    // under the samples
-    std::string Coder;     // ImageMagick's name of the format
-    std::string Options;   // ImageMagick options that give the picture as we show it
+    std::string Folder;  // under the samples
+    std::string Coder;   // ImageMagick's name of the format
+    std::string Options; // ImageMagick options that give the picture as we show it
     int Tolerance;
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TFormat& c, std::ostream* out) { *out << c.Folder; }
+void PrintTo(const TFormat& c, std::ostream* out) {
+    *out << c.Folder;
+}
 
 // PNG: ImageMagick alone turns files marked linear (gAMA 1.0) into sRGB; like other gamma
 // values, we leave the samples as stored. GIF: the first frame placed on the screen.
@@ -128,15 +130,18 @@ TEST_P(CodecSamples, ValidSamplesLoadWithTheIndependentDecodersSizeAndColours) {
         EXPECT_EQ(pixels.height(), graphic->Height());
 
         TReferenceChoice choice{kConvert, format.Options};
-        if (auto other = kOtherReference.find(key); other != kOtherReference.end()) choice = other->second;
+        if (auto other = kOtherReference.find(key); other != kOtherReference.end())
+            choice = other->second;
         if (choice.Program.empty()) {
             EXPECT_FALSE(graphic->Empty());
             continue;
         }
-        auto ref = Decode(choice.Program, format.Coder + ":" + path.string() + "[0]", choice.Options);
+        auto ref =
+            Decode(choice.Program, format.Coder + ":" + path.string() + "[0]", choice.Options);
         ASSERT_FALSE(ref.Empty()) << "the reference decoder cannot read it";
         int tolerance = format.Tolerance;
-        if (auto other = kOtherTolerance.find(key); other != kOtherTolerance.end()) tolerance = other->second;
+        if (auto other = kOtherTolerance.find(key); other != kOtherTolerance.end())
+            tolerance = other->second;
         std::string where;
         EXPECT_LE(MaxDifference(pixels, ref, tolerance, &where), tolerance)
             << "size ours " << pixels.width() << "x" << pixels.height() << ", reference "
@@ -169,7 +174,9 @@ TEST_P(CodecSamples, BadSamplesFailWithTheInvalidPictureErrorOrLoadAndDraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CodecSamples, testing::ValuesIn(kFormats),
-                         [](const testing::TestParamInfo<TFormat>& info) { return info.param.Folder; });
+                         [](const testing::TestParamInfo<TFormat>& info) {
+                             return info.param.Folder;
+                         });
 
 TEST(CodecSamplesPhotos, LargePhotographsLoadWithTheirExactPixels) {
     NEED_SAMPLES(kSamples);

@@ -2,8 +2,8 @@
 // The GIF reader on pictures built here byte by byte: a first frame smaller than the screen
 // (the rest of the screen white), LZW data of minimum code sizes up to 11, and a table
 // filled to its last code; each frame compared over white with ImageMagick's reading.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstdint>
 #include <cstdlib>
@@ -82,14 +82,16 @@ struct TGifCase {
     const char* Name;
     int ScreenWidth, ScreenHeight;
     int Left, Top, Width, Height;
-    int Colours = 16;       // entries of the global colour map (a power of two)
-    int MinCodeSize = 4;    // LZW minimum code size
+    int Colours = 16;    // entries of the global colour map (a power of two)
+    int MinCodeSize = 4; // LZW minimum code size
     bool ClearWhenFull = true;
-    int Transparent = -1;   // transparent index
-    int Background = 0;     // background index (black in every map)
+    int Transparent = -1; // transparent index
+    int Background = 0;   // background index (black in every map)
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TGifCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TGifCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 std::vector<unsigned> FramePixels(const TGifCase& c) {
     std::vector<unsigned> pixels;
@@ -106,7 +108,8 @@ Bytes BuildGif(const TGifCase& c) {
     Le16(b, unsigned(c.ScreenWidth));
     Le16(b, unsigned(c.ScreenHeight));
     int bits = 1;
-    while ((1 << bits) < c.Colours) ++bits;
+    while ((1 << bits) < c.Colours)
+        ++bits;
     b.push_back(std::uint8_t(0x80 | (bits - 1)));
     b.push_back(std::uint8_t(c.Background));
     b.push_back(0);
@@ -115,7 +118,8 @@ Bytes BuildGif(const TGifCase& c) {
         b.push_back(std::uint8_t(i == 0 ? 0 : i * 13 % 250));
         b.push_back(std::uint8_t(i == 0 ? 0 : 250 - i * 7 % 250));
     }
-    if (c.Transparent >= 0) b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, std::uint8_t(c.Transparent), 0});
+    if (c.Transparent >= 0)
+        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, std::uint8_t(c.Transparent), 0});
     b.push_back(0x2C);
     Le16(b, unsigned(c.Left));
     Le16(b, unsigned(c.Top));
@@ -135,24 +139,78 @@ Bytes BuildGif(const TGifCase& c) {
 }
 
 const TGifCase kCases[] = {
-    {.Name = "frame-inside-black-background", .ScreenWidth = 40, .ScreenHeight = 30, .Left = 6, .Top = 4,
-     .Width = 20, .Height = 15},
-    {.Name = "frame-at-corner", .ScreenWidth = 33, .ScreenHeight = 20, .Left = 0, .Top = 0, .Width = 10, .Height = 20},
-    {.Name = "frame-transparent-index", .ScreenWidth = 30, .ScreenHeight = 30, .Left = 5, .Top = 5, .Width = 12,
-     .Height = 12, .Transparent = 3},
+    {.Name = "frame-inside-black-background",
+     .ScreenWidth = 40,
+     .ScreenHeight = 30,
+     .Left = 6,
+     .Top = 4,
+     .Width = 20,
+     .Height = 15},
+    {.Name = "frame-at-corner",
+     .ScreenWidth = 33,
+     .ScreenHeight = 20,
+     .Left = 0,
+     .Top = 0,
+     .Width = 10,
+     .Height = 20},
+    {.Name = "frame-transparent-index",
+     .ScreenWidth = 30,
+     .ScreenHeight = 30,
+     .Left = 5,
+     .Top = 5,
+     .Width = 12,
+     .Height = 12,
+     .Transparent = 3},
     // Every one of the 256 entries used by the frame: no entry is left for white.
-    {.Name = "frame-all-256-colours", .ScreenWidth = 80, .ScreenHeight = 70, .Left = 3, .Top = 2, .Width = 64,
-     .Height = 64, .Colours = 256, .MinCodeSize = 8},
+    {.Name = "frame-all-256-colours",
+     .ScreenWidth = 80,
+     .ScreenHeight = 70,
+     .Left = 3,
+     .Top = 2,
+     .Width = 64,
+     .Height = 64,
+     .Colours = 256,
+     .MinCodeSize = 8},
     // Minimum code sizes above 8, which giflib refuses.
-    {.Name = "code-size-9", .ScreenWidth = 64, .ScreenHeight = 64, .Left = 0, .Top = 0, .Width = 64, .Height = 64,
-     .Colours = 256, .MinCodeSize = 9},
-    {.Name = "code-size-11", .ScreenWidth = 64, .ScreenHeight = 64, .Left = 0, .Top = 0, .Width = 64, .Height = 64,
-     .Colours = 256, .MinCodeSize = 11},
-    {.Name = "code-size-11-table-full", .ScreenWidth = 64, .ScreenHeight = 64, .Left = 0, .Top = 0, .Width = 64,
-     .Height = 64, .Colours = 256, .MinCodeSize = 11, .ClearWhenFull = false},
+    {.Name = "code-size-9",
+     .ScreenWidth = 64,
+     .ScreenHeight = 64,
+     .Left = 0,
+     .Top = 0,
+     .Width = 64,
+     .Height = 64,
+     .Colours = 256,
+     .MinCodeSize = 9},
+    {.Name = "code-size-11",
+     .ScreenWidth = 64,
+     .ScreenHeight = 64,
+     .Left = 0,
+     .Top = 0,
+     .Width = 64,
+     .Height = 64,
+     .Colours = 256,
+     .MinCodeSize = 11},
+    {.Name = "code-size-11-table-full",
+     .ScreenWidth = 64,
+     .ScreenHeight = 64,
+     .Left = 0,
+     .Top = 0,
+     .Width = 64,
+     .Height = 64,
+     .Colours = 256,
+     .MinCodeSize = 11,
+     .ClearWhenFull = false},
     // The table filled to code 4095, then kept without a clear code.
-    {.Name = "table-full-no-clear", .ScreenWidth = 96, .ScreenHeight = 96, .Left = 0, .Top = 0, .Width = 96,
-     .Height = 96, .Colours = 256, .MinCodeSize = 8, .ClearWhenFull = false},
+    {.Name = "table-full-no-clear",
+     .ScreenWidth = 96,
+     .ScreenHeight = 96,
+     .Left = 0,
+     .Top = 0,
+     .Width = 96,
+     .Height = 96,
+     .Colours = 256,
+     .MinCodeSize = 8,
+     .ClearWhenFull = false},
 };
 
 class GifFixtures : public testing::TestWithParam<TGifCase> {};
@@ -168,24 +226,28 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
     // Outside the frame, the screen is white.
     for (int y = 0; y < c.ScreenHeight; ++y)
         for (int x = 0; x < c.ScreenWidth; ++x) {
-            const bool inFrame = x >= c.Left && x < c.Left + c.Width && y >= c.Top && y < c.Top + c.Height;
+            const bool inFrame =
+                x >= c.Left && x < c.Left + c.Width && y >= c.Top && y < c.Top + c.Height;
             if (!inFrame) {
                 ASSERT_EQ(ours.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
             }
         }
 
-    const fs::path path = fs::temp_directory_path() / ("lumivel-gif-" + std::to_string(getpid()) + ".gif");
+    const fs::path path =
+        fs::temp_directory_path() / ("lumivel-gif-" + std::to_string(getpid()) + ".gif");
     codectest::WriteFileBytes(path.string(), bytes);
     // LUMIVEL_GIF_SEEDS names a folder that keeps the pictures (the fuzz target's seeds).
     if (const char* seeds = std::getenv("LUMIVEL_GIF_SEEDS"))
-        codectest::WriteFileBytes((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(), bytes);
+        codectest::WriteFileBytes((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(),
+                                  bytes);
     // The frame itself as ImageMagick reads it (which paints the rest of the screen in the
     // background colour).
     const QRect frame(c.Left, c.Top, c.Width, c.Height);
     const std::string crop = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "+" +
                              std::to_string(c.Left) + "+" + std::to_string(c.Top);
-    const auto ref = codectest::Decode("/usr/bin/convert", "gif:" + path.string() + "[0]",
-                                       "-coalesce -crop " + crop + " +repage -background white -alpha remove");
+    const auto ref =
+        codectest::Decode("/usr/bin/convert", "gif:" + path.string() + "[0]",
+                          "-coalesce -crop " + crop + " +repage -background white -alpha remove");
     fs::remove(path);
     ASSERT_FALSE(ref.Empty()) << "ImageMagick cannot read it";
     std::string where;

@@ -17,12 +17,12 @@
 #include <jpeglib.h>
 
 #include "CodecReference.h"
+#include "RunProcess.h"
 #include "core/Stream.h"
 #include "graphics/JpegImage.h"
 #include "graphics/JpegReader.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
-#include "RunProcess.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -50,7 +50,8 @@ fs::path TempPath(const std::string& name) {
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // The frame header: marker (0xC0 baseline, 0xC2 progressive) and per-component sampling.
@@ -68,7 +69,8 @@ TFrame FrameOf(const Bytes& jpeg) {
         if (marker >= 0xC0 && marker <= 0xC2 && i + 2 + length <= jpeg.size()) {
             frame.Marker = marker;
             const int components = jpeg[i + 9];
-            for (int c = 0; c < components; ++c) frame.Sampling.push_back(jpeg[i + 11 + 3 * c]);
+            for (int c = 0; c < components; ++c)
+                frame.Sampling.push_back(jpeg[i + 11 + 3 * c]);
             return frame;
         }
         i += 2 + length;
@@ -78,9 +80,10 @@ TFrame FrameOf(const Bytes& jpeg) {
 
 // The same bytes with an EXIF block after the start marker, holding only an orientation.
 Bytes WithOrientation(const Bytes& jpeg, int orientation) {
-    const Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                        0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
-                        0, 0, 0, 0, 0, 0};
+    const Bytes exif = {
+        'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
+        8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(orientation),
+        0,   0,   0,   0,    0,    0};
     const std::size_t length = exif.size() + 2;
     const Bytes marker = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
                           static_cast<std::uint8_t>(length & 0xFF)};
@@ -89,7 +92,8 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation) {
     for (std::size_t i = 0; i < jpeg.size(); ++i) {
         if (i == 2)
             for (const Bytes* part : {&marker, &exif})
-                for (std::uint8_t b : *part) out.push_back(b);
+                for (std::uint8_t b : *part)
+                    out.push_back(b);
         out.push_back(jpeg[i]);
     }
     return out;
@@ -117,7 +121,8 @@ Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space,
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&samples[std::size_t(info.next_scanline) * width * components]);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(&samples[std::size_t(info.next_scanline) * width * components]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -138,7 +143,8 @@ QRgb PixelAt(const TJPEGImage& jpeg, int x, int y) {
 }
 
 bool Near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
@@ -148,18 +154,22 @@ TEST(JpegImage, EncodesTheBytesOfLibjpegTurbosDefaultsAtTheQualitySet) {
     ASSERT_TRUE(fs::exists("/usr/bin/cjpeg")) << "libjpeg-turbo-progs is needed";
     TBitmap bitmap = Pattern();
     const fs::path ppm = TempPath("pattern.ppm");
-    ASSERT_TRUE(bitmap.Image().convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(ppm.string()), "PPM"));
+    ASSERT_TRUE(bitmap.Image()
+                    .convertToFormat(QImage::Format_RGB888)
+                    .save(QString::fromStdString(ppm.string()), "PPM"));
     for (int quality : {1, 40, 80, 100}) {
         SCOPED_TRACE(quality);
         TJPEGImage jpeg;
         jpeg.Assign(bitmap);
         jpeg.SetCompressionQuality(quality);
-        const std::string expected = RunProcess({"/usr/bin/cjpeg", "-baseline", "-quality", std::to_string(quality), ppm.string()}).Out;
+        const std::string expected = RunProcess({"/usr/bin/cjpeg", "-baseline", "-quality",
+                                                 std::to_string(quality), ppm.string()})
+                                         .Out;
         ASSERT_FALSE(expected.empty());
         const Bytes& data = jpeg.Data();
         EXPECT_EQ(std::string(data.begin(), data.end()), expected);
         TFrame frame = FrameOf(data);
-        EXPECT_EQ(frame.Marker, 0xC0);                            // baseline
+        EXPECT_EQ(frame.Marker, 0xC0);                                   // baseline
         EXPECT_EQ(frame.Sampling, (std::vector<int>{0x22, 0x11, 0x11})); // 4:2:0
     }
     fs::remove(ppm);
@@ -241,7 +251,8 @@ TEST(JpegImage, DataLoadedIsSavedByteForByteWhateverTheSettingsAndCopies) {
         // A progressive file too, made by libjpeg from the same pixels.
         TBitmap pattern = Pattern();
         Bytes samples;
-        for (int y = 0; y < 30; ++y) samples.insert(samples.end(), pattern.ScanLine(y), pattern.ScanLine(y) + 120);
+        for (int y = 0; y < 30; ++y)
+            samples.insert(samples.end(), pattern.ScanLine(y), pattern.ScanLine(y) + 120);
         files.push_back(LibjpegEncode(40, 30, 3, JCS_EXT_BGR, samples, false, true));
         EXPECT_EQ(FrameOf(files.back()).Marker, 0xC2);
     }
@@ -329,10 +340,9 @@ TEST(JpegImage, AllEightExifOrientationsComeOutUpright) {
         int Orientation;
         QRgb TopLeft, TopRight, BottomLeft, BottomRight; // of the upright picture
     } cases[] = {
-        {1, red, green, blue, yellow},   {2, green, red, yellow, blue},
-        {3, yellow, blue, green, red},   {4, blue, yellow, red, green},
-        {5, red, blue, green, yellow},   {6, blue, red, yellow, green},
-        {7, yellow, green, blue, red},   {8, green, yellow, red, blue},
+        {1, red, green, blue, yellow}, {2, green, red, yellow, blue}, {3, yellow, blue, green, red},
+        {4, blue, yellow, red, green}, {5, red, blue, green, yellow}, {6, blue, red, yellow, green},
+        {7, yellow, green, blue, red}, {8, green, yellow, red, blue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Orientation);
@@ -359,7 +369,8 @@ TEST(JpegImage, CmykComesOutInRgbWithAndWithoutAdobesInversion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Adobe);
         Bytes samples;
-        for (int i = 0; i < 16 * 8; ++i) samples.insert(samples.end(), {c.C, c.M, c.Y, c.K});
+        for (int i = 0; i < 16 * 8; ++i)
+            samples.insert(samples.end(), {c.C, c.M, c.Y, c.K});
         const Bytes file = LibjpegEncode(16, 8, 4, JCS_CMYK, samples, c.Adobe, false);
         std::unique_ptr<TGraphic> graphic = ReadJpegPicture(file.data(), file.size());
         auto& jpeg = dynamic_cast<TJPEGImage&>(*graphic);
@@ -385,7 +396,8 @@ TEST(JpegImage, DamagedDataFailsWithTheInvalidPictureError) {
     // the pixels do not. The reader fails at once; a picture given the data fails on drawing.
     TBitmap pattern = Pattern();
     Bytes samples;
-    for (int y = 0; y < 30; ++y) samples.insert(samples.end(), pattern.ScanLine(y), pattern.ScanLine(y) + 120);
+    for (int y = 0; y < 30; ++y)
+        samples.insert(samples.end(), pattern.ScanLine(y), pattern.ScanLine(y) + 120);
     Bytes broken = LibjpegEncode(40, 30, 3, JCS_EXT_BGR, samples, false, true);
     int scans = 0;
     for (std::size_t i = 0; i + 1 < broken.size(); ++i)
@@ -447,5 +459,6 @@ TEST(JpegImage, ABitmapCopiedIntoThePictureOfAnotherKindIsDrawnOnWhite) {
     jpeg.SetCompressionQuality(100);
     const Bytes data = jpeg.Data();
     std::unique_ptr<TGraphic> back = ReadJpegPicture(data.data(), data.size());
-    EXPECT_TRUE(Near(dynamic_cast<TJPEGImage&>(*back).Bitmap().Image().pixel(1, 1), qRgb(255, 255, 255), 2));
+    EXPECT_TRUE(Near(dynamic_cast<TJPEGImage&>(*back).Bitmap().Image().pixel(1, 1),
+                     qRgb(255, 255, 255), 2));
 }

@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "LayeredSupport.h"
-#include "graphics/PictureFormats.h"
 #include "Samples.h"
+#include "graphics/PictureFormats.h"
 
 using namespace layeredtest;
 
 TEST(LayeredFormats, AreRegisteredByExtensionWithoutRegardToCase) {
     RegisterStandardPictureFormats();
-    for (const char* ext : {"psd", "PSD", ".Psd", "psp", "PSP", "pspimage", "PspImage", "pcd", ".PCD"})
+    for (const char* ext :
+         {"psd", "PSD", ".Psd", "psp", "PSP", "pspimage", "PspImage", "pcd", ".PCD"})
         EXPECT_NE(FindPictureFormat(ext), nullptr) << ext;
     auto dir = SamplesDir();
     if (dir.empty()) SAMPLES_MISSING("MANIFEST.tsv");

@@ -19,11 +19,13 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
 }
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    auto dir = std::filesystem::temp_directory_path() / ("lumivel-layered-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("lumivel-layered-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto path = dir / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -42,7 +44,8 @@ std::vector<TSample> Samples(const std::string& format) {
     while (std::getline(in, line)) {
         std::vector<std::string> cols;
         std::stringstream ss(line);
-        for (std::string c; std::getline(ss, c, '\t');) cols.push_back(c);
+        for (std::string c; std::getline(ss, c, '\t');)
+            cols.push_back(c);
         if (cols.size() < 8 || cols[1] != format) continue;
         TSample s;
         s.Name = cols[0];
@@ -68,7 +71,8 @@ QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& byt
 
 bool RunConvert(const std::vector<std::string>& arguments) {
     QStringList args;
-    for (const auto& a : arguments) args << QString::fromStdString(a);
+    for (const auto& a : arguments)
+        args << QString::fromStdString(a);
     QProcess convert;
     convert.start("convert", args);
     return convert.waitForFinished(60000) && convert.exitStatus() == QProcess::NormalExit &&
@@ -90,7 +94,8 @@ QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::strin
 TDifference Compare(const QImage& a, const QImage& b) {
     TDifference d;
     if (a.size() != b.size() || a.isNull()) return d;
-    QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    QImage x = a.convertToFormat(QImage::Format_RGB888),
+           y = b.convertToFormat(QImage::Format_RGB888);
     d.Max = 0;
     double sum = 0;
     for (int row = 0; row < x.height(); ++row) {

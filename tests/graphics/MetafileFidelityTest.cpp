@@ -14,12 +14,26 @@
 namespace {
 
 enum : std::uint32_t {
-    kMoveTo = 27, kSetBkMode = 18, kSetBkColor = 25, kSelectObject = 37, kCreatePen = 38, kCreateBrush = 39,
-    kRectangle = 43, kLineTo = 54, kComment = 70, kCreateFont = 82, kExtTextOutW = 84, kPolygon16 = 86,
-    kCreateMonoBrush = 93, kCreateDibPatternBrush = 94, kSetTextJustification = 120
+    kMoveTo = 27,
+    kSetBkMode = 18,
+    kSetBkColor = 25,
+    kSelectObject = 37,
+    kCreatePen = 38,
+    kCreateBrush = 39,
+    kRectangle = 43,
+    kLineTo = 54,
+    kComment = 70,
+    kCreateFont = 82,
+    kExtTextOutW = 84,
+    kPolygon16 = 86,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrush = 94,
+    kSetTextJustification = 120
 };
 constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
-std::int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+std::int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
 
 std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
@@ -36,7 +50,8 @@ std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w) {
 std::vector<QColor> Checker() {
     std::vector<QColor> pixels;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) pixels.push_back((x + y) % 2 ? kBlue : kRed);
+        for (int x = 0; x < 8; ++x)
+            pixels.push_back((x + y) % 2 ? kBlue : kRed);
     return pixels;
 }
 
@@ -46,23 +61,29 @@ TEST(MetafileFidelity, PlaybackGoesOnPastRecordsThatCannotBeChecked) {
     // A text justification record of 16 bytes, which libUEMF's size check rejects, then
     // ten rectangles in a row.
     TEmfWriter w(200, 20);
-    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0}).Record(kSelectObject, {1}).Record(kSelectObject, {kNullPen});
+    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0})
+        .Record(kSelectObject, {1})
+        .Record(kSelectObject, {kNullPen});
     w.Record(kSetTextJustification, {0, 0});
-    for (int i = 0; i < 10; ++i) w.Record(kRectangle, {20 * i, 0, 20 * i + 15, 15});
+    for (int i = 0; i < 10; ++i)
+        w.Record(kRectangle, {20 * i, 0, 20 * i + 15, 15});
     QImage image = Render(*Emf(w), 200, 20);
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(Near(image.pixelColor(20 * i + 7, 7), kRed)) << "rectangle " << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(Near(image.pixelColor(20 * i + 7, 7), kRed)) << "rectangle " << i;
 }
 
 TEST(MetafileFidelity, PicturesOfEmfPlusRecordsOnlyAreRefusedAsSuch) {
     TEmfWriter w(100, 100);
     // EMF+ header and end-of-file records in comments, as such files hold them.
-    w.Record(kComment, {28, 0x2B464D45, 0x00014001, 28, 16, std::int32_t(0xDBC01002u), 1, 96}).Record(kComment, {16, 0x2B464D45, 0x00004002, 12, 0});
+    w.Record(kComment, {28, 0x2B464D45, 0x00014001, 28, 16, std::int32_t(0xDBC01002u), 1, 96})
+        .Record(kComment, {16, 0x2B464D45, 0x00004002, 12, 0});
     std::vector<std::uint8_t> bytes = w.Bytes();
     try {
         TMetafile::ReadEnhanced(bytes.data(), bytes.size());
         ADD_FAILURE() << "read";
     } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), "Metafile holds its drawing in EMF+ records only, which are not played");
+        EXPECT_EQ(e.Message(),
+                  "Metafile holds its drawing in EMF+ records only, which are not played");
     }
 }
 
@@ -75,26 +96,37 @@ TEST(MetafileFidelity, TextHatchesAndDashesFollowTheBackgroundMode) {
 
         // Windows metafile text.
         TWmfWriter wmf(0, 0, 300, 100, 96);
-        wmf.Record(0x0201, {std::int16_t(0xFF00), 0}).Record(0x0102, {std::int16_t(mode)}); // green background
+        wmf.Record(0x0201, {std::int16_t(0xFF00), 0})
+            .Record(0x0102, {std::int16_t(mode)}); // green background
         std::vector<std::uint8_t> font;
-        for (int v : {-40, 0, 0, 0, 400}) Put16(font, v);
+        for (int v : {-40, 0, 0, 0, 400})
+            Put16(font, v);
         font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
-        for (char c : std::string("Arial")) font.push_back(std::uint8_t(c));
+        for (char c : std::string("Arial"))
+            font.push_back(std::uint8_t(c));
         font.resize(50, 0);
         wmf.Raw(0x02FB, font).Record(0x012D, {0});
         wmf.Record(0x0521, {5, 'H' | 'e' << 8, 'l' | 'l' << 8, 'o', 10, 10});
-        EXPECT_EQ(Count(Render(*Wmf(wmf), 300, 100), QRect(0, 0, 300, 100), kGreen) > 0, expected) << "WMF text";
+        EXPECT_EQ(Count(Render(*Wmf(wmf), 300, 100), QRect(0, 0, 300, 100), kGreen) > 0, expected)
+            << "WMF text";
 
         // Enhanced metafile text.
         TEmfWriter text(200, 100);
         text.Raw(kCreateFont, FontRecord(u"Arial")).Record(kSelectObject, {1});
-        text.Record(kSetBkColor, {Rgb(0, 255, 0)}).Record(kSetBkMode, {mode}).Raw(kExtTextOutW, TextRecord(20, 30, u"Hello"));
-        EXPECT_EQ(Count(Render(*Emf(text), 200, 100), QRect(0, 0, 200, 100), kGreen) > 0, expected) << "EMF text";
+        text.Record(kSetBkColor, {Rgb(0, 255, 0)})
+            .Record(kSetBkMode, {mode})
+            .Raw(kExtTextOutW, TextRecord(20, 30, u"Hello"));
+        EXPECT_EQ(Count(Render(*Emf(text), 200, 100), QRect(0, 0, 200, 100), kGreen) > 0, expected)
+            << "EMF text";
 
         // A red horizontal hatch.
         TEmfWriter hatch(100, 100);
-        hatch.Record(kCreateBrush, {1, 2, Rgb(255, 0, 0), 0}).Record(kSelectObject, {1}).Record(kSelectObject, {kNullPen});
-        hatch.Record(kSetBkColor, {Rgb(0, 255, 0)}).Record(kSetBkMode, {mode}).Record(kRectangle, {10, 10, 90, 90});
+        hatch.Record(kCreateBrush, {1, 2, Rgb(255, 0, 0), 0})
+            .Record(kSelectObject, {1})
+            .Record(kSelectObject, {kNullPen});
+        hatch.Record(kSetBkColor, {Rgb(0, 255, 0)})
+            .Record(kSetBkMode, {mode})
+            .Record(kRectangle, {10, 10, 90, 90});
         QImage hatched = Render(*Emf(hatch), 100, 100);
         EXPECT_GT(Count(hatched, QRect(20, 20, 60, 60), kRed), 0);
         EXPECT_EQ(Count(hatched, QRect(20, 20, 60, 60), kGreen) > 0, expected) << "hatch";
@@ -102,7 +134,10 @@ TEST(MetafileFidelity, TextHatchesAndDashesFollowTheBackgroundMode) {
         // A red dashed pen of one pixel.
         TEmfWriter dash(100, 100);
         dash.Record(kCreatePen, {1, 1, 0, 0, Rgb(255, 0, 0)}).Record(kSelectObject, {1});
-        dash.Record(kSetBkColor, {Rgb(0, 255, 0)}).Record(kSetBkMode, {mode}).Record(kMoveTo, {5, 50}).Record(kLineTo, {95, 50});
+        dash.Record(kSetBkColor, {Rgb(0, 255, 0)})
+            .Record(kSetBkMode, {mode})
+            .Record(kMoveTo, {5, 50})
+            .Record(kLineTo, {95, 50});
         QImage dashed = Render(*Emf(dash), 100, 100);
         EXPECT_GT(Count(dashed, QRect(0, 49, 100, 3), kRed), 0);
         EXPECT_EQ(Count(dashed, QRect(0, 49, 100, 3), kGreen) > 0, expected) << "dashes";
@@ -115,18 +150,19 @@ TEST(MetafileFidelity, WindowsFontNamesGetTheirMetricCompatibleFamilies) {
         int PitchAndFamily;
         const char* Family;
     } cases[] = {
-        {"Arial", 0, "Liberation Sans"},           {"arial", 0, "Liberation Sans"},
-        {"Helvetica", 0, "Liberation Sans"},       {"Times New Roman", 0, "Liberation Serif"},
-        {"Times", 0, "Liberation Serif"},          {"Courier New", 0, "Liberation Mono"},
-        {"Courier", 0, "Liberation Mono"},         {"MS Sans Serif", 0, "Liberation Sans"},
-        {"", 0x12, "Liberation Serif"},            {"", 0x31, "Liberation Mono"},
+        {"Arial", 0, "Liberation Sans"},     {"arial", 0, "Liberation Sans"},
+        {"Helvetica", 0, "Liberation Sans"}, {"Times New Roman", 0, "Liberation Serif"},
+        {"Times", 0, "Liberation Serif"},    {"Courier New", 0, "Liberation Mono"},
+        {"Courier", 0, "Liberation Mono"},   {"MS Sans Serif", 0, "Liberation Sans"},
+        {"", 0x12, "Liberation Serif"},      {"", 0x31, "Liberation Mono"},
         {"", 0, "Liberation Sans"},
     };
     for (const auto& c : cases) {
         metafile::TMfFont font;
         font.Face = QString::fromLatin1(c.Face);
         font.PitchAndFamily = c.PitchAndFamily;
-        EXPECT_EQ(QFontInfo(metafile::MetafileFont(font, 20)).family().toStdString(), c.Family) << c.Face;
+        EXPECT_EQ(QFontInfo(metafile::MetafileFont(font, 20)).family().toStdString(), c.Family)
+            << c.Face;
     }
 }
 
@@ -134,14 +170,17 @@ TEST(MetafileFidelity, PatternBrushesFillWithTheirPattern) {
     std::vector<std::uint8_t> bits;
     const std::vector<std::uint8_t> info = Dib24(8, 8, Checker(), &bits);
     std::vector<std::uint8_t> brush;
-    for (std::int64_t v : {std::int64_t(1), std::int64_t(0), std::int64_t(32), std::int64_t(info.size()),
-                           std::int64_t(32 + info.size()), std::int64_t(bits.size())})
+    for (std::int64_t v :
+         {std::int64_t(1), std::int64_t(0), std::int64_t(32), std::int64_t(info.size()),
+          std::int64_t(32 + info.size()), std::int64_t(bits.size())})
         Put32(brush, v); // slot, colour usage, offsets and sizes of the header and bits
     brush.insert(brush.end(), info.begin(), info.end());
     brush.insert(brush.end(), bits.begin(), bits.end());
 
     TEmfWriter emf(100, 100);
-    emf.Raw(kCreateDibPatternBrush, brush).Record(kSelectObject, {1}).Record(kSelectObject, {kNullPen});
+    emf.Raw(kCreateDibPatternBrush, brush)
+        .Record(kSelectObject, {1})
+        .Record(kSelectObject, {kNullPen});
     emf.Record(kRectangle, {10, 10, 90, 90});
     QImage enhanced = Render(*Emf(emf), 100, 100);
     EXPECT_GT(Count(enhanced, QRect(20, 20, 60, 60), kRed), 1000);
@@ -156,7 +195,10 @@ TEST(MetafileFidelity, PatternBrushesFillWithTheirPattern) {
         Put16(packed, 0); // RGB colours
         packed.insert(packed.end(), info.begin(), info.end());
         packed.insert(packed.end(), bits.begin(), bits.end());
-        wmf.Raw(0x0142, packed).Record(0x012D, {0}).Record(0x02FA, {5, 0, 0, 0, 0}).Record(0x012D, {1});
+        wmf.Raw(0x0142, packed)
+            .Record(0x012D, {0})
+            .Record(0x02FA, {5, 0, 0, 0, 0})
+            .Record(0x012D, {1});
         wmf.Record(0x041B, {90, 90, 10, 10});
         QImage windows = Render(*Wmf(wmf), 100, 100);
         EXPECT_GT(Count(windows, QRect(20, 20, 60, 60), kRed), 1000);
@@ -168,16 +210,21 @@ TEST(MetafileFidelity, AdjacentFillsLeaveNoSeam) {
     // Two red triangles sharing a diagonal, drawn at a scale that puts the diagonal across
     // pixels.
     TEmfWriter w(100, 100);
-    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0}).Record(kSelectObject, {1}).Record(kSelectObject, {kNullPen});
+    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0})
+        .Record(kSelectObject, {1})
+        .Record(kSelectObject, {kNullPen});
     auto triangle = [&](std::initializer_list<int> xy) {
         std::vector<std::uint8_t> r;
-        for (int v : {0, 0, 100, 100, 3}) Put32(r, v);
-        for (int v : xy) Put16(r, v);
+        for (int v : {0, 0, 100, 100, 3})
+            Put32(r, v);
+        for (int v : xy)
+            Put16(r, v);
         w.Raw(kPolygon16, r);
     };
     triangle({0, 0, 100, 0, 0, 100});
     triangle({100, 0, 100, 100, 0, 100});
     QImage image = Render(*Emf(w), 137, 137);
     EXPECT_EQ(Count(image, QRect(4, 4, 128, 128), kRed), 128 * 128);
-    for (int i = 4; i < 132; ++i) ASSERT_EQ(image.pixelColor(i, 136 - i), kRed) << i;
+    for (int i = 4; i < 132; ++i)
+        ASSERT_EQ(image.pixelColor(i, 136 - i), kRed) << i;
 }

@@ -14,19 +14,44 @@ namespace {
 
 // Enhanced metafile record types.
 enum : std::uint32_t {
-    kSetWindowExt = 9, kSetWindowOrg = 10, kSetViewportExt = 11, kSetMapMode = 17, kSetBkMode = 18,
-    kSetTextAlign = 22, kSetTextColor = 24, kExcludeClipRect = 29, kIntersectClipRect = 30, kSaveDC = 33,
-    kRestoreDC = 34, kSetWorldTransform = 35, kSelectObject = 37, kCreatePen = 38, kCreateBrush = 39,
-    kEllipse = 42, kRectangle = 43, kBeginPath = 59, kEndPath = 60, kFillPath = 62, kSelectClipPath = 67,
-    kComment = 70, kStretchDIBits = 81, kCreateFont = 82, kExtTextOutW = 84, kPolygon16 = 86
+    kSetWindowExt = 9,
+    kSetWindowOrg = 10,
+    kSetViewportExt = 11,
+    kSetMapMode = 17,
+    kSetBkMode = 18,
+    kSetTextAlign = 22,
+    kSetTextColor = 24,
+    kExcludeClipRect = 29,
+    kIntersectClipRect = 30,
+    kSaveDC = 33,
+    kRestoreDC = 34,
+    kSetWorldTransform = 35,
+    kSelectObject = 37,
+    kCreatePen = 38,
+    kCreateBrush = 39,
+    kEllipse = 42,
+    kRectangle = 43,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kFillPath = 62,
+    kSelectClipPath = 67,
+    kComment = 70,
+    kStretchDIBits = 81,
+    kCreateFont = 82,
+    kExtTextOutW = 84,
+    kPolygon16 = 86
 };
 constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
 
-std::int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+std::int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 // A solid brush in slot 1, selected, and the null pen: shapes show their fill alone.
 TEmfWriter& Paint(TEmfWriter& w, std::int32_t colour, std::int32_t slot = 1) {
-    return w.Record(kCreateBrush, {slot, 0, colour, 0}).Record(kSelectObject, {slot}).Record(kSelectObject, {kNullPen});
+    return w.Record(kCreateBrush, {slot, 0, colour, 0})
+        .Record(kSelectObject, {slot})
+        .Record(kSelectObject, {kNullPen});
 }
 
 std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
@@ -49,13 +74,17 @@ TEST(MetafileSize, EnhancedIsTheFrameOnANinetySixDpiScreen) {
         int width, height;
     } cases[] = {
         {{0, 0, 16256, 17768}, {2560, 1067, 878, 366}, 614, 672}, // rounded as MulDiv does
-        {{0, 0, 1446, 1420}, {1024, 768, 270, 203}, 55, 54}, // whatever the reference device
-        {{0, -20999, 29699, 0}, {10205, 13181, 216, 279}, 1122, 794}, // above the origin; 1200 dpi device
-        {{0, 0, 0, 0}, {1024, 768, 320, 240}, 100, 50},                 // no frame: the bounds
+        {{0, 0, 1446, 1420}, {1024, 768, 270, 203}, 55, 54},      // whatever the reference device
+        {{0, -20999, 29699, 0},
+         {10205, 13181, 216, 279},
+         1122,
+         794},                                          // above the origin; 1200 dpi device
+        {{0, 0, 0, 0}, {1024, 768, 320, 240}, 100, 50}, // no frame: the bounds
     };
     for (const auto& c : cases) {
         TEmfWriter w(100, 50);
-        w.Frame(c.frame[0], c.frame[1], c.frame[2], c.frame[3]).Device(c.device[0], c.device[1], c.device[2], c.device[3]);
+        w.Frame(c.frame[0], c.frame[1], c.frame[2], c.frame[3])
+            .Device(c.device[0], c.device[1], c.device[2], c.device[3]);
         Paint(w, Rgb(255, 0, 0)).Record(kRectangle, {0, 0, 10, 10});
         auto mf = Emf(w);
         EXPECT_EQ(mf->Width(), c.width) << c.frame[2];
@@ -71,7 +100,10 @@ TEST(MetafileSize, WindowsIsThePlaceableBoxOnANinetySixDpiScreenOrElseTheWindow)
     EXPECT_EQ(placed->Height(), 158);
     EXPECT_FALSE(placed->Enhanced());
 
-    auto windowed = Wmf(TWmfWriter(0, 0, 0, 0, 0).Record(0x020B, {-50, 40}).Record(0x020C, {200, 300}).Record(0x041B, {1, 1, 0, 0}));
+    auto windowed = Wmf(TWmfWriter(0, 0, 0, 0, 0)
+                            .Record(0x020B, {-50, 40})
+                            .Record(0x020C, {200, 300})
+                            .Record(0x041B, {1, 1, 0, 0}));
     EXPECT_EQ(windowed->Width(), 300);
     EXPECT_EQ(windowed->Height(), 200);
 
@@ -117,7 +149,9 @@ TEST(MetafilePlayback, FillsShapesWhereTheRecordsPutThemAndScalesWhenStretched) 
 
 TEST(MetafilePlayback, MapsLogicalUnitsThroughWindowViewportAndWorldTransform) {
     TEmfWriter w(100, 100);
-    w.Record(kSetMapMode, {8}).Record(kSetWindowExt, {1000, 1000}).Record(kSetViewportExt, {100, 100});
+    w.Record(kSetMapMode, {8})
+        .Record(kSetWindowExt, {1000, 1000})
+        .Record(kSetViewportExt, {100, 100});
     Paint(w, Rgb(255, 0, 0)).Record(kRectangle, {100, 100, 500, 500}); // device 10..50
     auto scaled = Render(*Emf(w), 100, 100);
     EXPECT_TRUE(Near(scaled.pixelColor(30, 30), kRed));
@@ -142,7 +176,9 @@ TEST(MetafilePlayback, MapsLogicalUnitsThroughWindowViewportAndWorldTransform) {
 
 TEST(MetafilePlayback, ClipsAndRestoresTheClipWithTheSavedState) {
     TEmfWriter w(100, 100);
-    w.Record(kSaveDC, {}).Record(kIntersectClipRect, {10, 10, 90, 90}).Record(kExcludeClipRect, {40, 40, 60, 60});
+    w.Record(kSaveDC, {})
+        .Record(kIntersectClipRect, {10, 10, 90, 90})
+        .Record(kExcludeClipRect, {40, 40, 60, 60});
     Paint(w, Rgb(255, 0, 0)).Record(kRectangle, {0, 0, 100, 100});
     w.Record(kRestoreDC, {-1});
     Paint(w, Rgb(0, 0, 255), 2).Record(kRectangle, {0, 0, 8, 8});
@@ -157,15 +193,23 @@ TEST(MetafilePlayback, FillsRecordedPathsAndClipsToThem) {
     TEmfWriter w(100, 100);
     Paint(w, Rgb(255, 0, 0));
     std::vector<std::uint8_t> triangle;
-    for (int v : {0, 0, 99, 99, 3}) Put32(triangle, v); // bounds and count
-    for (int v : {10, 10, 90, 10, 10, 90}) Put16(triangle, v);
-    w.Record(kBeginPath, {}).Raw(kPolygon16, triangle).Record(kEndPath, {}).Record(kFillPath, {0, 0, 99, 99});
+    for (int v : {0, 0, 99, 99, 3})
+        Put32(triangle, v); // bounds and count
+    for (int v : {10, 10, 90, 10, 10, 90})
+        Put16(triangle, v);
+    w.Record(kBeginPath, {})
+        .Raw(kPolygon16, triangle)
+        .Record(kEndPath, {})
+        .Record(kFillPath, {0, 0, 99, 99});
     auto filled = Render(*Emf(w), 100, 100);
     EXPECT_TRUE(Near(filled.pixelColor(25, 25), kRed));
     EXPECT_TRUE(Near(filled.pixelColor(75, 75), kWhite));
 
     TEmfWriter c(100, 100);
-    c.Record(kBeginPath, {}).Record(kEllipse, {20, 20, 80, 80}).Record(kEndPath, {}).Record(kSelectClipPath, {5});
+    c.Record(kBeginPath, {})
+        .Record(kEllipse, {20, 20, 80, 80})
+        .Record(kEndPath, {})
+        .Record(kSelectClipPath, {5});
     Paint(c, Rgb(0, 0, 255)).Record(kRectangle, {0, 0, 100, 100});
     auto clipped = Render(*Emf(c), 100, 100);
     EXPECT_TRUE(Near(clipped.pixelColor(50, 50), kBlue));
@@ -175,13 +219,15 @@ TEST(MetafilePlayback, FillsRecordedPathsAndClipsToThem) {
 TEST(MetafilePlayback, StretchesBitmapsWithTheirRowsInOrder) {
     // Top row red, green; bottom row blue, yellow (stored bottom row first).
     std::vector<std::uint8_t> bits;
-    std::vector<std::uint8_t> info = Dib24(2, 2, {kRed, QColor(0, 255, 0), kBlue, QColor(255, 255, 0)}, &bits);
+    std::vector<std::uint8_t> info =
+        Dib24(2, 2, {kRed, QColor(0, 255, 0), kBlue, QColor(255, 255, 0)}, &bits);
     std::vector<std::uint8_t> rec;
-    for (int v : {0, 0, 99, 99, 0, 0, 0, 0, 2, 2}) Put32(rec, v); // bounds, dest, source, source size
+    for (int v : {0, 0, 99, 99, 0, 0, 0, 0, 2, 2})
+        Put32(rec, v); // bounds, dest, source, source size
     std::uint32_t offInfo = 80, offBits = offInfo + std::uint32_t(info.size());
     for (std::int64_t v : {std::int64_t(offInfo), std::int64_t(info.size()), std::int64_t(offBits),
-                           std::int64_t(bits.size()), std::int64_t(0), std::int64_t(0x00CC0020), std::int64_t(100),
-                           std::int64_t(100)})
+                           std::int64_t(bits.size()), std::int64_t(0), std::int64_t(0x00CC0020),
+                           std::int64_t(100), std::int64_t(100)})
         Put32(rec, v);
     rec.insert(rec.end(), info.begin(), info.end());
     rec.insert(rec.end(), bits.begin(), bits.end());
@@ -194,11 +240,13 @@ TEST(MetafilePlayback, StretchesBitmapsWithTheirRowsInOrder) {
     EXPECT_TRUE(Near(image.pixelColor(75, 75), QColor(255, 255, 0)));
 }
 
-
 TEST(MetafilePlayback, ReadsEightBitTextAsWindows1252AndSymbolTextAsItsSigns) {
-    auto page = [](const std::u16string& face, int charSet, const std::vector<std::uint8_t>& text, std::uint32_t kind) {
+    auto page = [](const std::u16string& face, int charSet, const std::vector<std::uint8_t>& text,
+                   std::uint32_t kind) {
         TEmfWriter w(200, 100);
-        w.Raw(kCreateFont, FontRecord(face, charSet, face == u"Times New Roman" ? 0x12 : 0)).Record(kSelectObject, {1}).Record(kSetBkMode, {1});
+        w.Raw(kCreateFont, FontRecord(face, charSet, face == u"Times New Roman" ? 0x12 : 0))
+            .Record(kSelectObject, {1})
+            .Record(kSetBkMode, {1});
         w.Raw(kind, text);
         return Render(*Emf(w), 200, 100);
     };
@@ -221,7 +269,9 @@ TEST(MetafilePlayback, DrawsTextInItsColourOnTheSideItsAlignmentNames) {
         std::vector<std::uint8_t> font = FontRecord(u"Arial");
         TEmfWriter w(200, 100);
         w.Raw(kCreateFont, font).Record(kSelectObject, {1}).Record(kSetTextColor, {Rgb(0, 0, 255)});
-        w.Record(kSetBkMode, {1}).Record(kSetTextAlign, {align}).Raw(kExtTextOutW, TextRecord(x, y, u"HHHH"));
+        w.Record(kSetBkMode, {1})
+            .Record(kSetTextAlign, {align})
+            .Raw(kExtTextOutW, TextRecord(x, y, u"HHHH"));
         return Render(*Emf(w), 200, 100);
     };
     // Left and top at (100, 50): the text lies right of and below its reference point.
@@ -240,9 +290,9 @@ TEST(MetafilePlayback, WindowsMetafileMapsItsWindowOntoThePicture) {
     // An upward y axis: the window starts at y = 1000 at the top.
     TWmfWriter w(0, 0, 1000, 1000, 1000);
     w.Record(0x020B, {1000, 0}).Record(0x020C, {-1000, 1000});
-    w.Record(0x02FC, {0, 0x00FF, 0, 0}).Record(0x012D, {0});       // red brush
-    w.Record(0x02FA, {5, 0, 0, 0, 0}).Record(0x012D, {1});         // null pen
-    w.Record(0x041B, {500, 500, 1000, 0});                         // bottom, right, top, left
+    w.Record(0x02FC, {0, 0x00FF, 0, 0}).Record(0x012D, {0}); // red brush
+    w.Record(0x02FA, {5, 0, 0, 0, 0}).Record(0x012D, {1});   // null pen
+    w.Record(0x041B, {500, 500, 1000, 0});                   // bottom, right, top, left
     auto mf = Wmf(w);
     ASSERT_EQ(mf->Width(), 96);
     QImage image = Render(*mf, 96, 96);
@@ -256,10 +306,13 @@ TEST(MetafilePlayback, SkipsRecordsItDoesNotDrawAndDamagedOnes) {
     w.Record(kComment, {8, 0x2B464D45, 1}).Record(200, {1, 2, 3});
     // A bitmap far too large for its bytes and a polygon claiming more points than it has.
     std::vector<std::uint8_t> dib;
-    for (int v : {0, 0, 99, 99, 0, 0, 0, 0, 30000, 30000, 80, 40, 120, 0, 0, 0x00CC0020, 100, 100}) Put32(dib, v);
-    for (int v : {40, 30000, 30000}) Put32(dib, v);
+    for (int v : {0, 0, 99, 99, 0, 0, 0, 0, 30000, 30000, 80, 40, 120, 0, 0, 0x00CC0020, 100, 100})
+        Put32(dib, v);
+    for (int v : {40, 30000, 30000})
+        Put32(dib, v);
     Put32(dib, 0x00180001);
-    for (int i = 0; i < 6; ++i) Put32(dib, 0);
+    for (int i = 0; i < 6; ++i)
+        Put32(dib, 0);
     w.Raw(kStretchDIBits, dib);
     w.Record(kPolygon16, {0, 0, 99, 99, 1000000000, 0x000A000A});
     Paint(w, Rgb(255, 0, 0)).Record(kRectangle, {10, 10, 90, 90});
@@ -272,7 +325,8 @@ TEST(MetafilePlayback, StopsWhenThePaintedAreaPassesItsBudget) {
     // one, whose colour then never shows.
     TEmfWriter w(10, 10);
     Paint(w, Rgb(255, 0, 0));
-    for (int i = 0; i < 200000; ++i) w.Record(kRectangle, {0, 0, 10, 10});
+    for (int i = 0; i < 200000; ++i)
+        w.Record(kRectangle, {0, 0, 10, 10});
     Paint(w, Rgb(0, 0, 255), 2).Record(kRectangle, {0, 0, 10, 10});
     auto image = Render(*Emf(w), 10, 10);
     EXPECT_TRUE(Near(image.pixelColor(5, 5), kRed));

@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 
 #include "MetafileTestSupport.h"
+#include "Samples.h"
 #include "graphics/Metafile.h"
 #include "graphics/PictureFormats.h"
-#include "Samples.h"
 
 namespace fs = std::filesystem;
 
@@ -32,34 +32,60 @@ struct TSample {
 // 0.01 mm on the reference device's pixels; the WMF placeable box at its units per inch on a
 // 96 dpi screen; a WMF without one has its window at one pixel per logical unit.
 const TSample kSamples[] = {
-    {"emf/valid/EA-test-file-001.emf", 614, 672}, {"emf/valid/EA-test-file-003.emf", 382, 529},
-    {"emf/valid/EA-test-file-005.emf", 758, 1151}, {"emf/valid/EA-test-file-007.emf", 910, 1346},
-    {"emf/valid/EA-test-file-009.emf", 1129, 1283}, {"emf/valid/EA-test-file-011.emf", 758, 953},
-    {"emf/valid/EA-test-file-013.emf", 635, 552}, {"emf/valid/EA-test-file-015.emf", 1023, 626},
-    {"emf/valid/EA-test-file-030.emf", 1018, 739}, {"emf/valid/EA-test-file-032.emf", 922, 906},
-    {"emf/valid/EA-test-file-102.emf", 481, 360}, {"emf/valid/test-004.emf", 623, 467},
-    {"emf/valid/test-012.emf", 55, 54}, {"emf/valid/test-020.emf", 623, 467},
-    {"emf/valid/test-028.emf", 55, 38}, {"emf/valid/test-036.emf", 623, 467},
-    {"emf/valid/test-044.emf", 624, 468}, {"emf/valid/test-056.emf", 624, 468},
-    {"emf/valid/test-064.emf", 624, 468}, {"emf/valid/test-072.emf", 624, 373},
-    {"emf/valid/test-080.emf", 624, 468}, {"emf/valid/test-088.emf", 622, 467},
-    {"emf/valid/test-096.emf", 623, 467}, {"emf/valid/test-104.emf", 54, 63},
-    {"emf/valid/test-116.emf", 863, 468}, {"emf/valid/test-124.emf", 157, 111},
-    {"emf/valid/test-132.emf", 55, 59}, {"emf/valid/test-140.emf", 623, 467},
-    {"emf/valid/test-148.emf", 623, 467}, {"emf/valid/test-156.emf", 12047, 15591},
-    {"emf/valid/test-168.emf", 946, 655}, {"emf/valid/test-184.emf", 960, 720},
-    {"emf/valid/test_libuemf_ref.emf", 1122, 794}, {"emf/valid/test_mm_anisotropic_ref.emf", 1122, 794},
-    {"emf/valid/test_mm_himetric_ref.emf", 1122, 794}, {"emf/valid/test_mm_loenglish_ref.emf", 1122, 794},
-    {"emf/valid/test_mm_text_ref.emf", 1122, 794}, {"wmf/valid/2doorvan.wmf", 318, 116},
-    {"wmf/valid/anim0002.wmf", 395, 364}, {"wmf/valid/arrow01.wmf", 169, 158},
-    {"wmf/valid/fjftest.wmf", 794, 1123}, {"wmf/valid/formula2.wmf", 175, 61},
-    {"wmf/valid/formula4.wmf", 245, 70}, {"wmf/valid/p0000001.wmf", 4800, 1792},
+    {"emf/valid/EA-test-file-001.emf", 614, 672},
+    {"emf/valid/EA-test-file-003.emf", 382, 529},
+    {"emf/valid/EA-test-file-005.emf", 758, 1151},
+    {"emf/valid/EA-test-file-007.emf", 910, 1346},
+    {"emf/valid/EA-test-file-009.emf", 1129, 1283},
+    {"emf/valid/EA-test-file-011.emf", 758, 953},
+    {"emf/valid/EA-test-file-013.emf", 635, 552},
+    {"emf/valid/EA-test-file-015.emf", 1023, 626},
+    {"emf/valid/EA-test-file-030.emf", 1018, 739},
+    {"emf/valid/EA-test-file-032.emf", 922, 906},
+    {"emf/valid/EA-test-file-102.emf", 481, 360},
+    {"emf/valid/test-004.emf", 623, 467},
+    {"emf/valid/test-012.emf", 55, 54},
+    {"emf/valid/test-020.emf", 623, 467},
+    {"emf/valid/test-028.emf", 55, 38},
+    {"emf/valid/test-036.emf", 623, 467},
+    {"emf/valid/test-044.emf", 624, 468},
+    {"emf/valid/test-056.emf", 624, 468},
+    {"emf/valid/test-064.emf", 624, 468},
+    {"emf/valid/test-072.emf", 624, 373},
+    {"emf/valid/test-080.emf", 624, 468},
+    {"emf/valid/test-088.emf", 622, 467},
+    {"emf/valid/test-096.emf", 623, 467},
+    {"emf/valid/test-104.emf", 54, 63},
+    {"emf/valid/test-116.emf", 863, 468},
+    {"emf/valid/test-124.emf", 157, 111},
+    {"emf/valid/test-132.emf", 55, 59},
+    {"emf/valid/test-140.emf", 623, 467},
+    {"emf/valid/test-148.emf", 623, 467},
+    {"emf/valid/test-156.emf", 12047, 15591},
+    {"emf/valid/test-168.emf", 946, 655},
+    {"emf/valid/test-184.emf", 960, 720},
+    {"emf/valid/test_libuemf_ref.emf", 1122, 794},
+    {"emf/valid/test_mm_anisotropic_ref.emf", 1122, 794},
+    {"emf/valid/test_mm_himetric_ref.emf", 1122, 794},
+    {"emf/valid/test_mm_loenglish_ref.emf", 1122, 794},
+    {"emf/valid/test_mm_text_ref.emf", 1122, 794},
+    {"wmf/valid/2doorvan.wmf", 318, 116},
+    {"wmf/valid/anim0002.wmf", 395, 364},
+    {"wmf/valid/arrow01.wmf", 169, 158},
+    {"wmf/valid/fjftest.wmf", 794, 1123},
+    {"wmf/valid/formula2.wmf", 175, 61},
+    {"wmf/valid/formula4.wmf", 245, 70},
+    {"wmf/valid/p0000001.wmf", 4800, 1792},
     {"wmf/valid/sample.wmf", 303, 271},
 };
 
-std::string SamplesDir() { return LUMIVEL_SAMPLES_DIR; }
+std::string SamplesDir() {
+    return LUMIVEL_SAMPLES_DIR;
+}
 
-bool HaveSamples() { return fs::is_directory(SamplesDir() + "/emf") && fs::is_directory(SamplesDir() + "/wmf"); }
+bool HaveSamples() {
+    return fs::is_directory(SamplesDir() + "/emf") && fs::is_directory(SamplesDir() + "/wmf");
+}
 
 std::unique_ptr<TGraphic> Load(const std::string& relative) {
     RegisterStandardPictureFormats();
@@ -79,7 +105,9 @@ bool RunTool(const QString& program, const QStringList& args) {
 
 // ---- Comparison ----------------------------------------------------------------------
 
-bool Ink(QRgb p) { return std::max({255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p)}) > 32; }
+bool Ink(QRgb p) {
+    return std::max({255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p)}) > 32;
+}
 
 QRect InkBox(const QImage& image) {
     QRect box;
@@ -100,7 +128,8 @@ struct TDifference {
 
 QImage Half(const QImage& image) {
     QSize half(std::max(1, image.width() / 2), std::max(1, image.height() / 2));
-    return image.convertToFormat(QImage::Format_RGB32).scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGB32)
+        .scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 double Unmatched(const QImage& a, const QImage& b) {
@@ -124,7 +153,8 @@ double Unmatched(const QImage& a, const QImage& b) {
 }
 
 TDifference Compare(const QImage& ours, const QImage& theirs) {
-    QImage a = Half(ours), b = Half(theirs.scaled(ours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QImage a = Half(ours),
+           b = Half(theirs.scaled(ours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return {Unmatched(a, b), Unmatched(b, a)};
 }
 
@@ -134,13 +164,14 @@ TDifference CompareDrawings(const QImage& ours, const QImage& theirs) {
     QRect a = InkBox(ours), b = InkBox(theirs);
     if (a.isEmpty() || b.isEmpty()) return {1, 1};
     QImage mine = ours.copy(a);
-    return Compare(mine, theirs.copy(b).scaled(mine.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return Compare(
+        mine, theirs.copy(b).scaled(mine.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 // The picture's frame and bounds, read from an EMF header independently of the reader.
 struct TEmfGeometry {
-    QRectF Frame;  // reference device pixels
-    QRect Bounds;  // as libemf2svg frames its drawing: right - left by bottom - top
+    QRectF Frame; // reference device pixels
+    QRect Bounds; // as libemf2svg frames its drawing: right - left by bottom - top
 };
 
 TEmfGeometry EmfGeometry(const std::vector<std::uint8_t>& b) {
@@ -151,13 +182,14 @@ TEmfGeometry EmfGeometry(const std::vector<std::uint8_t>& b) {
     };
     double px = double(i32(72)) / i32(80) / 100, py = double(i32(76)) / i32(84) / 100;
     TEmfGeometry g;
-    g.Frame = QRectF(QPointF(i32(24) * px, i32(28) * py), QPointF(i32(32) * px, i32(36) * py)).normalized();
+    g.Frame = QRectF(QPointF(i32(24) * px, i32(28) * py), QPointF(i32(32) * px, i32(36) * py))
+                  .normalized();
     g.Bounds = QRect(QPoint(i32(8), i32(12)), QSize(i32(16) - i32(8), i32(20) - i32(12)));
     return g;
 }
 
-constexpr int kLongSide = 400;      // comparisons run at this size at most
-constexpr double kTolerance = 0.1;  // share of inked pixels that may go unmatched, each way
+constexpr int kLongSide = 400;     // comparisons run at this size at most
+constexpr double kTolerance = 0.1; // share of inked pixels that may go unmatched, each way
 // libwmf draws Times New Roman with a sans-serif face and ignores character spacing, so
 // formulas set in it differ more.
 constexpr double kFormulaTolerance = 0.15;
@@ -191,7 +223,8 @@ TEST(MetafileSamples, EveryBadSampleFailsAsAnInvalidPictureOrPlaysWithoutHarm) {
         try {
             auto g = Load(fs::relative(entry.path(), SamplesDir()).string());
             double scale = std::min(1.0, 200.0 / std::max(g->Width(), g->Height()));
-            QImage image = Render(*g, std::max(1, int(g->Width() * scale)), std::max(1, int(g->Height() * scale)));
+            QImage image = Render(*g, std::max(1, int(g->Width() * scale)),
+                                  std::max(1, int(g->Height() * scale)));
             EXPECT_FALSE(image.isNull());
             ++played;
         } catch (const EInvalidGraphic&) {
@@ -224,14 +257,16 @@ TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
         std::vector<std::uint8_t> bytes = ReadFileBytes(path);
         ASSERT_GE(bytes.size(), 88u);
         TEmfGeometry geo = EmfGeometry(bytes);
-        double scale = std::min(1.0, double(kLongSide) / std::max(geo.Bounds.width(), geo.Bounds.height()));
+        double scale =
+            std::min(1.0, double(kLongSide) / std::max(geo.Bounds.width(), geo.Bounds.height()));
         QSize size(std::max(1, int(std::lround(geo.Bounds.width() * scale))),
                    std::max(1, int(std::lround(geo.Bounds.height() * scale))));
 
         QString svg = dir.filePath("ref.svg"), png = dir.filePath("ref.png");
-        ASSERT_TRUE(RunTool("emf2svg-conv", {"-i", QString::fromStdString(path), "-o", svg})) << "emf2svg-conv failed";
-        ASSERT_TRUE(RunTool("rsvg-convert", {"-b", "white", "-w", QString::number(size.width()), "-h",
-                                         QString::number(size.height()), "-o", png, svg}))
+        ASSERT_TRUE(RunTool("emf2svg-conv", {"-i", QString::fromStdString(path), "-o", svg}))
+            << "emf2svg-conv failed";
+        ASSERT_TRUE(RunTool("rsvg-convert", {"-b", "white", "-w", QString::number(size.width()),
+                                             "-h", QString::number(size.height()), "-o", png, svg}))
             << "rsvg-convert failed";
         QImage theirs(png);
         ASSERT_FALSE(theirs.isNull());
@@ -242,8 +277,9 @@ TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
         ours.fill(Qt::white);
         {
             QPainter painter(&ours);
-            QRectF frame((geo.Frame.left() - geo.Bounds.left()) * scale, (geo.Frame.top() - geo.Bounds.top()) * scale,
-                         geo.Frame.width() * scale, geo.Frame.height() * scale);
+            QRectF frame((geo.Frame.left() - geo.Bounds.left()) * scale,
+                         (geo.Frame.top() - geo.Bounds.top()) * scale, geo.Frame.width() * scale,
+                         geo.Frame.height() * scale);
             g->StretchDraw(painter, frame.toRect());
         }
         TDifference d = Compare(ours, theirs);
@@ -261,8 +297,8 @@ TEST(MetafileSamples, WindowsRenderingsMatchLibwmf) {
     int compared = 0;
     // text.wmf is left out: it shows off fonts, which libwmf replaces by its own, and libwmf
     // frames it by its lines of text without the rotated one that rises above them.
-    for (const char* name : {"2doorvan.wmf", "anim0002.wmf", "arrow01.wmf", "fjftest.wmf", "formula2.wmf",
-                             "formula4.wmf", "p0000001.wmf", "sample.wmf"}) {
+    for (const char* name : {"2doorvan.wmf", "anim0002.wmf", "arrow01.wmf", "fjftest.wmf",
+                             "formula2.wmf", "formula4.wmf", "p0000001.wmf", "sample.wmf"}) {
         SCOPED_TRACE(name);
         std::string relative = std::string("wmf/valid/") + name;
         QString png = dir.filePath("ref.png");
@@ -270,8 +306,10 @@ TEST(MetafileSamples, WindowsRenderingsMatchLibwmf) {
         // libwmf at a 96 dpi screen's resolution, lowered for large pictures.
         QImage theirs;
         for (double dpi = 96;;) {
-            ASSERT_TRUE(RunTool("convert", {"-density", QString::number(dpi, 'f', 2), "-background", "white",
-                                            QString::fromStdString(SamplesDir() + "/" + relative), "-flatten", png}))
+            ASSERT_TRUE(
+                RunTool("convert",
+                        {"-density", QString::number(dpi, 'f', 2), "-background", "white",
+                         QString::fromStdString(SamplesDir() + "/" + relative), "-flatten", png}))
                 << "ImageMagick could not convert it";
             theirs = QImage(png);
             ASSERT_FALSE(theirs.isNull());
@@ -282,13 +320,17 @@ TEST(MetafileSamples, WindowsRenderingsMatchLibwmf) {
         QSize size = theirs.size();
         // libwmf frames p0000001 (no placeable header) and fjftest (a box elsewhere than its
         // window) by the extent of their drawing: those compare drawing to drawing.
-        bool framedAlike = std::string(name) != "p0000001.wmf" && std::string(name) != "fjftest.wmf";
-        QImage ours = framedAlike ? Render(*g, size.width(), size.height())
-                                  : Render(*g, std::max(1, g->Width() * size.height() / g->Height()), size.height());
+        bool framedAlike =
+            std::string(name) != "p0000001.wmf" && std::string(name) != "fjftest.wmf";
+        QImage ours =
+            framedAlike
+                ? Render(*g, size.width(), size.height())
+                : Render(*g, std::max(1, g->Width() * size.height() / g->Height()), size.height());
         TDifference d = framedAlike ? Compare(ours, theirs) : CompareDrawings(ours, theirs);
-        double tolerance = std::string(name).rfind("formula", 0) == 0 || std::string(name) == "p0000001.wmf"
-                               ? kFormulaTolerance
-                               : kTolerance;
+        double tolerance =
+            std::string(name).rfind("formula", 0) == 0 || std::string(name) == "p0000001.wmf"
+                ? kFormulaTolerance
+                : kTolerance;
         EXPECT_LT(d.Stray, tolerance) << "share of our drawing that libwmf does not have";
         EXPECT_LT(d.Missing, tolerance) << "share of libwmf's drawing that we do not have";
         ++compared;

@@ -41,7 +41,9 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& mor
 } // namespace
 
 // fontconfig keeps a few blocks it never frees; the sanitizer run is about ours.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 void Put16(std::vector<std::uint8_t>& out, std::int32_t v) {
     out.push_back(std::uint8_t(v & 0xFF));
@@ -49,17 +51,21 @@ void Put16(std::vector<std::uint8_t>& out, std::int32_t v) {
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::int64_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t((v >> (8 * i)) & 0xFF));
 }
 
 void PutText(std::vector<std::uint8_t>& out, const std::u16string& text) {
-    for (char16_t c : text) Put16(out, c);
-    while (out.size() % 4) out.push_back(0);
+    for (char16_t c : text)
+        Put16(out, c);
+    while (out.size() % 4)
+        out.push_back(0);
 }
 
 TEmfWriter::TEmfWriter(int width, int height)
-    : FBounds{0, 0, width - 1, height - 1}, FFrame{0, 0, (width * 2540 + 48) / 96, (height * 2540 + 48) / 96},
-      FDevice{960, 960, 254, 254} {}
+    : FBounds{0, 0, width - 1, height - 1},
+      FFrame{0, 0, (width * 2540 + 48) / 96, (height * 2540 + 48) / 96}, FDevice{960, 960, 254,
+                                                                                 254} {}
 
 TEmfWriter& TEmfWriter::Frame(int left, int top, int right, int bottom) {
     FFrame[0] = left;
@@ -79,7 +85,8 @@ TEmfWriter& TEmfWriter::Device(int cx, int cy, int mmx, int mmy) {
 
 TEmfWriter& TEmfWriter::Raw(std::uint32_t type, const std::vector<std::uint8_t>& payload) {
     std::vector<std::uint8_t> body = payload;
-    while (body.size() % 4) body.push_back(0);
+    while (body.size() % 4)
+        body.push_back(0);
     Put32(FRecords, type);
     Put32(FRecords, std::int64_t(8 + body.size()));
     Append(FRecords, body);
@@ -89,7 +96,8 @@ TEmfWriter& TEmfWriter::Raw(std::uint32_t type, const std::vector<std::uint8_t>&
 
 TEmfWriter& TEmfWriter::Record(std::uint32_t type, std::initializer_list<std::int32_t> params) {
     std::vector<std::uint8_t> payload;
-    for (std::int32_t p : params) Put32(payload, p);
+    for (std::int32_t p : params)
+        Put32(payload, p);
     return Raw(type, payload);
 }
 
@@ -103,8 +111,10 @@ std::vector<std::uint8_t> TEmfWriter::Bytes() const {
     std::vector<std::uint8_t> out;
     Put32(out, 1);
     Put32(out, 108);
-    for (std::int32_t v : FBounds) Put32(out, v);
-    for (std::int32_t v : FFrame) Put32(out, v);
+    for (std::int32_t v : FBounds)
+        Put32(out, v);
+    for (std::int32_t v : FFrame)
+        Put32(out, v);
     Put32(out, 0x464D4520);
     Put32(out, 0x10000);
     Put32(out, std::int64_t(108 + FRecords.size() + eof.size()));
@@ -114,7 +124,8 @@ std::vector<std::uint8_t> TEmfWriter::Bytes() const {
     Put32(out, 0);
     Put32(out, 0);
     Put32(out, 0);
-    for (std::int32_t v : FDevice) Put32(out, v);
+    for (std::int32_t v : FDevice)
+        Put32(out, v);
     Put32(out, 0);
     Put32(out, 0);
     Put32(out, 0);
@@ -125,7 +136,8 @@ std::vector<std::uint8_t> TEmfWriter::Bytes() const {
     return out;
 }
 
-TWmfWriter::TWmfWriter(int left, int top, int right, int bottom, int inch) : FBox{left, top, right, bottom}, FInch(inch) {}
+TWmfWriter::TWmfWriter(int left, int top, int right, int bottom, int inch)
+    : FBox{left, top, right, bottom}, FInch(inch) {}
 
 TWmfWriter& TWmfWriter::Raw(std::uint16_t function, const std::vector<std::uint8_t>& payload) {
     std::vector<std::uint8_t> body = payload;
@@ -138,7 +150,8 @@ TWmfWriter& TWmfWriter::Raw(std::uint16_t function, const std::vector<std::uint8
 
 TWmfWriter& TWmfWriter::Record(std::uint16_t function, std::initializer_list<std::int16_t> params) {
     std::vector<std::uint8_t> payload;
-    for (std::int16_t p : params) Put16(payload, p);
+    for (std::int16_t p : params)
+        Put16(payload, p);
     return Raw(function, payload);
 }
 
@@ -151,11 +164,13 @@ std::vector<std::uint8_t> TWmfWriter::Bytes() const {
         std::vector<std::uint8_t> place;
         Put32(place, 0x9AC6CDD7);
         Put16(place, 0);
-        for (int v : FBox) Put16(place, v);
+        for (int v : FBox)
+            Put16(place, v);
         Put16(place, FInch);
         Put32(place, 0);
         std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < place.size(); i += 2) sum ^= std::uint16_t(place[i] | (place[i + 1] << 8));
+        for (std::size_t i = 0; i < place.size(); i += 2)
+            sum ^= std::uint16_t(place[i] | (place[i + 1] << 8));
         Put16(place, sum);
         Append(out, place);
     }
@@ -170,14 +185,16 @@ std::vector<std::uint8_t> TWmfWriter::Bytes() const {
     return out;
 }
 
-std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& pixels, std::vector<std::uint8_t>* bits) {
+std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& pixels,
+                                std::vector<std::uint8_t>* bits) {
     std::vector<std::uint8_t> info;
     Put32(info, 40);
     Put32(info, w);
     Put32(info, h);
     Put16(info, 1);
     Put16(info, 24);
-    for (int i = 0; i < 6; ++i) Put32(info, 0);
+    for (int i = 0; i < 6; ++i)
+        Put32(info, 0);
     bits->clear();
     int stride = (w * 3 + 3) / 4 * 4;
     for (int y = h - 1; y >= 0; --y) {
@@ -187,7 +204,8 @@ std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& pixels,
             bits->push_back(std::uint8_t(c.green()));
             bits->push_back(std::uint8_t(c.red()));
         }
-        for (int p = w * 3; p < stride; ++p) bits->push_back(0);
+        for (int p = w * 3; p < stride; ++p)
+            bits->push_back(0);
     }
     return info;
 }
@@ -201,14 +219,18 @@ QImage Render(const TGraphic& graphic, int width, int height) {
 }
 
 int ColourDistance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
 }
 
-bool Near(QColor a, QColor b, int tolerance) { return ColourDistance(a, b) <= tolerance; }
+bool Near(QColor a, QColor b, int tolerance) {
+    return ColourDistance(a, b) <= tolerance;
+}
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 std::int32_t FloatBits(float f) {
@@ -228,11 +250,13 @@ int Count(const QImage& image, const QRect& area, QColor colour) {
 
 std::vector<std::uint8_t> TextRecord(int x, int y, const std::u16string& text) {
     std::vector<std::uint8_t> r;
-    for (int v : {0, 0, 199, 99, 1}) Put32(r, v);     // bounds, graphics mode
+    for (int v : {0, 0, 199, 99, 1})
+        Put32(r, v); // bounds, graphics mode
     Put32(r, FloatBits(1));
     Put32(r, FloatBits(1));
-    for (int v : {x, y, int(text.size()), 60, 0x100}) Put32(r, v); // no rectangle: the string at 60
-    Put32(r, 0);                                      // no spacing
+    for (int v : {x, y, int(text.size()), 60, 0x100})
+        Put32(r, v); // no rectangle: the string at 60
+    Put32(r, 0);     // no spacing
     PutText(r, text);
     return r;
 }
@@ -241,18 +265,19 @@ std::vector<std::uint8_t> AnsiTextRecord(int x, int y, const std::string& bytes)
     std::vector<std::uint8_t> r = TextRecord(x, y, std::u16string(bytes.size(), u' '));
     r.resize(60 - 8);
     r.insert(r.end(), bytes.begin(), bytes.end());
-    while (r.size() % 4) r.push_back(0);
+    while (r.size() % 4)
+        r.push_back(0);
     return r;
 }
 
 std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet, int pitchAndFamily) {
     std::vector<std::uint8_t> font;
     Put32(font, 1);
-    for (int v : {-24, 0, 0, 0, 700}) Put32(font, v);
+    for (int v : {-24, 0, 0, 0, 700})
+        Put32(font, v);
     Put32(font, charSet << 24);        // italic, underline, strike-out, character set
     Put32(font, pitchAndFamily << 24); // precisions, quality, pitch and family
     PutText(font, face);
     font.resize(332 - 8, 0);
     return font;
 }
-

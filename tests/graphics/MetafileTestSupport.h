@@ -48,10 +48,12 @@ private:
 // Little-endian bytes for record payloads.
 void Put16(std::vector<std::uint8_t>& out, std::int32_t v);
 void Put32(std::vector<std::uint8_t>& out, std::int64_t v);
-void PutText(std::vector<std::uint8_t>& out, const std::u16string& text); // UTF-16, padded to 32 bits
+void PutText(std::vector<std::uint8_t>& out,
+             const std::u16string& text); // UTF-16, padded to 32 bits
 
 // A BITMAPINFOHEADER and 24-bit rows (bottom row first) of a bitmap w x h.
-std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& topDownPixels, std::vector<std::uint8_t>* bits);
+std::vector<std::uint8_t> Dib24(int w, int h, const std::vector<QColor>& topDownPixels,
+                                std::vector<std::uint8_t>* bits);
 
 // Draws the graphic stretched into a white picture of the given size.
 QImage Render(const TGraphic& graphic, int width, int height);
@@ -68,4 +70,5 @@ std::int32_t FloatBits(float f);
 // 8-bit; a font in slot 1, 24 units high and bold.
 std::vector<std::uint8_t> TextRecord(int x, int y, const std::u16string& text);
 std::vector<std::uint8_t> AnsiTextRecord(int x, int y, const std::string& bytes);
-std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet = 0, int pitchAndFamily = 0);
+std::vector<std::uint8_t> FontRecord(const std::u16string& face, int charSet = 0,
+                                     int pitchAndFamily = 0);

@@ -4,8 +4,8 @@
 #include <QTransform>
 
 #include "LayeredSupport.h"
-#include "graphics/PcdReader.h"
 #include "Samples.h"
+#include "graphics/PcdReader.h"
 
 using namespace layeredtest;
 

@@ -31,10 +31,11 @@ TEST(Picture, CopiesOnAssignmentAndNotifiesChanges) {
 }
 
 TEST(Picture, LoadsThroughTheRegistryByExtensionWithoutRegardToCase) {
-    RegisterPictureFormat("tstpic", "Test pictures", [](const std::uint8_t* data, std::size_t size, const TDecodeLimits&) {
-        if (size < 2) throw EInvalidGraphic("Bitmap image is not valid");
-        return std::unique_ptr<TGraphic>(new TBitmap(data[0], data[1]));
-    });
+    RegisterPictureFormat("tstpic", "Test pictures",
+                          [](const std::uint8_t* data, std::size_t size, const TDecodeLimits&) {
+                              if (size < 2) throw EInvalidGraphic("Bitmap image is not valid");
+                              return std::unique_ptr<TGraphic>(new TBitmap(data[0], data[1]));
+                          });
     auto dir = std::filesystem::temp_directory_path();
     auto good = dir / "lumivel-picture.TSTPIC";
     std::ofstream(good, std::ios::binary) << "\x07\x05";

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "LayeredSupport.h"
+#include "Samples.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PsdReader.h"
-#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -20,7 +20,8 @@ std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& row) {
     std::size_t i = 0;
     while (i < row.size()) {
         std::size_t run = 1;
-        while (i + run < row.size() && run < 128 && row[i + run] == row[i]) ++run;
+        while (i + run < row.size() && run < 128 && row[i + run] == row[i])
+            ++run;
         if (run >= 3) {
             out.push_back(static_cast<std::uint8_t>(1 - static_cast<int>(run)));
             out.push_back(row[i]);
@@ -51,7 +52,9 @@ struct TPsdRecipe {
     std::vector<std::vector<std::uint8_t>> Planes; // raw rows of each channel, one after another
 };
 
-std::size_t RowBytes(const TPsdRecipe& s) { return s.Depth == 1 ? (s.Width + 7) / 8 : s.Width * s.Depth / 8; }
+std::size_t RowBytes(const TPsdRecipe& s) {
+    return s.Depth == 1 ? (s.Width + 7) / 8 : s.Width * s.Depth / 8;
+}
 
 std::vector<std::uint8_t> BuildPsd(const TPsdRecipe& s) {
     TBytes b;
@@ -64,22 +67,29 @@ std::vector<std::uint8_t> BuildPsd(const TPsdRecipe& s) {
         b.U32BE(0); // no layers
     } else {
         // A layer section of just its count.
-        if (s.Version == 2) b.U32BE(0).U32BE(10).U32BE(0).U32BE(2);
-        else b.U32BE(6).U32BE(2);
+        if (s.Version == 2)
+            b.U32BE(0).U32BE(10).U32BE(0).U32BE(2);
+        else
+            b.U32BE(6).U32BE(2);
         b.U16BE(static_cast<std::uint16_t>(s.LayerCount));
     }
     b.U16BE(s.Compression);
     std::size_t rowBytes = RowBytes(s);
     if (s.Compression != 1) {
-        for (const auto& plane : s.Planes) b.Append(plane);
+        for (const auto& plane : s.Planes)
+            b.Append(plane);
         return b.Data;
     }
     std::vector<std::vector<std::uint8_t>> rows;
     for (const auto& plane : s.Planes)
         for (std::size_t y = 0; y * rowBytes < plane.size(); ++y)
-            rows.push_back(PackBits({plane.begin() + y * rowBytes, plane.begin() + (y + 1) * rowBytes}));
-    for (const auto& r : rows) s.Version == 2 ? b.U32BE(static_cast<std::uint32_t>(r.size())) : b.U16BE(static_cast<unsigned>(r.size()));
-    for (const auto& r : rows) b.Append(r);
+            rows.push_back(
+                PackBits({plane.begin() + y * rowBytes, plane.begin() + (y + 1) * rowBytes}));
+    for (const auto& r : rows)
+        s.Version == 2 ? b.U32BE(static_cast<std::uint32_t>(r.size()))
+                       : b.U16BE(static_cast<unsigned>(r.size()));
+    for (const auto& r : rows)
+        b.Append(r);
     return b.Data;
 }
 
@@ -98,12 +108,16 @@ TPsdRecipe RgbSpec() {
 
 // Where the image data's compression field lies.
 std::size_t CompressionOffset(const std::vector<std::uint8_t>& d) {
-    auto u32 = [&](std::size_t p) { return std::uint32_t(d[p]) << 24 | d[p + 1] << 16 | d[p + 2] << 8 | d[p + 3]; };
+    auto u32 = [&](std::size_t p) {
+        return std::uint32_t(d[p]) << 24 | d[p + 1] << 16 | d[p + 2] << 8 | d[p + 3];
+    };
     std::size_t p = 26;
     p += 4 + u32(p);
     p += 4 + u32(p);
-    if (d[5] == 2) p += 8 + (std::uint64_t(u32(p)) << 32 | u32(p + 4));
-    else p += 4 + u32(p);
+    if (d[5] == 2)
+        p += 8 + (std::uint64_t(u32(p)) << 32 | u32(p + 4));
+    else
+        p += 4 + u32(p);
     return p;
 }
 
@@ -157,13 +171,52 @@ TEST(PsdReader, ReadsWhatImageMagickWritesInEveryModeAndCoding) {
         std::vector<std::string> Args;
         int Version, Mode, Depth, Compression;
     } cases[] = {
-        {"bitmap-raw", {"-size", "13x7", "pattern:checkerboard", "-type", "Bilevel", "-depth", "1", "-compress", "None"}, 1, 0, 1, 0},
-        {"bitmap-rle", {"-size", "21x9", "pattern:gray50", "-type", "Bilevel", "-depth", "1", "-compress", "RLE"}, 1, 0, 1, 1},
-        {"grey8-rle", {"-size", "300x5", "gradient:white-black", "-colorspace", "Gray", "-depth", "8", "-compress", "RLE"}, 1, 1, 8, 1},
-        {"grey16-raw", {"-size", "13x7", "gradient:white-black", "-colorspace", "Gray", "-depth", "16", "-compress", "None"}, 1, 1, 16, 0},
-        {"rgb16-rle", {"-seed", "7", "-size", "17x11", "plasma:fractal", "-depth", "16", "-compress", "RLE"}, 1, 3, 16, 1},
-        {"cmyk8-raw", {"-seed", "7", "-size", "17x11", "plasma:fractal", "-colorspace", "CMYK", "-depth", "8", "-compress", "None"}, 1, 4, 8, 0},
-        {"large-document", {"-seed", "3", "-size", "9x6", "plasma:fractal", "-depth", "8", "-compress", "RLE"}, 2, 3, 8, 1},
+        {"bitmap-raw",
+         {"-size", "13x7", "pattern:checkerboard", "-type", "Bilevel", "-depth", "1", "-compress",
+          "None"},
+         1,
+         0,
+         1,
+         0},
+        {"bitmap-rle",
+         {"-size", "21x9", "pattern:gray50", "-type", "Bilevel", "-depth", "1", "-compress", "RLE"},
+         1,
+         0,
+         1,
+         1},
+        {"grey8-rle",
+         {"-size", "300x5", "gradient:white-black", "-colorspace", "Gray", "-depth", "8",
+          "-compress", "RLE"},
+         1,
+         1,
+         8,
+         1},
+        {"grey16-raw",
+         {"-size", "13x7", "gradient:white-black", "-colorspace", "Gray", "-depth", "16",
+          "-compress", "None"},
+         1,
+         1,
+         16,
+         0},
+        {"rgb16-rle",
+         {"-seed", "7", "-size", "17x11", "plasma:fractal", "-depth", "16", "-compress", "RLE"},
+         1,
+         3,
+         16,
+         1},
+        {"cmyk8-raw",
+         {"-seed", "7", "-size", "17x11", "plasma:fractal", "-colorspace", "CMYK", "-depth", "8",
+          "-compress", "None"},
+         1,
+         4,
+         8,
+         0},
+        {"large-document",
+         {"-seed", "3", "-size", "9x6", "plasma:fractal", "-depth", "8", "-compress", "RLE"},
+         2,
+         3,
+         8,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -233,13 +286,15 @@ TEST(PsdReader, FloatSamplesAreClampedToTheDisplayRange) {
     for (float v : values) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, 4);
-        for (int shift = 24; shift >= 0; shift -= 8) plane.push_back(static_cast<std::uint8_t>(bits >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            plane.push_back(static_cast<std::uint8_t>(bits >> shift));
     }
     s.Planes = {plane};
     auto bytes = BuildPsd(s);
     QImage image = Decode(ReadPsdPicture, bytes);
     int expected[] = {0, 128, 255, 255, 0, 0};
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(qRed(image.pixel(x, 0)), expected[x]) << x;
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(qRed(image.pixel(x, 0)), expected[x]) << x;
 }
 
 TEST(PsdReader, ExtraChannelsAreIgnoredInRawAndPackedData) {
@@ -263,7 +318,8 @@ TEST(PsdReader, KeepsTheMergedTransparencyWithoutItsWhiteMatte) {
         std::vector<std::uint8_t> alpha(12, 255);
         alpha[0] = 0;
         alpha[1] = 51; // pixel (1, 0) is (40, 0, 200) laid over white at a fifth
-        for (int c = 0; c < 3; ++c) s.Planes[c][1] = static_cast<std::uint8_t>(255 - (255 - s.Planes[c][1]) / 5);
+        for (int c = 0; c < 3; ++c)
+            s.Planes[c][1] = static_cast<std::uint8_t>(255 - (255 - s.Planes[c][1]) / 5);
         s.Planes.push_back(alpha);
         auto bytes = BuildPsd(s);
         auto g = ReadPsdPicture(bytes.data(), bytes.size());
@@ -279,13 +335,16 @@ TEST(PsdReader, KeepsTheMergedTransparencyWithoutItsWhiteMatte) {
         EXPECT_NEAR(qBlue(p), 200, 3);
         EXPECT_EQ(image.pixel(3, 2), qRgba(120, 120, 200, 255));
         // Over white it shows as stored.
-        EXPECT_EQ(Decode(ReadPsdPicture, bytes).pixel(1, 0), qRgb(s.Planes[0][1], s.Planes[1][1], s.Planes[2][1]));
+        EXPECT_EQ(Decode(ReadPsdPicture, bytes).pixel(1, 0),
+                  qRgb(s.Planes[0][1], s.Planes[1][1], s.Planes[2][1]));
     }
 }
 
 TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
     auto patch = [](std::size_t at, std::vector<std::uint8_t> with) {
-        return [at, with](std::vector<std::uint8_t>& d) { std::copy(with.begin(), with.end(), d.begin() + at); };
+        return [at, with](std::vector<std::uint8_t>& d) {
+            std::copy(with.begin(), with.end(), d.begin() + at);
+        };
     };
     using TEdit = std::function<void(std::vector<std::uint8_t>&)>;
     struct TCase {
@@ -303,15 +362,21 @@ TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
         {"fewer channels than the mode has", [](TPsdRecipe& s) { s.Planes.pop_back(); }, nullptr},
         {"zip data", [](TPsdRecipe& s) { s.Compression = 2; }, nullptr},
         {"colour data beyond the end", nullptr, patch(26, {0xff, 0xff, 0xff, 0xff})},
-        {"row count too small to fill a row", nullptr, [](std::vector<std::uint8_t>& d) { d[CompressionOffset(d) + 3] = 1; }},
-        {"run beyond the row", [](TPsdRecipe& s) { s.Compression = 1; }, [](std::vector<std::uint8_t>& d) {
+        {"row count too small to fill a row", nullptr,
+         [](std::vector<std::uint8_t>& d) { d[CompressionOffset(d) + 3] = 1; }},
+        {"run beyond the row", [](TPsdRecipe& s) { s.Compression = 1; },
+         [](std::vector<std::uint8_t>& d) {
              std::size_t row0 = CompressionOffset(d) + 2 + 9 * 2;
              d[row0] = 0xfb; // repeats six bytes into a row of four
          }},
-        {"truncated packed data", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 3, d.end()); }},
-        {"truncated raw data", [](TPsdRecipe& s) { s.Compression = 0; }, [](std::vector<std::uint8_t>& d) { d.pop_back(); }},
-        {"a large picture with a few bytes of data", [](TPsdRecipe& s) { s.Compression = 0; }, patch(14, {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30})},
-        {"a large packed picture with a few bytes of data", nullptr, patch(14, {0, 0, 0, 3, 0, 0, 0x75, 0x30})},
+        {"truncated packed data", nullptr,
+         [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 3, d.end()); }},
+        {"truncated raw data", [](TPsdRecipe& s) { s.Compression = 0; },
+         [](std::vector<std::uint8_t>& d) { d.pop_back(); }},
+        {"a large picture with a few bytes of data", [](TPsdRecipe& s) { s.Compression = 0; },
+         patch(14, {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30})},
+        {"a large packed picture with a few bytes of data", nullptr,
+         patch(14, {0, 0, 0, 3, 0, 0, 0x75, 0x30})},
         {"empty file", nullptr, [](std::vector<std::uint8_t>& d) { d.clear(); }},
     };
     for (const auto& c : cases) {

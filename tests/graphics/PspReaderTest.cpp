@@ -6,9 +6,9 @@
 #include <zlib.h>
 
 #include "LayeredSupport.h"
+#include "Samples.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PspReader.h"
-#include "Samples.h"
 
 using namespace layeredtest;
 
@@ -42,7 +42,8 @@ std::vector<std::uint8_t> PackRuns(const std::vector<std::uint8_t>& data) {
     std::size_t i = 0;
     while (i < data.size()) {
         std::size_t run = 1;
-        while (i + run < data.size() && run < 127 && data[i + run] == data[i]) ++run;
+        while (i + run < data.size() && run < 127 && data[i + run] == data[i])
+            ++run;
         if (run >= 2) {
             out.push_back(static_cast<std::uint8_t>(128 + run));
             out.push_back(data[i]);
@@ -73,14 +74,25 @@ public:
         TBytes file;
         file.Text("Paint Shop Pro Image File\n\x1a").Fill(5, 0).U16LE(S.Major).U16LE(0);
         TBytes gia;
-        gia.U32LE(S.Width).U32LE(S.Height).Fill(8, 0).U8(0).U16LE(S.Compression).U16LE(S.Depth).U16LE(1);
-        gia.U32LE(S.Depth >= 24 ? 1u << 24 : 1u << S.Depth).U8(0).U32LE(0).U32LE(0).U16LE(static_cast<unsigned>(S.Layers.size()));
+        gia.U32LE(S.Width)
+            .U32LE(S.Height)
+            .Fill(8, 0)
+            .U8(0)
+            .U16LE(S.Compression)
+            .U16LE(S.Depth)
+            .U16LE(1);
+        gia.U32LE(S.Depth >= 24 ? 1u << 24 : 1u << S.Depth)
+            .U8(0)
+            .U32LE(0)
+            .U32LE(0)
+            .U16LE(static_cast<unsigned>(S.Layers.size()));
         if (!S.OldLayout) gia.U32LE(1);
         file.Append(Block(0, &gia.Data, {}));
         if (!S.Palette.empty()) file.Append(PaletteBlock());
         if (!S.Composite.empty()) file.Append(CompositeBank());
         TBytes layers;
-        for (const auto& l : S.Layers) layers.Append(Layer(l));
+        for (const auto& l : S.Layers)
+            layers.Append(Layer(l));
         file.Append(Block(3, nullptr, layers.Data));
         return file.Data;
     }
@@ -101,12 +113,14 @@ public:
         return b.Data;
     }
 
-    std::vector<std::uint8_t> Channel(const std::vector<std::uint8_t>& samples, int bitmap, int kind) const {
-        std::vector<std::uint8_t> data = S.Compression == kRle ? PackRuns(samples)
-                                       : S.Compression == kLz77 ? Deflate(samples)
-                                                                : samples;
+    std::vector<std::uint8_t> Channel(const std::vector<std::uint8_t>& samples, int bitmap,
+                                      int kind) const {
+        std::vector<std::uint8_t> data = S.Compression == kRle    ? PackRuns(samples)
+                                         : S.Compression == kLz77 ? Deflate(samples)
+                                                                  : samples;
         TBytes f;
-        f.U32LE(static_cast<std::uint32_t>(data.size())).U32LE(static_cast<std::uint32_t>(samples.size()));
+        f.U32LE(static_cast<std::uint32_t>(data.size()))
+            .U32LE(static_cast<std::uint32_t>(samples.size()));
         f.U16LE(bitmap).U16LE(kind);
         return Block(5, &f.Data, data);
     }
@@ -115,17 +129,25 @@ private:
     std::vector<std::uint8_t> PaletteBlock() const {
         TBytes f, entries;
         f.U32LE(static_cast<std::uint32_t>(S.Palette.size()));
-        for (QRgb c : S.Palette) entries.U8(qBlue(c)).U8(qGreen(c)).U8(qRed(c)).U8(0);
+        for (QRgb c : S.Palette)
+            entries.U8(qBlue(c)).U8(qGreen(c)).U8(qRed(c)).U8(0);
         return Block(2, &f.Data, entries.Data);
     }
 
     std::vector<std::uint8_t> CompositeBank() const {
         TBytes bank, attributes, image, channels;
         bank.U32LE(1);
-        attributes.U32LE(S.Width).U32LE(S.Height).U16LE(S.Depth).U16LE(S.Compression).U16LE(1).U32LE(0).U16LE(0);
+        attributes.U32LE(S.Width)
+            .U32LE(S.Height)
+            .U16LE(S.Depth)
+            .U16LE(S.Compression)
+            .U16LE(1)
+            .U32LE(0)
+            .U16LE(0);
         image.U16LE(1).U16LE(static_cast<unsigned>(S.Composite.size()));
         for (std::size_t i = 0; i < S.Composite.size(); ++i)
-            channels.Append(Channel(S.Composite[i], 8, S.Depth == 24 ? static_cast<int>(i) + 1 : 0));
+            channels.Append(
+                Channel(S.Composite[i], 8, S.Depth == 24 ? static_cast<int>(i) + 1 : 0));
         TBytes rest;
         rest.Append(Block(17, &attributes.Data, {})).Append(Block(9, &image.Data, channels.Data));
         return Block(16, &bank.Data, rest.Data);
@@ -133,10 +155,22 @@ private:
 
     std::vector<std::uint8_t> Layer(const TPspLayer& l) const {
         TBytes info, rest;
-        if (S.OldLayout) info.Text("Layer").Fill(251, 0);
-        else info.U16LE(5).Text("Layer");
+        if (S.OldLayout)
+            info.Text("Layer").Fill(251, 0);
+        else
+            info.U16LE(5).Text("Layer");
         info.U8(l.Kind).U32LE(l.Left).U32LE(l.Top).U32LE(l.Left + l.Width).U32LE(l.Top + l.Height);
-        info.Fill(16, 0).U8(l.Opacity).U8(0).U8(l.Visible ? 1 : 0).U8(0).U8(0).Fill(32, 0).U8(0).U8(0).U8(0).U16LE(0);
+        info.Fill(16, 0)
+            .U8(l.Opacity)
+            .U8(0)
+            .U8(l.Visible ? 1 : 0)
+            .U8(0)
+            .U8(0)
+            .Fill(32, 0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U16LE(0);
         unsigned channels = static_cast<unsigned>(l.Colour.size() + (l.Alpha.empty() ? 0 : 1));
         unsigned bitmaps = l.Alpha.empty() ? 1 : 2;
         if (S.OldLayout) {
@@ -151,16 +185,21 @@ private:
         for (std::size_t i = 0; i < l.Colour.size(); ++i)
             rest.Append(Channel(l.Colour[i], 0, S.Depth == 24 ? static_cast<int>(i) + 1 : 0));
         if (!l.Alpha.empty()) rest.Append(Channel(l.Alpha, 1, 0));
-        for (const auto& child : l.Children) rest.Append(Layer(child));
+        for (const auto& child : l.Children)
+            rest.Append(Layer(child));
         return Block(4, &info.Data, rest.Data);
     }
 
     const TPspRecipe& S;
 };
 
-std::vector<std::uint8_t> BuildPsp(const TPspRecipe& recipe) { return TPspWriter(recipe).Build(); }
+std::vector<std::uint8_t> BuildPsp(const TPspRecipe& recipe) {
+    return TPspWriter(recipe).Build();
+}
 
-QRgb BackgroundAt(int x, int y) { return qRgb(40 * x, 60 * y, 100); }
+QRgb BackgroundAt(int x, int y) {
+    return qRgb(40 * x, 60 * y, 100);
+}
 
 // A 6 x 4 picture: a background, a 3 x 2 red layer at (2, 1) whose top row is opaque, half
 // and fully transparent, a green layer at half opacity over the bottom-left corner, a
@@ -183,7 +222,8 @@ TPspRecipe LayeredSpec() {
     red.Top = 1;
     red.Width = 3;
     red.Height = 2;
-    red.Colour = {std::vector<std::uint8_t>(6, 255), std::vector<std::uint8_t>(6, 0), std::vector<std::uint8_t>(6, 0)};
+    red.Colour = {std::vector<std::uint8_t>(6, 255), std::vector<std::uint8_t>(6, 0),
+                  std::vector<std::uint8_t>(6, 0)};
     red.Alpha = {255, 128, 0, 255, 255, 255};
     TPspLayer green;
     green.Top = 3;
@@ -193,7 +233,8 @@ TPspRecipe LayeredSpec() {
     green.Colour = {{0}, {255}, {0}};
     TPspLayer hidden = bg;
     hidden.Visible = false;
-    hidden.Colour = {std::vector<std::uint8_t>(24, 0), std::vector<std::uint8_t>(24, 0), std::vector<std::uint8_t>(24, 255)};
+    hidden.Colour = {std::vector<std::uint8_t>(24, 0), std::vector<std::uint8_t>(24, 0),
+                     std::vector<std::uint8_t>(24, 255)};
     TPspLayer vector = hidden;
     vector.Visible = true;
     vector.Kind = 3;
@@ -201,7 +242,9 @@ TPspRecipe LayeredSpec() {
     return s;
 }
 
-int Mix(int over, int under, int alpha) { return (over * alpha + under * (255 - alpha) + 127) / 255; }
+int Mix(int over, int under, int alpha) {
+    return (over * alpha + under * (255 - alpha) + 127) / 255;
+}
 
 void ExpectNear(QRgb actual, QRgb expected, int tolerance) {
     EXPECT_NEAR(qRed(actual), qRed(expected), tolerance);
@@ -259,8 +302,10 @@ TEST(PspReader, MergesVisibleRasterLayersInEveryLayoutAndCoding) {
         const char* Name;
         int Major;
         bool Old, Extra;
-    } layouts[] = {{"version 3", 3, true, false}, {"version 4", 4, false, false},
-                   {"version 7", 7, false, false}, {"version 12", 12, false, true}};
+    } layouts[] = {{"version 3", 3, true, false},
+                   {"version 4", 4, false, false},
+                   {"version 7", 7, false, false},
+                   {"version 12", 12, false, true}};
     for (const auto& layout : layouts)
         for (int compression : {kNone, kRle, kLz77}) {
             SCOPED_TRACE(std::string(layout.Name) + " coding " + std::to_string(compression));
@@ -280,11 +325,17 @@ TEST(PspReader, MergesVisibleRasterLayersInEveryLayoutAndCoding) {
             EXPECT_EQ(image.pixel(5, 2), BackgroundAt(5, 2));
             EXPECT_EQ(image.pixel(2, 1), qRgb(255, 0, 0));
             QRgb under = BackgroundAt(3, 1);
-            ExpectNear(image.pixel(3, 1), qRgb(Mix(255, qRed(under), 128), Mix(0, qGreen(under), 128), Mix(0, qBlue(under), 128)), 2);
+            ExpectNear(image.pixel(3, 1),
+                       qRgb(Mix(255, qRed(under), 128), Mix(0, qGreen(under), 128),
+                            Mix(0, qBlue(under), 128)),
+                       2);
             EXPECT_EQ(image.pixel(4, 1), BackgroundAt(4, 1));
             EXPECT_EQ(image.pixel(4, 2), qRgb(255, 0, 0));
             under = BackgroundAt(0, 3);
-            ExpectNear(image.pixel(0, 3), qRgb(Mix(0, qRed(under), 128), Mix(255, qGreen(under), 128), Mix(0, qBlue(under), 128)), 2);
+            ExpectNear(image.pixel(0, 3),
+                       qRgb(Mix(0, qRed(under), 128), Mix(255, qGreen(under), 128),
+                            Mix(0, qBlue(under), 128)),
+                       2);
         }
 }
 
@@ -297,14 +348,16 @@ TEST(PspReader, DrawsTheLayersOfVisibleGroups) {
         group.Children = {s.Layers[1]};
         s.Layers = {s.Layers[0], group};
         auto bytes = BuildPsp(s);
-        EXPECT_EQ(Decode(ReadPspPicture, bytes).pixel(2, 1), visible ? qRgb(255, 0, 0) : BackgroundAt(2, 1));
+        EXPECT_EQ(Decode(ReadPspPicture, bytes).pixel(2, 1),
+                  visible ? qRgb(255, 0, 0) : BackgroundAt(2, 1));
     }
 }
 
 TEST(PspReader, PrefersTheStoredCompositeAndKeepsTransparency) {
     TPspRecipe s = LayeredSpec();
     s.Compression = kLz77;
-    s.Composite = {std::vector<std::uint8_t>(24, 1), std::vector<std::uint8_t>(24, 2), std::vector<std::uint8_t>(24, 3)};
+    s.Composite = {std::vector<std::uint8_t>(24, 1), std::vector<std::uint8_t>(24, 2),
+                   std::vector<std::uint8_t>(24, 3)};
     auto bytes = BuildPsp(s);
     QImage image = Decode(ReadPspPicture, bytes);
     EXPECT_EQ(image.pixel(2, 1), qRgb(1, 2, 3));
@@ -340,7 +393,8 @@ TEST(PspReader, PaletteAndPackedPixelsSelectTheirColours) {
             s.Height = 2;
             s.Depth = c.Depth;
             s.Compression = compression;
-            for (int i = 0; i < (1 << c.Depth); ++i) s.Palette.push_back(qRgb(i, 255 - i, (i * 3) & 255));
+            for (int i = 0; i < (1 << c.Depth); ++i)
+                s.Palette.push_back(qRgb(i, 255 - i, (i * 3) & 255));
             TPspLayer l;
             l.Width = 5;
             l.Height = 2;
@@ -360,7 +414,9 @@ TEST(PspReader, PaletteAndPackedPixelsSelectTheirColours) {
 TEST(PspReader, RefusesDamagedOrUnsupportedFiles) {
     using TEdit = std::function<void(std::vector<std::uint8_t>&)>;
     auto patch = [](std::size_t at, std::vector<std::uint8_t> with) -> TEdit {
-        return [at, with](std::vector<std::uint8_t>& d) { std::copy(with.begin(), with.end(), d.begin() + at); };
+        return [at, with](std::vector<std::uint8_t>& d) {
+            std::copy(with.begin(), with.end(), d.begin() + at);
+        };
     };
     // In the version 7 layout the first block's length lies at 42 and the image attributes
     // follow its chunk length: width at 50, height at 54, compression at 67.
@@ -376,28 +432,49 @@ TEST(PspReader, RefusesDamagedOrUnsupportedFiles) {
         {"JPEG-coded layers", nullptr, patch(67, {3, 0})},
         {"16 bits per channel", [](TPspRecipe& s) { s.Depth = 48; }, nullptr},
         {"block beyond the end", nullptr, patch(42, {0xff, 0xff, 0xff, 0x7f})},
-        {"truncated", nullptr, [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 10, d.end()); }},
+        {"truncated", nullptr,
+         [](std::vector<std::uint8_t>& d) { d.erase(d.end() - 10, d.end()); }},
         {"damaged deflate data", [](TPspRecipe& s) { s.Compression = kLz77; },
          [](std::vector<std::uint8_t>& d) {
              const std::uint8_t zlibHeader[] = {0x78, 0x9c};
              auto at = std::search(d.begin(), d.end(), zlibHeader, zlibHeader + 2);
              std::fill(at + 2, at + 8, 0xff);
          }},
-        {"run coding ends inside a run", [](TPspRecipe& s) { s.Compression = kRle; s.Layers.resize(1); },
+        {"run coding ends inside a run",
+         [](TPspRecipe& s) {
+             s.Compression = kRle;
+             s.Layers.resize(1);
+         },
          [](std::vector<std::uint8_t>& d) {
              // The last channel ends in a run count without the byte to repeat.
              d[d.size() - 2] = 0;
              d[d.size() - 1] = 152;
          }},
-        {"channel shorter than its layer", [](TPspRecipe& s) { s.Layers.resize(1); s.Layers[0].Colour[2].resize(23); }, nullptr},
-        {"a large layer with a few bytes of data", [](TPspRecipe& s) {
+        {"channel shorter than its layer",
+         [](TPspRecipe& s) {
+             s.Layers.resize(1);
+             s.Layers[0].Colour[2].resize(23);
+         },
+         nullptr},
+        {"a large layer with a few bytes of data",
+         [](TPspRecipe& s) {
              s.Compression = kLz77;
              s.Layers.resize(1);
              s.Layers[0].Width = 30000;
              s.Layers[0].Height = 30000;
-         }, nullptr},
-        {"a large canvas with a few bytes of data", [](TPspRecipe& s) { s.Width = 30000; s.Height = 30000; }, nullptr},
-        {"no raster layer", [](TPspRecipe& s) { s.Layers = {s.Layers[3], s.Layers[4]}; }, nullptr},
+         },
+         nullptr},
+        {"a large canvas with a few bytes of data",
+         [](TPspRecipe& s) {
+             s.Width = 30000;
+             s.Height = 30000;
+         },
+         nullptr},
+        {"no raster layer",
+         [](TPspRecipe& s) {
+             s.Layers = {s.Layers[3], s.Layers[4]};
+         },
+         nullptr},
         {"empty file", nullptr, [](std::vector<std::uint8_t>& d) { d.clear(); }},
     };
     for (const auto& c : cases) {

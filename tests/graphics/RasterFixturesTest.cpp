@@ -26,10 +26,10 @@ void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t
                            const std::string& format, bool withAlpha,
                            TDecoder decoder = TDecoder::ImageMagick) {
     // ctest runs the tests of this program in parallel processes: one file each.
-    const fs::path tmp = fs::temp_directory_path() /
-                         ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
-                          format);
+    const fs::path tmp =
+        fs::temp_directory_path() /
+        ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + format);
     WriteAll(tmp, bytes);
     const TReference ref = Decode(decoder, tmp, format);
     fs::remove(tmp);
@@ -40,7 +40,8 @@ void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t
 
 std::vector<int> Indexes(const TBitmap& b, int row) {
     std::vector<int> v;
-    for (int x = 0; x < b.Width(); ++x) v.push_back(b.Image().pixelIndex(x, row));
+    for (int x = 0; x < b.Width(); ++x)
+        v.push_back(b.Image().pixelIndex(x, row));
     return v;
 }
 
@@ -51,14 +52,21 @@ std::vector<std::uint8_t> Bmp(int width, int height, int bits, std::uint32_t com
                               const std::vector<std::uint32_t>& palette,
                               const std::vector<std::uint8_t>& pixels,
                               const std::vector<std::uint32_t>& masks = {}) {
-    const std::uint32_t offBits = 14 + 40 + 4 * static_cast<std::uint32_t>(masks.size() + palette.size());
+    const std::uint32_t offBits =
+        14 + 40 + 4 * static_cast<std::uint32_t>(masks.size() + palette.size());
     TBytes b;
     b.U8('B').U8('M').U32(offBits + static_cast<std::uint32_t>(pixels.size())).U32(0).U32(offBits);
-    b.U32(40).U32(static_cast<std::uint32_t>(width)).U32(static_cast<std::uint32_t>(height)).U16(1).U16(bits);
+    b.U32(40)
+        .U32(static_cast<std::uint32_t>(width))
+        .U32(static_cast<std::uint32_t>(height))
+        .U16(1)
+        .U16(bits);
     b.U32(compression).U32(static_cast<std::uint32_t>(pixels.size())).U32(2835).U32(2835);
     b.U32(static_cast<std::uint32_t>(palette.size())).U32(0);
-    for (auto m : masks) b.U32(m);
-    for (auto c : palette) b.U32(c); // 0x00RRGGBB is blue, green, red, 0 in the file
+    for (auto m : masks)
+        b.U32(m);
+    for (auto c : palette)
+        b.U32(c); // 0x00RRGGBB is blue, green, red, 0 in the file
     b.Append(pixels);
     return b.Data;
 }
@@ -69,17 +77,18 @@ const std::vector<std::uint32_t> kThree = {0xff0000, 0x00ff00, 0x0000ff};
 
 TEST(BmpFixtures, Rle8EscapesLeaveUndefinedPixelsAtIndexZero) {
     const std::vector<std::uint8_t> rle = {
-        4, 1, 0, 0,          // bottom row: a run of 4, end of line
-        0, 2, 1, 1,          // delta: one right, one up (the middle row is skipped)
-        0, 3, 2, 1, 2, 0,    // top row from x = 1: absolute run of 3, padded to a word
-        0, 1};               // end of bitmap
+        4, 1, 0, 0,       // bottom row: a run of 4, end of line
+        0, 2, 1, 1,       // delta: one right, one up (the middle row is skipped)
+        0, 3, 2, 1, 2, 0, // top row from x = 1: absolute run of 3, padded to a word
+        0, 1};            // end of bitmap
     const auto file = Bmp(4, 3, 8, 1, kThree, rle);
     auto b = DecodeBmp(file.data(), file.size());
     EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(Indexes(*b, 0), (std::vector<int>{0, 2, 1, 2}));
     EXPECT_EQ(Indexes(*b, 1), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Indexes(*b, 2), (std::vector<int>{1, 1, 1, 1}));
-    EXPECT_EQ(b->PaletteEntries(), (std::vector<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    EXPECT_EQ(b->PaletteEntries(),
+              (std::vector<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
     ExpectLikeImageMagick(*b, file, "bmp", false);
 }
 
@@ -117,7 +126,8 @@ TEST(BmpFixtures, AlphaMaskKeepsAlphaUnlessEveryPixelIsTransparent) {
 
 TEST(BmpFixtures, SixteenBitFieldsOf555StayFifteenBitsTopDown) {
     // Top-down (negative height), masks after the 40-byte header.
-    auto file = Bmp(1, 2, 16, 3, {}, {0x00, 0x7c, 0, 0, 0x1f, 0x00, 0, 0}, {0x7c00, 0x03e0, 0x001f});
+    auto file =
+        Bmp(1, 2, 16, 3, {}, {0x00, 0x7c, 0, 0, 0x1f, 0x00, 0, 0}, {0x7c00, 0x03e0, 0x001f});
     const std::int32_t minusTwo = -2;
     std::memcpy(&file[22], &minusTwo, 4);
     auto b = DecodeBmp(file.data(), file.size());
@@ -129,7 +139,11 @@ TEST(BmpFixtures, SixteenBitFieldsOf555StayFifteenBitsTopDown) {
 TEST(BmpFixtures, HostileHeadersAreRefusedBeforeAnyAllocation) {
     const auto good = Bmp(2, 2, 24, 0, {}, std::vector<std::uint8_t>(16, 0x80));
     ASSERT_NO_THROW(DecodeBmp(good.data(), good.size()));
-    struct TCase { const char* Name; std::size_t Offset; std::uint32_t Value; };
+    struct TCase {
+        const char* Name;
+        std::size_t Offset;
+        std::uint32_t Value;
+    };
     const TCase cases[] = {
         {"zero width", 18, 0},
         {"negative width", 18, 0xfffffffe},
@@ -151,12 +165,15 @@ TEST(BmpFixtures, HostileHeadersAreRefusedBeforeAnyAllocation) {
         EXPECT_THROW(DecodeBmp(bad.data(), bad.size()), EInvalidGraphic) << c.Name;
     }
     // RLE data that stops without its end-of-bitmap escape, or in the middle of a run.
-    for (const auto& rle : {std::vector<std::uint8_t>{2, 1, 0, 0}, std::vector<std::uint8_t>{0, 5, 1, 2}})
-        EXPECT_THROW(DecodeBmp(Bmp(4, 3, 8, 1, kThree, rle).data(), Bmp(4, 3, 8, 1, kThree, rle).size()),
-                     EInvalidGraphic);
+    for (const auto& rle :
+         {std::vector<std::uint8_t>{2, 1, 0, 0}, std::vector<std::uint8_t>{0, 5, 1, 2}})
+        EXPECT_THROW(
+            DecodeBmp(Bmp(4, 3, 8, 1, kThree, rle).data(), Bmp(4, 3, 8, 1, kThree, rle).size()),
+            EInvalidGraphic);
     // An RLE picture whose pixels could all be left undefined is held to the caller's limit.
     const auto wide = Bmp(20000, 20000, 8, 1, kThree, {0, 1});
-    EXPECT_THROW(DecodeBmp(wide.data(), wide.size(), TDecodeLimits{65535, 1 << 24}), EInvalidGraphic);
+    EXPECT_THROW(DecodeBmp(wide.data(), wide.size(), TDecodeLimits{65535, 1 << 24}),
+                 EInvalidGraphic);
     // The program's budget: 16384 x 16384 pixels, any shape within it.
     EXPECT_NO_THROW(CheckPictureSize(16384, 16384, TDecodeLimits{}, "Bitmap"));
     EXPECT_NO_THROW(CheckPictureSize(65535, 4096, TDecodeLimits{}, "Bitmap"));
@@ -185,7 +202,8 @@ std::vector<std::uint8_t> WithExtension(std::vector<std::uint8_t> file, int attr
     b.Data = std::move(file);
     b.U16(495).Fill(492, 0).U8(attributes);
     b.U32(ext).U32(0);
-    for (const char* s = "TRUEVISION-XFILE."; *s; ++s) b.U8(static_cast<unsigned char>(*s));
+    for (const char* s = "TRUEVISION-XFILE."; *s; ++s)
+        b.U8(static_cast<unsigned char>(*s));
     b.U8(0);
     return b.Data;
 }
@@ -230,7 +248,8 @@ TEST(TgaFixtures, SixteenBitIndexesBecomeTrueColour) {
     auto b = DecodeTga(file.data(), file.size());
     EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf32bit);
     EXPECT_FALSE(b->Image().hasAlphaChannel());
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(b->Image().pixel(x, 0), qRgb(0, 255, 0));
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(b->Image().pixel(x, 0), qRgb(0, 255, 0));
 }
 
 TEST(TgaFixtures, ExtensionAreaDecidesAboutAlpha) {
@@ -261,13 +280,13 @@ TEST(TgaFixtures, RunsCrossRowsAndAreClippedAtTheLastPixel) {
 
 TEST(TgaFixtures, HostileFilesAreRefused) {
     const std::vector<std::vector<std::uint8_t>> bad = {
-        Tga(10, 65535, 65535, 32, 0, {0xff, 1, 2, 3, 4}),   // RLE far too short for its size
+        Tga(10, 65535, 65535, 32, 0, {0xff, 1, 2, 3, 4}), // RLE far too short for its size
         Tga(2, 100, 100, 24, 0, std::vector<std::uint8_t>(299, 1)), // raw pixels truncated
-        Tga(32, 2, 2, 8, 0, {1, 2, 3, 4}),                  // Huffman/delta compression
-        Tga(1, 2, 1, 24, 0, {1, 2}, 0, {0, 0, 0}, 24),      // 24-bit indexes
-        Tga(3, 0, 5, 8, 0, {}),                             // no width
-        Tga(2, 1, 1, 12, 0, {1, 2}),                        // 12-bit colour
-        std::vector<std::uint8_t>(17, 0),                   // short header
+        Tga(32, 2, 2, 8, 0, {1, 2, 3, 4}),                          // Huffman/delta compression
+        Tga(1, 2, 1, 24, 0, {1, 2}, 0, {0, 0, 0}, 24),              // 24-bit indexes
+        Tga(3, 0, 5, 8, 0, {}),                                     // no width
+        Tga(2, 1, 1, 12, 0, {1, 2}),                                // 12-bit colour
+        std::vector<std::uint8_t>(17, 0),                           // short header
     };
     for (std::size_t i = 0; i < bad.size(); ++i)
         EXPECT_THROW(DecodeTga(bad[i].data(), bad[i].size()), EInvalidGraphic) << i;
@@ -288,7 +307,7 @@ struct TPcxSpec {
     int Planes = 1;
     int XMin = 0, YMin = 0;
     int Width = 1, Height = 1;
-    int BytesPerLine = 0; // 0: the smallest even count
+    int BytesPerLine = 0;                    // 0: the smallest even count
     std::vector<std::uint8_t> HeaderPalette; // up to 48 bytes
     bool CrossRows = false;                  // runs go on into the next row
 };
@@ -305,12 +324,19 @@ std::vector<std::uint8_t> Pcx(TPcxSpec s, const std::vector<std::vector<std::uin
     b.Append(pal).U8(0).U8(s.Planes).U16(s.BytesPerLine).U16(1).U16(0).U16(0).Fill(54, 0);
     std::vector<std::uint8_t> stream;
     auto flush = [&](std::vector<std::uint8_t>& data) {
-        if (!s.Encoding) { b.Append(data); data.clear(); return; }
+        if (!s.Encoding) {
+            b.Append(data);
+            data.clear();
+            return;
+        }
         for (std::size_t i = 0; i < data.size();) {
             std::size_t n = 1;
-            while (i + n < data.size() && data[i + n] == data[i] && n < 63) ++n;
-            if (n > 1 || data[i] >= 0xc0) b.U8(0xc0 | static_cast<unsigned>(n)).U8(data[i]);
-            else b.U8(data[i]);
+            while (i + n < data.size() && data[i + n] == data[i] && n < 63)
+                ++n;
+            if (n > 1 || data[i] >= 0xc0)
+                b.U8(0xc0 | static_cast<unsigned>(n)).U8(data[i]);
+            else
+                b.U8(data[i]);
             i += n;
         }
         data.clear();
@@ -325,9 +351,10 @@ std::vector<std::uint8_t> Pcx(TPcxSpec s, const std::vector<std::vector<std::uin
     return b.Data;
 }
 
-const std::vector<std::uint8_t> kEgaLike = {
-    0, 0, 0, 200, 0, 0, 0, 200, 0, 200, 200, 0, 0, 0, 200, 200, 0, 200, 0, 200, 200, 90, 90, 90,
-    40, 40, 40, 255, 80, 80, 80, 255, 80, 255, 255, 80, 80, 80, 255, 255, 80, 255, 80, 255, 255, 250, 250, 250};
+const std::vector<std::uint8_t> kEgaLike = {0,  0,  0,   200, 0,  0,   0,  200, 0,   200, 200, 0,
+                                            0,  0,  200, 200, 0,  200, 0,  200, 200, 90,  90,  90,
+                                            40, 40, 40,  255, 80, 80,  80, 255, 80,  255, 255, 80,
+                                            80, 80, 255, 255, 80, 255, 80, 255, 255, 250, 250, 250};
 
 } // namespace
 
@@ -345,7 +372,8 @@ TEST(PcxFixtures, PlanarSixteenColoursWithRunsAcrossRows) {
         for (int x = 0; x < 10; ++x) {
             const int index = (x + 5 * y) % 16;
             for (int k = 0; k < 4; ++k)
-                if (index >> k & 1) line[k * 2 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                if (index >> k & 1)
+                    line[k * 2 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
         lines.push_back(line);
     }
@@ -354,7 +382,8 @@ TEST(PcxFixtures, PlanarSixteenColoursWithRunsAcrossRows) {
     EXPECT_EQ(b->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(b->PaletteEntries().size(), 16u);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 10; ++x) EXPECT_EQ(b->Image().pixelIndex(x, y), (x + 5 * y) % 16);
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(b->Image().pixelIndex(x, y), (x + 5 * y) % 16);
     ExpectLikeImageMagick(*b, file, "pcx", false);
 }
 
@@ -367,7 +396,8 @@ TEST(PcxFixtures, TwoAndThreePlanesUseTheFirstHeaderColours) {
         std::vector<std::uint8_t> line(2 * planes, 0);
         for (int x = 0; x < 8; ++x)
             for (int k = 0; k < planes; ++k)
-                if ((x % (1 << planes)) >> k & 1) line[2 * k] |= static_cast<std::uint8_t>(0x80 >> x);
+                if ((x % (1 << planes)) >> k & 1)
+                    line[2 * k] |= static_cast<std::uint8_t>(0x80 >> x);
         const auto file = Pcx(s, {line});
         auto b = DecodePcx(file.data(), file.size());
         EXPECT_EQ(static_cast<int>(b->PaletteEntries().size()), 1 << planes);
@@ -452,7 +482,11 @@ TEST(PcxFixtures, HostileFilesAreRefused) {
     s.Width = 4;
     const auto good = Pcx(s, {{1, 2, 3, 4}});
     ASSERT_NO_THROW(DecodePcx(good.data(), good.size()));
-    struct TCase { const char* Name; std::size_t Offset; std::uint16_t Value; };
+    struct TCase {
+        const char* Name;
+        std::size_t Offset;
+        std::uint16_t Value;
+    };
     const TCase cases[] = {
         {"rows shorter than the width", 66, 2},
         {"window ends before it starts", 8, 0xffff - 0xfff0},

@@ -18,19 +18,18 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
 
 void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TReference Decode(TDecoder decoder, const std::filesystem::path& path, const std::string& format) {
     // Debian's own programs, by their full paths, so that nothing else on PATH stands in.
     // Both keep a Targa file's origin as orientation data: -auto-orient applies it.
-    std::vector<std::string> upright =
-        decoder == TDecoder::ImageMagick ? std::vector<std::string>{"/usr/bin/convert"}
-                                         : std::vector<std::string>{"/usr/bin/gm", "convert"};
+    std::vector<std::string> upright = decoder == TDecoder::ImageMagick
+                                           ? std::vector<std::string>{"/usr/bin/convert"}
+                                           : std::vector<std::string>{"/usr/bin/gm", "convert"};
     upright.insert(upright.end(), {format + ":" + path.string() + "[0]", "-auto-orient"});
     auto with = [&](std::initializer_list<std::string> more) {
         std::vector<std::string> argv = upright;
@@ -56,14 +55,14 @@ int MaxDifference(const QImage& image, const TReference& ref, bool withAlpha, in
         for (int x = 0; x < ref.Width; ++x) {
             const std::uint8_t* r = &ref.Rgba[(static_cast<std::size_t>(y) * ref.Width + x) * 4];
             const QRgb c = row[x];
-            int d = std::max({std::abs(qRed(c) - r[0]), std::abs(qGreen(c) - r[1]),
-                              std::abs(qBlue(c) - r[2])});
+            int d = std::max(
+                {std::abs(qRed(c) - r[0]), std::abs(qGreen(c) - r[1]), std::abs(qBlue(c) - r[2])});
             if (withAlpha) d = std::max(d, std::abs(qAlpha(c) - r[3]));
             if (d > tolerance && firstDiff && firstDiff->empty()) {
                 std::ostringstream s;
-                s << "(" << x << "," << y << ") ours " << qRed(c) << "," << qGreen(c) << "," << qBlue(c)
-                  << "," << qAlpha(c) << " reference " << int(r[0]) << "," << int(r[1]) << ","
-                  << int(r[2]) << "," << int(r[3]);
+                s << "(" << x << "," << y << ") ours " << qRed(c) << "," << qGreen(c) << ","
+                  << qBlue(c) << "," << qAlpha(c) << " reference " << int(r[0]) << "," << int(r[1])
+                  << "," << int(r[2]) << "," << int(r[3]);
                 *firstDiff = s.str();
             }
             worst = std::max(worst, d);

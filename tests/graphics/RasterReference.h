@@ -36,11 +36,20 @@ int MaxDifference(const QImage& image, const TReference& ref, bool withAlpha, in
 // Little-endian byte builder for hand-made fixtures.
 struct TBytes {
     std::vector<std::uint8_t> Data;
-    TBytes& U8(unsigned v) { Data.push_back(static_cast<std::uint8_t>(v)); return *this; }
+    TBytes& U8(unsigned v) {
+        Data.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
     TBytes& U16(unsigned v) { return U8(v & 0xff).U8((v >> 8) & 0xff); }
     TBytes& U32(std::uint32_t v) { return U16(v & 0xffff).U16(v >> 16); }
-    TBytes& Fill(std::size_t n, unsigned v) { Data.insert(Data.end(), n, static_cast<std::uint8_t>(v)); return *this; }
-    TBytes& Append(const std::vector<std::uint8_t>& more) { Data.insert(Data.end(), more.begin(), more.end()); return *this; }
+    TBytes& Fill(std::size_t n, unsigned v) {
+        Data.insert(Data.end(), n, static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    TBytes& Append(const std::vector<std::uint8_t>& more) {
+        Data.insert(Data.end(), more.begin(), more.end());
+        return *this;
+    }
     std::size_t Size() const { return Data.size(); }
 };
 

@@ -2,18 +2,18 @@
 // Every BMP, Targa and PCX sample of the shared collection, valid and bad, through our
 // readers. Valid samples are compared pixel by pixel with an independent decoder
 // (ImageMagick, or GraphicsMagick where ImageMagick is known to misread a variant).
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "RasterReference.h"
+#include "Samples.h"
 #include "graphics/BmpReader.h"
 #include "graphics/PcxReader.h"
 #include "graphics/TgaReader.h"
-#include "Samples.h"
 
 using namespace rastertest;
 namespace fs = std::filesystem;
@@ -44,14 +44,16 @@ enum TReferenceKind {
 struct TValidCase {
     const char* File;
     TPixelFormat Format;
-    bool Alpha;              // whether the bitmap keeps an alpha channel
+    bool Alpha; // whether the bitmap keeps an alpha channel
     TReferenceKind Reference = kImageMagick;
     const char* Sibling = nullptr;
     int Tolerance = 0;
     int Bits[4] = {8, 8, 8, 8}; // channel depths compared (the reference rounds them down)
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TValidCase& c, std::ostream* out) { *out << c.File; }
+void PrintTo(const TValidCase& c, std::ostream* out) {
+    *out << c.File;
+}
 
 // Expected outcome of each valid sample. Where the reference is not ImageMagick on the
 // file itself, the reason is given.
@@ -170,7 +172,9 @@ const std::vector<TValidCase> kValid = {
 // A 2-bit BMP re-packed as 4 bits per pixel: same headers and palette, bit count 4,
 // each row's 2-bit indexes written as nibbles in 32-bit padded rows.
 std::vector<std::uint8_t> Bmp2To4(const std::vector<std::uint8_t>& src) {
-    auto u32 = [&](std::size_t o) { return std::uint32_t(src[o] | src[o + 1] << 8 | src[o + 2] << 16 | src[o + 3] << 24); };
+    auto u32 = [&](std::size_t o) {
+        return std::uint32_t(src[o] | src[o + 1] << 8 | src[o + 2] << 16 | src[o + 3] << 24);
+    };
     const std::uint32_t offBits = u32(10);
     const int width = static_cast<int>(u32(18));
     const int height = std::abs(static_cast<int>(u32(22)));
@@ -195,18 +199,28 @@ std::vector<std::uint8_t> TgaGreyAlphaTo32(const std::vector<std::uint8_t>& src)
     const bool rle = src[2] == 11;
     out[2] = rle ? 10 : 2;
     out[16] = 32;
-    const std::size_t pixels = std::size_t(src[12] | src[13] << 8) * std::size_t(src[14] | src[15] << 8);
+    const std::size_t pixels =
+        std::size_t(src[12] | src[13] << 8) * std::size_t(src[14] | src[15] << 8);
     auto putPixel = [&](std::size_t at) {
         out.insert(out.end(), {src[at], src[at], src[at], src[at + 1]});
     };
     std::size_t p = out.size(), done = 0;
     while (done < pixels) {
-        if (!rle) { putPixel(p); p += 2; ++done; continue; }
+        if (!rle) {
+            putPixel(p);
+            p += 2;
+            ++done;
+            continue;
+        }
         const std::uint8_t head = src[p++];
         const std::size_t n = (head & 0x7f) + 1;
         out.push_back(head);
-        if (head & 0x80) { putPixel(p); p += 2; }
-        else for (std::size_t i = 0; i < n; ++i, p += 2) putPixel(p);
+        if (head & 0x80) {
+            putPixel(p);
+            p += 2;
+        } else
+            for (std::size_t i = 0; i < n; ++i, p += 2)
+                putPixel(p);
         done += n;
     }
     return out;
@@ -214,9 +228,12 @@ std::vector<std::uint8_t> TgaGreyAlphaTo32(const std::vector<std::uint8_t>& src)
 
 TReference ReferenceFor(const TValidCase& c, const std::string& format) {
     switch (c.Reference) {
-    case kImageMagick: return Decode(TDecoder::ImageMagick, kSamples / c.File, format);
-    case kGraphicsMagick: return Decode(TDecoder::GraphicsMagick, kSamples / c.File, format);
-    case kSibling: return Decode(TDecoder::ImageMagick, kSamples / c.Sibling, format);
+    case kImageMagick:
+        return Decode(TDecoder::ImageMagick, kSamples / c.File, format);
+    case kGraphicsMagick:
+        return Decode(TDecoder::GraphicsMagick, kSamples / c.File, format);
+    case kSibling:
+        return Decode(TDecoder::ImageMagick, kSamples / c.Sibling, format);
     case kRepacked: {
         const auto bytes = ReadAll(kSamples / c.File);
         const fs::path tmp = fs::temp_directory_path() /
@@ -226,7 +243,8 @@ TReference ReferenceFor(const TValidCase& c, const std::string& format) {
         fs::remove(tmp);
         return ref;
     }
-    case kRefused: break;
+    case kRefused:
+        break;
     }
     return {};
 }
@@ -287,8 +305,9 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, RasterValidSample, testing::ValuesIn(kValid),
                          [](const testing::TestParamInfo<TValidCase>& info) {
-                             std::string name = fs::path(info.param.File).stem().string() + "_" +
-                                                fs::path(info.param.File).extension().string().substr(1);
+                             std::string name =
+                                 fs::path(info.param.File).stem().string() + "_" +
+                                 fs::path(info.param.File).extension().string().substr(1);
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
@@ -299,10 +318,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, RasterValidSample, testing::ValuesIn(kValid),
 TEST(RasterSamples, EveryValidSampleHasAnExpectedOutcome) {
     NEED_SAMPLES(kSamples / "bmp");
     std::set<std::string> listed;
-    for (const auto& c : kValid) listed.insert(c.File);
+    for (const auto& c : kValid)
+        listed.insert(c.File);
     for (const char* format : {"bmp", "tga", "pcx"})
         for (const auto& entry : fs::directory_iterator(kSamples / format / "valid")) {
-            const std::string rel = std::string(format) + "/valid/" + entry.path().filename().string();
+            const std::string rel =
+                std::string(format) + "/valid/" + entry.path().filename().string();
             EXPECT_TRUE(listed.count(rel)) << rel;
         }
 }
@@ -312,14 +333,21 @@ TEST(RasterSamples, EveryValidSampleHasAnExpectedOutcome) {
 TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
     NEED_SAMPLES(kSamples / "bmp");
     const std::map<std::string, bool> loads = {
-        {"bmp/bad/badbitcount.bmp", false},     {"bmp/bad/badbitssize.bmp", true},
-        {"bmp/bad/baddens1.bmp", true},         {"bmp/bad/baddens2.bmp", true},
-        {"bmp/bad/badfilesize.bmp", true},      {"bmp/bad/badheadersize.bmp", false},
-        {"bmp/bad/badpalettesize.bmp", true},   {"bmp/bad/badplanes.bmp", false},
-        {"bmp/bad/badrle.bmp", true},           {"bmp/bad/badwidth.bmp", false},
+        {"bmp/bad/badbitcount.bmp", false},
+        {"bmp/bad/badbitssize.bmp", true},
+        {"bmp/bad/baddens1.bmp", true},
+        {"bmp/bad/baddens2.bmp", true},
+        {"bmp/bad/badfilesize.bmp", true},
+        {"bmp/bad/badheadersize.bmp", false},
+        {"bmp/bad/badpalettesize.bmp", true},
+        {"bmp/bad/badplanes.bmp", false},
+        {"bmp/bad/badrle.bmp", true},
+        {"bmp/bad/badwidth.bmp", false},
         {"bmp/bad/hopper_rle8_row_overflow.bmp", true},
-        {"bmp/bad/mmap_error.bmp", false},      {"bmp/bad/pal8badindex.bmp", true},
-        {"bmp/bad/reallybig.bmp", false},       {"bmp/bad/rletopdown.bmp", true},
+        {"bmp/bad/mmap_error.bmp", false},
+        {"bmp/bad/pal8badindex.bmp", true},
+        {"bmp/bad/reallybig.bmp", false},
+        {"bmp/bad/rletopdown.bmp", true},
         {"bmp/bad/shortfile.bmp", false},
         {"tga/bad/cross_scan_line_truncated.tga", false},
         {"tga/bad/p_8.tga", false},
@@ -328,7 +356,8 @@ TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
     std::set<std::string> seen;
     for (const char* format : {"bmp", "tga", "pcx"})
         for (const auto& entry : fs::directory_iterator(kSamples / format / "bad")) {
-            const std::string rel = std::string(format) + "/bad/" + entry.path().filename().string();
+            const std::string rel =
+                std::string(format) + "/bad/" + entry.path().filename().string();
             seen.insert(rel);
             auto it = loads.find(rel);
             ASSERT_NE(it, loads.end()) << rel << " has no expected outcome";
@@ -352,26 +381,32 @@ TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
 TEST(RasterSamples, DamagedCopiesOfEverySampleFailCleanly) {
     NEED_SAMPLES(kSamples / "bmp");
     std::uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
     for (const auto& c : kValid) {
         const std::string format = fs::path(c.File).extension().string().substr(1);
         const auto bytes = ReadAll(kSamples / c.File);
         std::vector<std::vector<std::uint8_t>> damaged;
-        for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{17},
-                                std::size_t{30}, std::size_t{60}, std::size_t{127}, bytes.size() / 3,
-                                bytes.size() / 2, bytes.size() - 2, bytes.size() - 1})
+        for (std::size_t cut :
+             {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{17}, std::size_t{30},
+              std::size_t{60}, std::size_t{127}, bytes.size() / 3, bytes.size() / 2,
+              bytes.size() - 2, bytes.size() - 1})
             if (cut < bytes.size()) damaged.emplace_back(bytes.begin(), bytes.begin() + cut);
         for (int i = 0; i < 24; ++i) {
             auto copy = bytes;
             // Mostly the headers, where a changed byte matters most.
-            const std::size_t at = i % 3 ? next() % std::min<std::size_t>(copy.size(), 140) : next() % copy.size();
+            const std::size_t at =
+                i % 3 ? next() % std::min<std::size_t>(copy.size(), 140) : next() % copy.size();
             copy[at] = static_cast<std::uint8_t>(next());
             damaged.push_back(std::move(copy));
         }
         for (const auto& d : damaged) {
             try {
                 // A changed size field may ask for a huge picture: keep each try small.
-                std::unique_ptr<TBitmap> bitmap = DecodeAs(format, d, TDecodeLimits{65535, 1 << 22});
+                std::unique_ptr<TBitmap> bitmap =
+                    DecodeAs(format, d, TDecodeLimits{65535, 1 << 22});
                 ASSERT_TRUE(bitmap) << c.File;
                 EXPECT_FALSE(bitmap->Image().isNull()) << c.File;
             } catch (const EInvalidGraphic&) {

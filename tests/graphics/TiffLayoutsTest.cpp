@@ -3,8 +3,8 @@
 // (any width of unsigned, signed and floating-point samples, contiguous and planar, strips
 // and tiles, either byte order, palettes, CMYK, alpha), compared pixel for pixel over white
 // with the values written, scaled to 8 bits; most of them also with ImageMagick's reading.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cmath>
 #include <cstdlib>
@@ -53,16 +53,21 @@ struct TCase {
     int Inks = 0; // separated pictures: the number of inks of a multi-ink set
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
-int Colours(const TCase& c) { return c.Samples - (c.Extra >= 0 ? 1 : 0); }
+int Colours(const TCase& c) {
+    return c.Samples - (c.Extra >= 0 ? 1 : 0);
+}
 
 // The sample of channel ch at (x, y), as stored: an integer of c.Bits bits, or a float.
 std::uint64_t RawSample(const TCase& c, int x, int y, int ch) {
     const std::uint64_t mask = c.Bits == 64 ? ~0ULL : (1ULL << c.Bits) - 1;
     // The first pixels hold the extremes and the middle of the range.
     if (y == 0 && x < 3) return x == 0 ? 0 : x == 1 ? mask : mask / 2 + 1;
-    std::uint64_t v = Mix(std::uint64_t(y) * 1000 + std::uint64_t(x) * 10 + std::uint64_t(ch)) & mask;
+    std::uint64_t v =
+        Mix(std::uint64_t(y) * 1000 + std::uint64_t(x) * 10 + std::uint64_t(ch)) & mask;
     if (c.Photometric == PHOTOMETRIC_PALETTE && ch == 0) v &= (1ULL << std::min(c.Bits, 16)) - 1;
     if (c.Extra == EXTRASAMPLE_ASSOCALPHA && ch < Colours(c)) {
         // Associated colours are at most their alpha.
@@ -73,7 +78,8 @@ std::uint64_t RawSample(const TCase& c, int x, int y, int ch) {
 }
 
 double FloatSample(const TCase& c, int x, int y, int ch) {
-    const std::uint64_t h = Mix(std::uint64_t(y) * 1000 + std::uint64_t(x) * 10 + std::uint64_t(ch));
+    const std::uint64_t h =
+        Mix(std::uint64_t(y) * 1000 + std::uint64_t(x) * 10 + std::uint64_t(ch));
     // Values a half float holds exactly: k / 256 around 0..1 (some past both ends), or
     // whole numbers from 100 to 300.
     if (c.FloatsPastOne && ch < Colours(c)) return 100 + double(h % 201);
@@ -101,7 +107,8 @@ std::uint64_t EncodeFloat(double v, int bits) {
     int e = 0;
     double m = std::frexp(v, &e); // v = m * 2^e, m in [0.5, 1)
     std::uint64_t exponent = std::uint64_t(e - 1 + bias);
-    std::uint64_t mantissa = std::uint64_t(std::llround((2 * m - 1) * double(1ULL << mantissaBits)));
+    std::uint64_t mantissa =
+        std::uint64_t(std::llround((2 * m - 1) * double(1ULL << mantissaBits)));
     return sign << (bits - 1) | exponent << mantissaBits | mantissa;
 }
 
@@ -117,7 +124,8 @@ struct TBitWriter {
     int Used = 0; // bits used in the last byte
     void Put(std::uint64_t v, int bits) {
         if (bits % 8 == 0) {
-            for (int i = 0; i < bits / 8; ++i) Bytes.push_back(std::uint8_t(v >> (8 * i)));
+            for (int i = 0; i < bits / 8; ++i)
+                Bytes.push_back(std::uint8_t(v >> (8 * i)));
             return;
         }
         for (int b = bits - 1; b >= 0; --b) {
@@ -152,7 +160,8 @@ void WriteFixture(const TCase& c, const fs::path& path) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.Photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.Planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, c.Compression);
-    if (c.Compression == COMPRESSION_SGILOG) TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    if (c.Compression == COMPRESSION_SGILOG)
+        TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
     if (c.Inks) {
         TIFFSetField(tif, TIFFTAG_INKSET, INKSET_MULTIINK);
         TIFFSetField(tif, TIFFTAG_NUMBEROFINKS, c.Inks);
@@ -190,7 +199,8 @@ void WriteFixture(const TCase& c, const fs::path& path) {
         for (int p = 0; p < planes; ++p)
             for (int y = 0; y < kHeight; ++y) {
                 std::vector<std::uint8_t> row = PackedRow(c, 0, kWidth, y, p);
-                ASSERT_EQ(TIFFWriteScanline(tif, row.data(), std::uint32_t(y), std::uint16_t(p)), 1);
+                ASSERT_EQ(TIFFWriteScanline(tif, row.data(), std::uint32_t(y), std::uint16_t(p)),
+                          1);
             }
     }
     TIFFClose(tif);
@@ -205,14 +215,16 @@ int Expected8(const TCase& c, int x, int y, int ch, const std::vector<double>& r
     }
     std::uint64_t v = RawSample(c, x, y, ch);
     if (c.Format == SAMPLEFORMAT_INT) v ^= c.Bits == 64 ? 1ULL << 63 : 1ULL << (c.Bits - 1);
-    const long double max = c.Bits == 64 ? 18446744073709551615.0L : (long double)((1ULL << c.Bits) - 1);
+    const long double max =
+        c.Bits == 64 ? 18446744073709551615.0L : (long double)((1ULL << c.Bits) - 1);
     return int(std::floor(static_cast<long double>(v) * 255 / max + 0.5L));
 }
 
 // The expected pixel laid over white.
 QRgb ExpectedOverWhite(const TCase& c, int x, int y, const std::vector<double>& range) {
     int v[4] = {};
-    for (int ch = 0; ch < Colours(c) && ch < 4; ++ch) v[ch] = Expected8(c, x, y, ch, range);
+    for (int ch = 0; ch < Colours(c) && ch < 4; ++ch)
+        v[ch] = Expected8(c, x, y, ch, range);
     int r = 0, g = 0, b = 0;
     switch (c.Photometric) {
     case PHOTOMETRIC_PALETTE: {
@@ -222,7 +234,9 @@ QRgb ExpectedOverWhite(const TCase& c, int x, int y, const std::vector<double>& 
         b = int(i % 256);
         break;
     }
-    case PHOTOMETRIC_RGB: r = v[0], g = v[1], b = v[2]; break;
+    case PHOTOMETRIC_RGB:
+        r = v[0], g = v[1], b = v[2];
+        break;
     case PHOTOMETRIC_SEPARATED: { // from the inks as written
         const long double max = (long double)((1ULL << c.Bits) - 1);
         auto ink = [&](int i) {
@@ -232,12 +246,15 @@ QRgb ExpectedOverWhite(const TCase& c, int x, int y, const std::vector<double>& 
         r = ink(0), g = ink(1), b = ink(2);
         break;
     }
-    default: r = g = b = c.Photometric == PHOTOMETRIC_MINISWHITE ? 255 - v[0] : v[0]; break;
+    default:
+        r = g = b = c.Photometric == PHOTOMETRIC_MINISWHITE ? 255 - v[0] : v[0];
+        break;
     }
     if (c.Extra == EXTRASAMPLE_ASSOCALPHA || c.Extra == EXTRASAMPLE_UNASSALPHA) {
         const int a = Expected8(c, x, y, c.Samples - 1, range);
         auto over = [&](int k) {
-            return c.Extra == EXTRASAMPLE_ASSOCALPHA ? std::min(255, k + 255 - a) : (k * a + 255 * (255 - a) + 127) / 255;
+            return c.Extra == EXTRASAMPLE_ASSOCALPHA ? std::min(255, k + 255 - a)
+                                                     : (k * a + 255 * (255 - a) + 127) / 255;
         };
         r = over(r), g = over(g), b = over(b);
     }
@@ -264,58 +281,203 @@ const TCase kCases[] = {
     {.Name = "grey7", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 7},
     {.Name = "grey10", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 10, .WithImageMagick = true},
     {.Name = "grey12", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 12, .WithImageMagick = true},
-    {.Name = "grey12-big-endian", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 12, .BigEndian = true, .WithImageMagick = true},
+    {.Name = "grey12-big-endian",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 12,
+     .BigEndian = true,
+     .WithImageMagick = true},
     {.Name = "grey14", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 14, .WithImageMagick = true},
-    {.Name = "grey16-big-endian", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 16, .BigEndian = true},
+    {.Name = "grey16-big-endian",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 16,
+     .BigEndian = true},
     {.Name = "grey24", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 24},
-    {.Name = "grey24-big-endian", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 24, .BigEndian = true},
+    {.Name = "grey24-big-endian",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 24,
+     .BigEndian = true},
     {.Name = "grey32", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 32, .WithImageMagick = true},
     {.Name = "grey64", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 64},
-    {.Name = "grey64-big-endian", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 64, .BigEndian = true},
+    {.Name = "grey64-big-endian",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 64,
+     .BigEndian = true},
     {.Name = "grey7-tiled", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 7, .Tiled = true},
     {.Name = "rgb3", .Photometric = PHOTOMETRIC_RGB, .Bits = 3, .Samples = 3},
     {.Name = "rgb5", .Photometric = PHOTOMETRIC_RGB, .Bits = 5, .Samples = 3},
     {.Name = "rgb7", .Photometric = PHOTOMETRIC_RGB, .Bits = 7, .Samples = 3},
-    {.Name = "rgb10", .Photometric = PHOTOMETRIC_RGB, .Bits = 10, .Samples = 3, .WithImageMagick = true},
-    {.Name = "rgb12", .Photometric = PHOTOMETRIC_RGB, .Bits = 12, .Samples = 3, .WithImageMagick = true},
-    {.Name = "rgb14", .Photometric = PHOTOMETRIC_RGB, .Bits = 14, .Samples = 3, .WithImageMagick = true},
+    {.Name = "rgb10",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 10,
+     .Samples = 3,
+     .WithImageMagick = true},
+    {.Name = "rgb12",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 12,
+     .Samples = 3,
+     .WithImageMagick = true},
+    {.Name = "rgb14",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 14,
+     .Samples = 3,
+     .WithImageMagick = true},
     {.Name = "rgb24", .Photometric = PHOTOMETRIC_RGB, .Bits = 24, .Samples = 3},
     {.Name = "rgb32", .Photometric = PHOTOMETRIC_RGB, .Bits = 32, .Samples = 3},
     {.Name = "rgb64", .Photometric = PHOTOMETRIC_RGB, .Bits = 64, .Samples = 3},
-    {.Name = "rgb12-planar", .Photometric = PHOTOMETRIC_RGB, .Bits = 12, .Samples = 3, .Planar = true, .WithImageMagick = true},
-    {.Name = "rgb10-tiled", .Photometric = PHOTOMETRIC_RGB, .Bits = 10, .Samples = 3, .Tiled = true, .WithImageMagick = true},
-    {.Name = "rgb16-tiled-planar-big-endian", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 3, .Planar = true, .Tiled = true, .BigEndian = true},
+    {.Name = "rgb12-planar",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 12,
+     .Samples = 3,
+     .Planar = true,
+     .WithImageMagick = true},
+    {.Name = "rgb10-tiled",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 10,
+     .Samples = 3,
+     .Tiled = true,
+     .WithImageMagick = true},
+    {.Name = "rgb16-tiled-planar-big-endian",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 16,
+     .Samples = 3,
+     .Planar = true,
+     .Tiled = true,
+     .BigEndian = true},
     // Uncompressed tiles of 768 bytes, no multiple of 1 KiB.
-    {.Name = "rgb8-tiled", .Photometric = PHOTOMETRIC_RGB, .Bits = 8, .Samples = 3, .Tiled = true, .WithImageMagick = true},
+    {.Name = "rgb8-tiled",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 8,
+     .Samples = 3,
+     .Tiled = true,
+     .WithImageMagick = true},
     // Signed integers, their range shifted to unsigned.
     // (ImageMagick shows signed 8-bit samples as unsigned ones.)
-    {.Name = "signed8", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 8, .Samples = 1, .Format = SAMPLEFORMAT_INT},
-    {.Name = "signed16", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 16, .Samples = 1, .Format = SAMPLEFORMAT_INT, .WithImageMagick = true},
-    {.Name = "signed32", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 32, .Samples = 1, .Format = SAMPLEFORMAT_INT},
-    {.Name = "signed16-rgb-big-endian", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 3, .Format = SAMPLEFORMAT_INT, .BigEndian = true},
+    {.Name = "signed8",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 8,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_INT},
+    {.Name = "signed16",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 16,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_INT,
+     .WithImageMagick = true},
+    {.Name = "signed32",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 32,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_INT},
+    {.Name = "signed16-rgb-big-endian",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 16,
+     .Samples = 3,
+     .Format = SAMPLEFORMAT_INT,
+     .BigEndian = true},
     // Floating point: 0 to 1, clamped; or scaled by its own extent when all lie past 1.
-    {.Name = "float16", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 16, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP},
-    {.Name = "float24", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 24, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP},
-    {.Name = "float32", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 32, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP},
-    {.Name = "float64", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 64, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP},
-    {.Name = "float32-rgb-planar", .Photometric = PHOTOMETRIC_RGB, .Bits = 32, .Samples = 3, .Format = SAMPLEFORMAT_IEEEFP, .Planar = true},
-    {.Name = "float16-rgb-tiled-big-endian", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 3, .Format = SAMPLEFORMAT_IEEEFP, .Tiled = true, .BigEndian = true},
-    {.Name = "float32-past-one", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 32, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP, .FloatsPastOne = true},
-    {.Name = "float64-rgba-past-one", .Photometric = PHOTOMETRIC_RGB, .Bits = 64, .Samples = 4, .Format = SAMPLEFORMAT_IEEEFP, .Extra = EXTRASAMPLE_UNASSALPHA, .FloatsPastOne = true},
+    {.Name = "float16",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 16,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_IEEEFP},
+    {.Name = "float24",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 24,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_IEEEFP},
+    {.Name = "float32",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 32,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_IEEEFP},
+    {.Name = "float64",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 64,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_IEEEFP},
+    {.Name = "float32-rgb-planar",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 32,
+     .Samples = 3,
+     .Format = SAMPLEFORMAT_IEEEFP,
+     .Planar = true},
+    {.Name = "float16-rgb-tiled-big-endian",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 16,
+     .Samples = 3,
+     .Format = SAMPLEFORMAT_IEEEFP,
+     .Tiled = true,
+     .BigEndian = true},
+    {.Name = "float32-past-one",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 32,
+     .Samples = 1,
+     .Format = SAMPLEFORMAT_IEEEFP,
+     .FloatsPastOne = true},
+    {.Name = "float64-rgba-past-one",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 64,
+     .Samples = 4,
+     .Format = SAMPLEFORMAT_IEEEFP,
+     .Extra = EXTRASAMPLE_UNASSALPHA,
+     .FloatsPastOne = true},
     // Palettes: 16-bit indexes, and an alpha channel.
     {.Name = "palette16", .Photometric = PHOTOMETRIC_PALETTE, .Bits = 16},
-    {.Name = "palette8-alpha", .Photometric = PHOTOMETRIC_PALETTE, .Bits = 8, .Samples = 2, .Extra = EXTRASAMPLE_UNASSALPHA, .WithImageMagick = true},
+    {.Name = "palette8-alpha",
+     .Photometric = PHOTOMETRIC_PALETTE,
+     .Bits = 8,
+     .Samples = 2,
+     .Extra = EXTRASAMPLE_UNASSALPHA,
+     .WithImageMagick = true},
     // CMYK.
-    {.Name = "cmyk8", .Photometric = PHOTOMETRIC_SEPARATED, .Bits = 8, .Samples = 4, .WithImageMagick = true},
-    {.Name = "cmyk16", .Photometric = PHOTOMETRIC_SEPARATED, .Bits = 16, .Samples = 4, .WithImageMagick = true},
-    {.Name = "cmyk16-planar", .Photometric = PHOTOMETRIC_SEPARATED, .Bits = 16, .Samples = 4, .Planar = true, .WithImageMagick = true},
+    {.Name = "cmyk8",
+     .Photometric = PHOTOMETRIC_SEPARATED,
+     .Bits = 8,
+     .Samples = 4,
+     .WithImageMagick = true},
+    {.Name = "cmyk16",
+     .Photometric = PHOTOMETRIC_SEPARATED,
+     .Bits = 16,
+     .Samples = 4,
+     .WithImageMagick = true},
+    {.Name = "cmyk16-planar",
+     .Photometric = PHOTOMETRIC_SEPARATED,
+     .Bits = 16,
+     .Samples = 4,
+     .Planar = true,
+     .WithImageMagick = true},
     // Alpha, associated (colours already multiplied) and unassociated.
-    {.Name = "grey-alpha-unassociated", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 8, .Samples = 2, .Extra = EXTRASAMPLE_UNASSALPHA, .WithImageMagick = true},
-    {.Name = "grey-alpha-associated", .Photometric = PHOTOMETRIC_MINISBLACK, .Bits = 8, .Samples = 2, .Extra = EXTRASAMPLE_ASSOCALPHA, .WithImageMagick = true},
-    {.Name = "rgba16-unassociated", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 4, .Extra = EXTRASAMPLE_UNASSALPHA, .WithImageMagick = true},
-    {.Name = "rgba8-associated-planar", .Photometric = PHOTOMETRIC_RGB, .Bits = 8, .Samples = 4, .Planar = true, .Extra = EXTRASAMPLE_ASSOCALPHA, .WithImageMagick = true},
+    {.Name = "grey-alpha-unassociated",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 8,
+     .Samples = 2,
+     .Extra = EXTRASAMPLE_UNASSALPHA,
+     .WithImageMagick = true},
+    {.Name = "grey-alpha-associated",
+     .Photometric = PHOTOMETRIC_MINISBLACK,
+     .Bits = 8,
+     .Samples = 2,
+     .Extra = EXTRASAMPLE_ASSOCALPHA,
+     .WithImageMagick = true},
+    {.Name = "rgba16-unassociated",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 16,
+     .Samples = 4,
+     .Extra = EXTRASAMPLE_UNASSALPHA,
+     .WithImageMagick = true},
+    {.Name = "rgba8-associated-planar",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 8,
+     .Samples = 4,
+     .Planar = true,
+     .Extra = EXTRASAMPLE_ASSOCALPHA,
+     .WithImageMagick = true},
     // An unspecified extra sample is not alpha.
-    {.Name = "rgb-extra-unspecified", .Photometric = PHOTOMETRIC_RGB, .Bits = 8, .Samples = 4, .Extra = EXTRASAMPLE_UNSPECIFIED},
+    {.Name = "rgb-extra-unspecified",
+     .Photometric = PHOTOMETRIC_RGB,
+     .Bits = 8,
+     .Samples = 4,
+     .Extra = EXTRASAMPLE_UNSPECIFIED},
 };
 
 class TiffLayouts : public testing::TestWithParam<TCase> {
@@ -323,7 +485,8 @@ protected:
     // A folder of this run's fixtures, removed when the program ends.
     static fs::path Folder() {
         static const struct TFolder {
-            fs::path Path = fs::temp_directory_path() / ("lumivel-tiff-layouts-" + std::to_string(getpid()));
+            fs::path Path =
+                fs::temp_directory_path() / ("lumivel-tiff-layouts-" + std::to_string(getpid()));
             TFolder() { fs::create_directories(Path); }
             ~TFolder() {
                 std::error_code ignored;
@@ -338,7 +501,8 @@ protected:
         const fs::path path = Folder() / (std::string(c.Name) + ".tif");
         WriteFixture(c, path);
         if (const char* seeds = std::getenv("LUMIVEL_TIFF_SEEDS"))
-            fs::copy_file(path, fs::path(seeds) / path.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(path, fs::path(seeds) / path.filename(),
+                          fs::copy_options::overwrite_existing);
         return path;
     }
 };
@@ -362,10 +526,12 @@ TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const QRgb want = ExpectedOverWhite(c, x, y, range), got = ours.pixel(x, y);
-            const int d = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                                    std::abs(qBlue(got) - qBlue(want))});
+            const int d =
+                std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want))});
             if (d > tolerance && worst <= tolerance)
-                ADD_FAILURE() << "(" << x << "," << y << ") ours " << std::hex << got << " written " << want;
+                ADD_FAILURE() << "(" << x << "," << y << ") ours " << std::hex << got << " written "
+                              << want;
             worst = std::max(worst, d);
         }
     EXPECT_LE(worst, tolerance);
@@ -399,10 +565,18 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
         TCase Case;
         const char* Program;
     } cases[] = {
-        {{.Name = "logluv", .Photometric = PHOTOMETRIC_LOGLUV, .Bits = 32, .Samples = 3, .Format = SAMPLEFORMAT_IEEEFP,
-         .Compression = COMPRESSION_SGILOG},
+        {{.Name = "logluv",
+          .Photometric = PHOTOMETRIC_LOGLUV,
+          .Bits = 32,
+          .Samples = 3,
+          .Format = SAMPLEFORMAT_IEEEFP,
+          .Compression = COMPRESSION_SGILOG},
          "/usr/bin/convert"},
-        {{.Name = "logl", .Photometric = PHOTOMETRIC_LOGL, .Bits = 32, .Samples = 1, .Format = SAMPLEFORMAT_IEEEFP,
+        {{.Name = "logl",
+          .Photometric = PHOTOMETRIC_LOGL,
+          .Bits = 32,
+          .Samples = 1,
+          .Format = SAMPLEFORMAT_IEEEFP,
           .Compression = COMPRESSION_SGILOG},
          "/usr/bin/gm convert"},
     };
@@ -416,19 +590,25 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
         const auto ref = codectest::Decode(program, "tiff:" + path.string() + "[0]", "");
         ASSERT_FALSE(ref.Empty());
         std::string where;
-        EXPECT_LE(codectest::MaxDifference(ours, ref, kLogLuvTolerance, &where), kLogLuvTolerance) << where;
+        EXPECT_LE(codectest::MaxDifference(ours, ref, kLogLuvTolerance, &where), kLogLuvTolerance)
+            << where;
     }
 }
 
 // Tile sizes from a header that would need far more memory than the picture are refused
 // before anything is allocated.
 TEST_F(TiffLayouts, TilesFarLargerThanThePictureAreRefusedBeforeAllocation) {
-    const TCase c{.Name = "huge-tiles", .Photometric = PHOTOMETRIC_RGB, .Bits = 16, .Samples = 4,
-                  .Tiled = true, .Extra = EXTRASAMPLE_UNASSALPHA};
+    const TCase c{.Name = "huge-tiles",
+                  .Photometric = PHOTOMETRIC_RGB,
+                  .Bits = 16,
+                  .Samples = 4,
+                  .Tiled = true,
+                  .Extra = EXTRASAMPLE_UNASSALPHA};
     std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(Fixture(c).string());
     // The tile width and length entries (tags 322 and 323, short or long) become 4096: a
     // tile of 128 MiB for a picture of 3 KiB.
-    const std::uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t(bytes[7]) << 24;
+    const std::uint32_t ifd =
+        bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t(bytes[7]) << 24;
     const unsigned entries = bytes[ifd] | bytes[ifd + 1] << 8;
     int patched = 0;
     for (unsigned i = 0; i < entries; ++i) {
@@ -455,11 +635,16 @@ TEST_F(TiffLayouts, RefusedLayoutsAreNamedInTheMessage) {
         const char* Message;
     } cases[] = {
         {{.Name = "grey48", .Bits = 48}, "TIFF error: 48-bit samples are not supported"},
-        {{.Name = "float8", .Bits = 8, .Format = SAMPLEFORMAT_IEEEFP}, "TIFF error: 8-bit floating-point samples are not supported"},
-        {{.Name = "complex", .Bits = 32, .Format = SAMPLEFORMAT_COMPLEXINT}, "TIFF error: Complex samples are not supported"},
+        {{.Name = "float8", .Bits = 8, .Format = SAMPLEFORMAT_IEEEFP},
+         "TIFF error: 8-bit floating-point samples are not supported"},
+        {{.Name = "complex", .Bits = 32, .Format = SAMPLEFORMAT_COMPLEXINT},
+         "TIFF error: Complex samples are not supported"},
         {{.Name = "inks6", .Photometric = PHOTOMETRIC_SEPARATED, .Samples = 6, .Inks = 6},
          "TIFF error: Separated pictures of 6 inks are not supported"},
-        {{.Name = "logluv-uncompressed", .Photometric = PHOTOMETRIC_LOGLUV, .Bits = 16, .Samples = 3,
+        {{.Name = "logluv-uncompressed",
+          .Photometric = PHOTOMETRIC_LOGLUV,
+          .Bits = 16,
+          .Samples = 3,
           .Format = SAMPLEFORMAT_INT},
          "TIFF error: LogLuv pictures without SGILOG compression are not supported"},
     };

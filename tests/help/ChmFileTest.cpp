@@ -48,11 +48,15 @@ TEST(ChmFile, TheWindowsHelpContextsOpenTheirPages) {
     struct {
         THelpContext context;
         const char* page;
-    } cases[] = {{hcPrincipal, "principal.html"},   {hcMultiplier, "multiplier.html"},
-                 {hcInformations, "informations.html"}, {hcAgrandir, "agrandir.html"},
-                 {hcApropos, "apropos.html"},       {hcImpression, "impression.html"},
+    } cases[] = {{hcPrincipal, "principal.html"},
+                 {hcMultiplier, "multiplier.html"},
+                 {hcInformations, "informations.html"},
+                 {hcAgrandir, "agrandir.html"},
+                 {hcApropos, "apropos.html"},
+                 {hcImpression, "impression.html"},
                  {hcNone, ""}};
-    for (const auto& c : cases) EXPECT_EQ(f.TopicForContext(c.context), QString(c.page)) << c.page;
+    for (const auto& c : cases)
+        EXPECT_EQ(f.TopicForContext(c.context), QString(c.page)) << c.page;
     EXPECT_EQ(f.TopicForContext(999), QString());
 }
 
@@ -100,10 +104,13 @@ TEST(ChmFile, EachWindowsPageShowsAPictureOfTheWindow) {
                  {"agrandir.html", "images/agrandir.png"},
                  {"apropos.html", "images/apropos.png"}};
     for (const auto& c : cases) {
-        const QString html = QString::fromUtf8(f.Read(QString::fromUtf8(c.page)).value_or(QByteArray()));
-        EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromUtf8(c.picture))))
+        const QString html =
+            QString::fromUtf8(f.Read(QString::fromUtf8(c.page)).value_or(QByteArray()));
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromUtf8(c.picture))))
             << c.page;
-        const QImage picture = QImage::fromData(f.Read(QString::fromUtf8(c.picture)).value_or(QByteArray()));
+        const QImage picture =
+            QImage::fromData(f.Read(QString::fromUtf8(c.picture)).value_or(QByteArray()));
         EXPECT_GE(picture.width(), 300) << c.picture; // the whole window, not an icon
     }
 }
@@ -114,7 +121,8 @@ TEST(ChmFile, CompilingInAnotherFolderGivesTheSameBytes) {
     ASSERT_TRUE(dir.isValid());
     const QString stage = dir.filePath(QStringLiteral("another/folder"));
     ASSERT_TRUE(QDir().mkpath(stage));
-    QDirIterator it(QStringLiteral(LUMIVEL_HELP_SOURCES), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(LUMIVEL_HELP_SOURCES), QDir::Files,
+                    QDirIterator::Subdirectories);
     const QDir sources(QStringLiteral(LUMIVEL_HELP_SOURCES));
     while (it.hasNext()) {
         const QString from = it.next();
@@ -147,7 +155,8 @@ TEST(ChmFile, ContentsAndIndexKeepTheirOrderAndNesting) {
     auto index = f.Index();
     ASSERT_FALSE(index.empty());
     EXPECT_EQ(index.front().Name, QStringLiteral("Accueil"));
-    for (const auto& entry : index) EXPECT_TRUE(f.Contains(entry.Local)) << entry.Local.toStdString();
+    for (const auto& entry : index)
+        EXPECT_TRUE(f.Contains(entry.Local)) << entry.Local.toStdString();
 }
 
 TEST(ChmFile, RefusesWhatIsNotAHelpFile) {

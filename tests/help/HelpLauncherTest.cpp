@@ -16,7 +16,9 @@
 
 namespace {
 
-QApplication& App() { return TestApplication(); }
+QApplication& App() {
+    return TestApplication();
+}
 
 // A window with a panel holding an edit box, as the program's windows are built.
 struct TestWindow {

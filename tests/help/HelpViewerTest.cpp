@@ -10,7 +10,9 @@
 
 #include "TestApplication.h"
 
-void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}
 #include "help/HelpViewer.h"
 
 namespace {

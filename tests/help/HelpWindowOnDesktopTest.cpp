@@ -31,8 +31,8 @@ QString Run(const QString& program, const QStringList& args) {
 // The managed windows from bottom to top, as the window manager stacks them.
 std::vector<WId> Stacking() {
     std::vector<WId> ids;
-    const QString out = Run(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                      QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = Run(QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto it = hex.globalMatch(out); it.hasNext();)
         ids.push_back(static_cast<WId>(it.next().captured().toULongLong(nullptr, 16)));
@@ -40,7 +40,8 @@ std::vector<WId> Stacking() {
 }
 
 bool WindowManagerRuns() {
-    return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+    return Run(QStringLiteral("xprop"),
+               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
         .contains(QStringLiteral("window id"));
 }
 
@@ -68,17 +69,22 @@ void OpenHelpThenActivateTheWindowThatOpenedIt() {
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
         // Managed by the window manager, above the main window.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Place(Stacking(), viewer->winId()) >= 0; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Place(Stacking(), viewer->winId()) >= 0; }, 10000));
 
         // The user clicks the main window's corner, which the help does not cover.
         const QString id = QString::number(main.winId());
-        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-                                        QStringLiteral("8"), QStringLiteral("8"),
-                                        QStringLiteral("click"), QStringLiteral("1")});
-        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        const bool active = QTest::qWaitFor([&] {
-            return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == id;
-        }, 10000);
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("8"),
+             QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")});
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        const bool active = QTest::qWaitFor(
+            [&] {
+                return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+                           .trimmed() == id;
+            },
+            10000);
         EXPECT_TRUE(active) << "the main window was not activated";
         // The window manager restacks as it activates, in its own time on a busy machine:
         // read the stacking once it has stayed the same for half a second.
@@ -134,7 +140,8 @@ TEST(HelpWindowOnDesktop, StaysAboveTheWindowThatOpenedItWhenThatWindowIsActivat
     env.remove(QStringLiteral("DISPLAY"));
     inside.setProcessEnvironment(env);
     inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start(QStringLiteral("sh"), {QStringLiteral("-c"), session, QCoreApplication::applicationFilePath()});
+    inside.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), session, QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(inside.waitForStarted(5000));
     ASSERT_TRUE(inside.waitForFinished(60000));
     const QString out = QString::fromUtf8(inside.readAll());

@@ -437,8 +437,8 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     const std::string expected = Saved(inMemory);
     EXPECT_EQ(inMemory.SpilledBytes(), 0);
 
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("lumivel-spill-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lumivel-spill-" + std::to_string(getpid()));
     std::filesystem::create_directory(folder);
     const int openBefore = OpenSpillFiles();
     {

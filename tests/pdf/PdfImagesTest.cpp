@@ -2,8 +2,8 @@
 // The converters: exact image dictionaries and samples for bitmaps of every pixel
 // format, the lookup text of the indexed colour space, JPEG data passed through, and
 // the registry's failures.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QImage>
 
@@ -67,7 +67,9 @@ struct TBitmapCase {
     std::string Expected;
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TBitmapCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TBitmapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class BitmapConversion : public ::testing::TestWithParam<TBitmapCase> {};
 

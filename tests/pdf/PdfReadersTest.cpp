@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
+#include "RunProcess.h"
 #include "StandardFontsFixture.h"
 #include "pdf/PdfOutlines.h"
-#include "RunProcess.h"
 
 namespace {
 

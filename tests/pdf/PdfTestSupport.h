@@ -26,7 +26,6 @@ inline std::string DataBytes(const TPdfStream& stream) {
     return stream.StreamData()->Text();
 }
 
-
 // A stand-in font kind with the dictionary the standard fonts write, without
 // widths: enough for documents to get their default font.
 class TStandInFont : public TPdfFont {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <set>
 
+#include "../support/OpenSpillFiles.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
-#include "../support/OpenSpillFiles.h"
 #include "app/export/NaturalOrder.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
@@ -24,11 +24,11 @@ TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
         bool Listed;
     };
     const TCase cases[] = {
-        {"plage.jpg", true},  {"PLAGE.JPG", true},   {"a.b.Tif", true}, {"scan.pcd", true},
-        {"x.psp", true},      {"x.tga", true},       {"x.png", true},   {"x.gif", true},
-        {"x.bmp", true},      {"x.pcx", true},       {"x.psd", true},   {"plage.jpeg", true},
-        {"IMG.JPE", true},    {"scan.tiff", true},   {"x.pspimage", false}, {"jpg", false},
-        {"x.jpg.txt", false}, {"x.emf", false},      {".jpg", true},
+        {"plage.jpg", true},  {"PLAGE.JPG", true}, {"a.b.Tif", true},     {"scan.pcd", true},
+        {"x.psp", true},      {"x.tga", true},     {"x.png", true},       {"x.gif", true},
+        {"x.bmp", true},      {"x.pcx", true},     {"x.psd", true},       {"plage.jpeg", true},
+        {"IMG.JPE", true},    {"scan.tiff", true}, {"x.pspimage", false}, {"jpg", false},
+        {"x.jpg.txt", false}, {"x.emf", false},    {".jpg", true},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(MatchesFileMask(c.Name, kExportMask), c.Listed) << c.Name;
@@ -57,8 +57,14 @@ TEST(ExportList, NaturalOrderComparesNumbersByValueAndLettersWithoutCase) {
         const char* After;
     };
     const TCase cases[] = {
-        {"photo2", "photo10"}, {"A", "b"},         {"a", "B"},          {"IMG_0009", "img_0010"},
-        {"x9y", "x10a"},       {"photo", "photo1"}, {"01", "1"},        {"A", "a"},
+        {"photo2", "photo10"},
+        {"A", "b"},
+        {"a", "B"},
+        {"IMG_0009", "img_0010"},
+        {"x9y", "x10a"},
+        {"photo", "photo1"},
+        {"01", "1"},
+        {"A", "a"},
         {"\xC3\xa9t\xC3\xa9 2", "\xC3\x89T\xC3\x89 10"}, // été 2, ÉTÉ 10
     };
     for (const TCase& c : cases) {
@@ -191,7 +197,8 @@ std::string ExportWithThreads(const fs::path& folder, int threads) {
 
 TEST_F(BatchExportTest, ParallelExportWritesTheSameBytesAsOneThread) {
     for (int i = 0; i < 3; ++i)
-        fs::copy(kPhotos / "book-beside-flowers.jpg", FFolder / ("copy" + std::to_string(i) + ".jpg"));
+        fs::copy(kPhotos / "book-beside-flowers.jpg",
+                 FFolder / ("copy" + std::to_string(i) + ".jpg"));
     const std::string single = ExportWithThreads(FFolder, 1);
     EXPECT_NE(single.find("/CreationDate (D:20240517093000)"), std::string::npos);
     for (int threads : {2, 3, 8})

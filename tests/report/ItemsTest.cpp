@@ -6,10 +6,10 @@
 #include <set>
 
 #include "ReportFixture.h"
+#include "Samples.h"
 #include "core/Random.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PictureFormats.h"
-#include "Samples.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ struct TFitCase {
     TRect OnPage; // where the picture shows, y down from the page's top
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TFitCase& c, std::ostream* out) { *out << c.PictureWidth << "x" << c.PictureHeight; }
+void PrintTo(const TFitCase& c, std::ostream* out) {
+    *out << c.PictureWidth << "x" << c.PictureHeight;
+}
 
 class SinglePictureLayout : public ReportFixture, public ::testing::WithParamInterface<TFitCase> {};
 

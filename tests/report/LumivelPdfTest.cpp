@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "ReportTestSupport.h"
-#include "report/PRItems.h"
 #include "Samples.h"
+#include "report/PRItems.h"
 
 namespace {
 
@@ -65,10 +65,10 @@ TSampleOutcome RunOnSample(const fs::path& picture, const fs::path& pdf, bool re
     }
     outcome.Written = true;
     // A picture read only in part gets one warning line naming it.
-    const std::string warning =
-        "lumivel-pdf : avertissement : image incompl\xC3\xA8te \xC2\xAB " + picture.string() + " \xC2\xBB : ";
-    if (own != std::string::npos &&
-        (run.Err.compare(own, warning.size(), warning) != 0 || run.Err.find('\n', own) != run.Err.size() - 1)) {
+    const std::string warning = "lumivel-pdf : avertissement : image incompl\xC3\xA8te \xC2\xAB " +
+                                picture.string() + " \xC2\xBB : ";
+    if (own != std::string::npos && (run.Err.compare(own, warning.size(), warning) != 0 ||
+                                     run.Err.find('\n', own) != run.Err.size() - 1)) {
         outcome.Problem = "message on success: " + run.Err;
         return outcome;
     }

@@ -77,9 +77,9 @@ TEST_F(AtomicWriteTest, TargetThatIsAFolderFailsAndStaysAFolder) {
     fs::path folder = FDir / "folder.pdf";
     fs::create_directory(folder);
     FReport.SetFileName(folder.string());
-    EXPECT_TRUE(
-        FailsWith<EStreamError>([&] { FReport.EndDocument(); },
-                                "Cannot create file \"" + folder.string() + "\". c'est un dossier"));
+    EXPECT_TRUE(FailsWith<EStreamError>([&] { FReport.EndDocument(); },
+                                        "Cannot create file \"" + folder.string() +
+                                            "\". c'est un dossier"));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"folder.pdf", "photo.pdf"}));

@@ -19,7 +19,9 @@ protected:
         RegisterStandardFonts();
         RegisterStandardImageCreators();
     }
-    void SetUp() override { SetClock([this] { return FMoment; }); }
+    void SetUp() override {
+        SetClock([this] { return FMoment; });
+    }
     void TearDown() override { SetClock({}); }
 
     // 31 January 2024, 09:05:07 plus the seconds.

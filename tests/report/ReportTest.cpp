@@ -2,8 +2,8 @@
 // The report: its properties and their freezing while it prints, the catalog and
 // information dictionary it writes, and the document's life from BeginDocument to
 // EndDocument.
-#include <ostream>
 #include "ReportFixture.h"
+#include <ostream>
 
 namespace {
 
@@ -33,7 +33,9 @@ struct TCatalogCase {
     int InfoNumber;
 };
 // Test names and messages show the case by its name.
-void PrintTo(const TCatalogCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TCatalogCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ReportDictionaries : public ReportFixture,
                            public ::testing::WithParamInterface<TCatalogCase> {};

@@ -17,9 +17,9 @@
 
 #include "../support/FailsWith.h"
 #include "../support/RunProcess.h"
+#include "core/Control.h"
 #include "core/Exception.h"
 #include "graphics/JpegImage.h"
-#include "core/Control.h"
 
 namespace fs = std::filesystem;
 
@@ -67,4 +67,3 @@ QImage RenderPage(const fs::path& pdf, int page, int dpi = 72);
 
 // A JPEG picture of one colour, encoded at quality 80.
 std::unique_ptr<TJPEGImage> SolidJpeg(int width, int height, const QColor& colour);
-

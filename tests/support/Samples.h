@@ -18,7 +18,9 @@
 //         ...
 //     }
 
-inline std::filesystem::path SharedSamplesDir() { return std::filesystem::path(LUMIVEL_SAMPLES_DIR); }
+inline std::filesystem::path SharedSamplesDir() {
+    return std::filesystem::path(LUMIVEL_SAMPLES_DIR);
+}
 
 inline bool SamplesRequired() {
     const char* value = std::getenv("LUMIVEL_REQUIRE_SAMPLES");
@@ -31,22 +33,22 @@ inline void NoteTestWithoutSamples() {
     const char* log = std::getenv("LUMIVEL_SKIPPED_SAMPLES_LOG");
     if (!log || !*log) return;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::ofstream(log, std::ios::app) << (test ? test->test_suite_name() : "") << '.'
-                                      << (test ? test->name() : "") << '\n';
+    std::ofstream(log, std::ios::app)
+        << (test ? test->test_suite_name() : "") << '.' << (test ? test->name() : "") << '\n';
 }
 
 // Ends the test: a failure when the samples are required, a skip otherwise.
-#define SAMPLES_MISSING(what)                                                                  \
-    do {                                                                                       \
-        if (SamplesRequired())                                                                 \
-            FAIL() << "missing sample " << (what) << " in " << SharedSamplesDir()             \
-                   << " (the samples are required)";                                           \
-        NoteTestWithoutSamples();                                                              \
-        GTEST_SKIP() << "needs the shared samples in " << SharedSamplesDir();                        \
+#define SAMPLES_MISSING(what)                                                                      \
+    do {                                                                                           \
+        if (SamplesRequired())                                                                     \
+            FAIL() << "missing sample " << (what) << " in " << SharedSamplesDir()                  \
+                   << " (the samples are required)";                                               \
+        NoteTestWithoutSamples();                                                                  \
+        GTEST_SKIP() << "needs the shared samples in " << SharedSamplesDir();                      \
     } while (0)
 
 // Ends the test as SAMPLES_MISSING does when path (a file or folder) does not exist.
-#define NEED_SAMPLES(path)                                             \
-    do {                                                               \
-        if (!std::filesystem::exists(path)) SAMPLES_MISSING(path);     \
+#define NEED_SAMPLES(path)                                                                         \
+    do {                                                                                           \
+        if (!std::filesystem::exists(path)) SAMPLES_MISSING(path);                                 \
     } while (0)

@@ -13,8 +13,8 @@
 //         progress.setMaximum(count);                       // "page n of N"
 //         progress.setValue(page);                          // a modal dialog processes events
 //     };
-//     options.Cancelled = [&] { QCoreApplication::processEvents(); return progress.wasCanceled(); };
-//     layout.PReport1.SetFileName(...);                     // ExportPictureFiles sets it again
+//     options.Cancelled = [&] { QCoreApplication::processEvents(); return progress.wasCanceled();
+//     }; layout.PReport1.SetFileName(...);                     // ExportPictureFiles sets it again
 //     try {
 //         ExportPictureFiles(layout, paths, FolderPdfPath(folder), options);
 //         // "Le fichier " + FolderPdfName(folder) + " a été créé ..."
@@ -24,8 +24,8 @@
 //
 // Both callbacks run on the thread that called the export (the window's), between pages,
 // while a page is awaited and while the file is written, so the window may paint and
-// answer its cancel button there. Decoding and encoding happen on worker threads that never touch the layout.
-// Call ExportPaths once and export that very list, so that a file added meanwhile
+// answer its cancel button there. Decoding and encoding happen on worker threads that never touch
+// the layout. Call ExportPaths once and export that very list, so that a file added meanwhile
 // cannot give a page without a thumbnail.
 
 #include <string>

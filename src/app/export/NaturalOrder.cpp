@@ -22,8 +22,8 @@ int Sign(int value) {
 }
 
 // Two runs of digits by their value, leading zeros aside; ties give 0.
-int CompareNumbers(const std::string& a, std::size_t aBegin, std::size_t aEnd,
-                   const std::string& b, std::size_t bBegin, std::size_t bEnd) {
+int CompareNumbers(const std::string& a, std::size_t aBegin, std::size_t aEnd, const std::string& b,
+                   std::size_t bBegin, std::size_t bEnd) {
     while (aBegin < aEnd && a[aBegin] == '0')
         ++aBegin;
     while (bBegin < bEnd && b[bBegin] == '0')

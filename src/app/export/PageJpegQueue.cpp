@@ -69,7 +69,8 @@ void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
     } catch (const EExportPictureError&) {
         slot.Error = std::current_exception();
     } catch (const std::bad_alloc&) {
-        slot.Error = std::make_exception_ptr(EExportPictureError(path, EOutOfMemory::kOutOfMemoryText));
+        slot.Error =
+            std::make_exception_ptr(EExportPictureError(path, EOutOfMemory::kOutOfMemoryText));
     } catch (...) {
         slot.Error = std::current_exception();
     }

@@ -20,8 +20,8 @@
 
 class TPageJpegQueue {
 public:
-    // threads < 1 takes one per processor the process may use; with one thread the pictures are made on the
-    // calling thread, inside Take.
+    // threads < 1 takes one per processor the process may use; with one thread the pictures are
+    // made on the calling thread, inside Take.
     TPageJpegQueue(std::vector<std::string> paths, int quality, int threads);
     // Stops the workers after the picture each one is making.
     ~TPageJpegQueue();
@@ -51,10 +51,10 @@ private:
     std::size_t FWindow = 1;
     std::vector<TSlot> FSlots;
     std::mutex FMutex;
-    std::condition_variable FMade;  // a slot became ready
-    std::condition_variable FRoom;  // the window moved, or stop
-    std::size_t FNext = 0;          // the next entry a worker starts
-    std::size_t FTaken = 0;         // entries handed over
+    std::condition_variable FMade; // a slot became ready
+    std::condition_variable FRoom; // the window moved, or stop
+    std::size_t FNext = 0;         // the next entry a worker starts
+    std::size_t FTaken = 0;        // entries handed over
     bool FStopping = false;
     std::vector<std::thread> FWorkers;
 };

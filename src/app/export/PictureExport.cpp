@@ -23,7 +23,8 @@ std::string ExportInputOverwrittenBy(const std::string& pdfPath,
     if (stat(pdfPath.c_str(), &target) != 0) return {};
     for (const std::string& picture : picturePaths) {
         struct stat st {};
-        if (stat(picture.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+        if (stat(picture.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
             return picture;
     }
     return {};

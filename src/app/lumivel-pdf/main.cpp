@@ -70,7 +70,8 @@ bool ParseQuality(const std::string& text, int& quality) {
 }
 
 // " ; aucun PDF n'a été écrit": a damaged picture stops a folder export before its file.
-constexpr const char* kNothingWritten = " ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit";
+constexpr const char* kNothingWritten = " ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
+                                        "crit";
 
 // One line for a picture that could be read only in part: what it shows is on its page.
 void Warn(const std::string& picture, const std::string& warning) {
@@ -84,14 +85,18 @@ template <class TExport> int Run(const std::string& output, bool folder, TExport
     try {
         return run();
     } catch (const EExportOverwritesInput& e) {
-        Say("lumivel-pdf : impossible d'\xC3\xA9" "crire " + Quoted(output) + " : " +
-            AnsiToUtf8(e.Message()) + " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit");
+        Say("lumivel-pdf : impossible d'\xC3\xA9"
+            "crire " +
+            Quoted(output) + " : " + AnsiToUtf8(e.Message()) +
+            " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
+            "crit");
     } catch (const EExportPictureError& e) {
         Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " +
             AnsiToUtf8(e.Message()) + (folder ? kNothingWritten : ""));
     } catch (const std::bad_alloc&) {
-        Say("lumivel-pdf : \xC3\xA9" "chec de l'export vers " + Quoted(output) + " : " +
-            AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
+        Say("lumivel-pdf : \xC3\xA9"
+            "chec de l'export vers " +
+            Quoted(output) + " : " + AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
     } catch (const EStreamError& e) {
         Say("lumivel-pdf : impossible d'\xC3\xA9"
             "crire " +
@@ -139,7 +144,8 @@ int ExportFolderCommand(const std::string& folder, int quality) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
         }
-        for (const TPictureWarning& w : warnings) Warn(w.FileName, w.Warning);
+        for (const TPictureWarning& w : warnings)
+            Warn(w.FileName, w.Warning);
         return 0;
     });
 }

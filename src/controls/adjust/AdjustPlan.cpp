@@ -14,8 +14,8 @@ namespace {
 // ±5500.
 bool FitsVectorStage1(const TAdjustValues& v) {
     return v.Posterize == 0 && v.Splitlight <= 0 && v.Contrast >= -511 && v.Contrast <= 511 &&
-           v.Lightness >= -257 && v.Lightness <= 257 && v.Darkness >= -257 &&
-           v.Darkness <= 257 && v.Brightness >= -4096 && v.Brightness <= 4096;
+           v.Lightness >= -257 && v.Lightness <= 257 && v.Darkness >= -257 && v.Darkness <= 257 &&
+           v.Brightness >= -4096 && v.Brightness <= 4096;
 }
 
 // c + t + l + k + brightness for the channel value c after the tone rule.
@@ -46,24 +46,28 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
     plan.Invert = v.Invert && plan.Mix != TMix::None;
     for (int d = -255; d <= 255; ++d) {
         std::int64_t term = d * plan.SaturationFactor / 255;
-        plan.SaturationTerm[d + 255] =
-            static_cast<std::int16_t>(term < -256 ? -256 : term > 256 ? 256 : term);
+        plan.SaturationTerm[d + 255] = static_cast<std::int16_t>(term < -256  ? -256
+                                                                 : term > 256 ? 256
+                                                                              : term);
     }
     plan.GreyTies = plan.Mix == TMix::Grey ? GreyTieTable() : nullptr;
 
     // What happens to a clamped channel value after the sum: split light, then invert when
     // no mixing stage comes between. The curve reaches its fixed points within 255 steps.
     std::uint8_t finish[256];
-    for (int i = 0; i < 256; ++i) finish[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        finish[i] = static_cast<std::uint8_t>(i);
     if (v.Splitlight > 0) {
         const std::uint8_t* curve = SplitLightCurve();
         int times = v.Splitlight < 256 ? v.Splitlight : 256;
         for (int i = 0; i < 256; ++i)
-            for (int n = 0; n < times; ++n) finish[i] = curve[finish[i]];
+            for (int n = 0; n < times; ++n)
+                finish[i] = curve[finish[i]];
     }
     plan.InvertChannels = v.Invert && plan.Mix == TMix::None;
     if (plan.InvertChannels)
-        for (auto& f : finish) f = static_cast<std::uint8_t>(255 - f);
+        for (auto& f : finish)
+            f = static_cast<std::uint8_t>(255 - f);
 
     std::int64_t step = std::llabs(static_cast<std::int64_t>(v.Posterize));
     bool identity = true;

@@ -15,10 +15,10 @@ struct TAdjustPlan {
     bool Solarize = false;
     int SolarizeSum = 0; // solarized when r + g + b >= this
     bool Noise = false;
-    std::uint8_t Lut[256];     // without noise: final channel value
-    std::int16_t Term[256];    // with noise: c + t + l + k + brightness, limited to ±255
-    std::uint8_t Finish[256];  // with noise: split light (and invert) of the clamped sum
-    bool Identity = false;     // the output equals the base
+    std::uint8_t Lut[256];       // without noise: final channel value
+    std::int16_t Term[256];      // with noise: c + t + l + k + brightness, limited to ±255
+    std::uint8_t Finish[256];    // with noise: split light (and invert) of the clamped sum
+    bool Identity = false;       // the output equals the base
     bool InvertChannels = false; // invert folded into the tables (no mixing)
 
     // Stage 2, per pixel.
@@ -27,7 +27,7 @@ struct TAdjustPlan {
     // ((v − m) × (S + 255)) div 255 for v − m = −255 .. 255 (index + 255), limited to ±256:
     // beyond that m + it is clamped the same way.
     std::int16_t SaturationTerm[511];
-    bool Invert = false;               // applied here only when Mix != None
+    bool Invert = false; // applied here only when Mix != None
     const std::uint8_t* GreyTies = nullptr;
 
     // Vector forms. Stage 1 has one when it is made of the contrast, lightness, darkness
@@ -50,8 +50,8 @@ void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& pl
 // Vector rows (x86 with AVX2 only; callers check AdjustVectorCodeAvailable()). Each does a
 // whole row, its tail through the plain code.
 // Per channel only: stage 1 arithmetic, no solarize, no mixing.
-void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
-                           std::uint8_t* dest, int width, const TAdjustPlan& plan);
+void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                           int width, const TAdjustPlan& plan);
 // Both stages with planes of 32 pixels: stage 1 arithmetic (or absent), stage 2 vector.
 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                          int width, const TAdjustPlan& plan);

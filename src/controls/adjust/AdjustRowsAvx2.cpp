@@ -62,10 +62,10 @@ LUMIVEL_AVX2_INLINE void Store2(std::uint8_t* low, std::uint8_t* high, __m256i v
 LUMIVEL_AVX2_INLINE void LoadPlanes(const std::uint8_t* p, __m256i planes[3]) {
     __m256i v0 = Load2(p, p + 48), v1 = Load2(p + 16, p + 64), v2 = Load2(p + 32, p + 80);
     for (int k = 0; k < 3; ++k)
-        planes[k] = _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(v0, Mask(kShuffles.Gather[k][0])),
-                            _mm256_shuffle_epi8(v1, Mask(kShuffles.Gather[k][1]))),
-            _mm256_shuffle_epi8(v2, Mask(kShuffles.Gather[k][2])));
+        planes[k] =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(v0, Mask(kShuffles.Gather[k][0])),
+                                            _mm256_shuffle_epi8(v1, Mask(kShuffles.Gather[k][1]))),
+                            _mm256_shuffle_epi8(v2, Mask(kShuffles.Gather[k][2])));
 }
 
 LUMIVEL_AVX2_INLINE void StorePlanes(std::uint8_t* p, const __m256i planes[3]) {
@@ -123,7 +123,8 @@ LUMIVEL_AVX2_INLINE __m256i Stage1(__m256i c, __m256i n, const TStage1& s) {
         sum = _mm256_add_epi16(sum, _mm256_sign_epi16(q, e));
     }
     if constexpr (kTerms == TTerms::All) {
-        __m256i l = Div255(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), c), s.Light));
+        __m256i l =
+            Div255(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), c), s.Light));
         __m256i k = Div255(_mm256_mullo_epi16(c, s.Dark));
         sum = _mm256_add_epi16(sum, _mm256_sign_epi16(l, s.LightSign));
         sum = _mm256_add_epi16(sum, _mm256_sign_epi16(k, s.DarkSign));
@@ -166,7 +167,6 @@ LUMIVEL_AVX2_INLINE __m256i Grey(__m256i r, __m256i g, __m256i b, const std::uin
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(yy));
 }
 
-
 template <bool kNoise, TTerms kTerms>
 LUMIVEL_AVX2 void ChannelRow(const std::uint8_t* base, const std::uint8_t* noise,
                              std::uint8_t* dest, int width, const TAdjustPlan& plan) {
@@ -194,8 +194,8 @@ LUMIVEL_AVX2 void ChannelRow(const std::uint8_t* base, const std::uint8_t* noise
 }
 
 template <bool kNoise, TTerms kTerms, TMix kMix>
-LUMIVEL_AVX2 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise,
-                            std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+LUMIVEL_AVX2 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                            int width, const TAdjustPlan& plan) {
     const TStage1 s1 = MakeStage1(plan);
     const bool solarize = plan.Solarize;
     const __m256i zero = _mm256_setzero_si256();
@@ -276,32 +276,41 @@ using TRow = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, i
 
 template <bool kNoise, TTerms kTerms> TRow PlanesFor(TMix mix) {
     switch (mix) {
-    case TMix::Grey: return PlanesRow<kNoise, kTerms, TMix::Grey>;
-    case TMix::Saturation: return PlanesRow<kNoise, kTerms, TMix::Saturation>;
-    default: return PlanesRow<kNoise, kTerms, TMix::None>;
+    case TMix::Grey:
+        return PlanesRow<kNoise, kTerms, TMix::Grey>;
+    case TMix::Saturation:
+        return PlanesRow<kNoise, kTerms, TMix::Saturation>;
+    default:
+        return PlanesRow<kNoise, kTerms, TMix::None>;
     }
 }
 
 template <bool kNoise> TRow PlanesFor(TTerms terms, TMix mix) {
     switch (terms) {
-    case TTerms::None: return PlanesFor<kNoise, TTerms::None>(mix);
-    case TTerms::Contrast: return PlanesFor<kNoise, TTerms::Contrast>(mix);
-    default: return PlanesFor<kNoise, TTerms::All>(mix);
+    case TTerms::None:
+        return PlanesFor<kNoise, TTerms::None>(mix);
+    case TTerms::Contrast:
+        return PlanesFor<kNoise, TTerms::Contrast>(mix);
+    default:
+        return PlanesFor<kNoise, TTerms::All>(mix);
     }
 }
 
 template <bool kNoise> TRow ChannelsFor(TTerms terms) {
     switch (terms) {
-    case TTerms::None: return ChannelRow<kNoise, TTerms::None>;
-    case TTerms::Contrast: return ChannelRow<kNoise, TTerms::Contrast>;
-    default: return ChannelRow<kNoise, TTerms::All>;
+    case TTerms::None:
+        return ChannelRow<kNoise, TTerms::None>;
+    case TTerms::Contrast:
+        return ChannelRow<kNoise, TTerms::Contrast>;
+    default:
+        return ChannelRow<kNoise, TTerms::All>;
     }
 }
 
 } // namespace
 
-void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
-                           std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                           int width, const TAdjustPlan& plan) {
     TTerms terms = TermsOf(plan);
     (noise ? ChannelsFor<true>(terms) : ChannelsFor<false>(terms))(base, noise, dest, width, plan);
 }
@@ -309,8 +318,8 @@ void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise,
 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                          int width, const TAdjustPlan& plan) {
     TTerms terms = TermsOf(plan);
-    (noise ? PlanesFor<true>(terms, plan.Mix) : PlanesFor<false>(terms, plan.Mix))(
-        base, noise, dest, width, plan);
+    (noise ? PlanesFor<true>(terms, plan.Mix)
+           : PlanesFor<false>(terms, plan.Mix))(base, noise, dest, width, plan);
 }
 
 #else

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Is24Bit(const TBitmap& bitmap) { return bitmap.PixelFormat() == TPixelFormat::pf24bit; }
+bool Is24Bit(const TBitmap& bitmap) {
+    return bitmap.PixelFormat() == TPixelFormat::pf24bit;
+}
 
 bool SameSize(const TBitmap& a, const TBitmap& b) {
     return a.Width() == b.Width() && a.Height() == b.Height();
@@ -20,7 +22,8 @@ TAdjustPlan Stage2Only(const TAdjustPlan& plan) {
     second.Solarize = false;
     second.Noise = false;
     second.InvertChannels = false;
-    for (int c = 0; c < 256; ++c) second.Lut[c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 256; ++c)
+        second.Lut[c] = static_cast<std::uint8_t>(c);
     second.Contrast = second.Lightness = second.Darkness = second.Brightness = 0;
     second.ArithmeticStage1 = true;
     return second;

@@ -13,7 +13,9 @@
 
 namespace {
 
-int Limit(int value, int low, int high) { return std::clamp(value, low, high); }
+int Limit(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
 
 bool SameSize(const TBitmap& a, const TBitmap& b) {
     return a.Width() == b.Width() && a.Height() == b.Height();
@@ -137,17 +139,26 @@ const TBitmap* TColorizerEffects::SourceBitmap() const {
     return dynamic_cast<const TBitmap*>(FOriginal.Graphic());
 }
 
-bool TColorizerEffects::FilterActive(TFilter filter) const { return FilterValue(filter) > 0; }
+bool TColorizerEffects::FilterActive(TFilter filter) const {
+    return FilterValue(filter) > 0;
+}
 
 int TColorizerEffects::FilterValue(TFilter filter) const {
     switch (filter) {
-    case TFilter::Emboss: return FPicEmboss ? 1 : 0;
-    case TFilter::Mosaic: return FPicMosaic;
-    case TFilter::SplitBlur: return FPicSplitBlur;
-    case TFilter::GaussianBlur: return FPicGaussianBlur;
-    case TFilter::AntiAlias: return FPicAntiAlias;
-    case TFilter::Trace: return FPicTrace;
-    case TFilter::Tile: return FPicTile;
+    case TFilter::Emboss:
+        return FPicEmboss ? 1 : 0;
+    case TFilter::Mosaic:
+        return FPicMosaic;
+    case TFilter::SplitBlur:
+        return FPicSplitBlur;
+    case TFilter::GaussianBlur:
+        return FPicGaussianBlur;
+    case TFilter::AntiAlias:
+        return FPicAntiAlias;
+    case TFilter::Trace:
+        return FPicTrace;
+    case TFilter::Tile:
+        return FPicTile;
     }
     return 0;
 }
@@ -158,16 +169,26 @@ void TColorizerEffects::StoreFilter(TFilter filter, int value) {
     const TGraphic* source = FOriginal.Graphic();
     TTileLayout tiles;
     switch (filter) {
-    case TFilter::Emboss: FPicEmboss = value != 0; break;
+    case TFilter::Emboss:
+        FPicEmboss = value != 0;
+        break;
     case TFilter::Mosaic:
         FPicMosaic = std::max(value, 0);
         if (FPicMosaic > 0 && source)
             FPicMosaic = std::min(FPicMosaic, std::max(source->Width(), source->Height()));
         break;
-    case TFilter::SplitBlur: FPicSplitBlur = Limit(value, 0, 255); break;
-    case TFilter::GaussianBlur: FPicGaussianBlur = Limit(value, 0, 50); break;
-    case TFilter::AntiAlias: FPicAntiAlias = Limit(value, 0, 50); break;
-    case TFilter::Trace: FPicTrace = Limit(value, 0, 10); break;
+    case TFilter::SplitBlur:
+        FPicSplitBlur = Limit(value, 0, 255);
+        break;
+    case TFilter::GaussianBlur:
+        FPicGaussianBlur = Limit(value, 0, 50);
+        break;
+    case TFilter::AntiAlias:
+        FPicAntiAlias = Limit(value, 0, 50);
+        break;
+    case TFilter::Trace:
+        FPicTrace = Limit(value, 0, 10);
+        break;
     case TFilter::Tile:
         FPicTile = std::max(value, 0);
         if (FPicTile > 0 && source) {
@@ -190,16 +211,30 @@ void TColorizerEffects::BuildFilterCache(TFilter filter, const TTileLayout& tile
     FFilterCache->SetPixelFormat(TPixelFormat::pf24bit);
     TBitmap& cache = *FFilterCache;
     switch (filter) {
-    case TFilter::Emboss: EmbossBitmap(cache); break;
-    case TFilter::Mosaic: MosaicBitmap(cache, FPicMosaic); break;
-    case TFilter::SplitBlur: SplitBlurBitmap(cache, FPicSplitBlur); break;
+    case TFilter::Emboss:
+        EmbossBitmap(cache);
+        break;
+    case TFilter::Mosaic:
+        MosaicBitmap(cache, FPicMosaic);
+        break;
+    case TFilter::SplitBlur:
+        SplitBlurBitmap(cache, FPicSplitBlur);
+        break;
     // n + 1 passes, not n.
-    case TFilter::GaussianBlur: GaussianBlurBitmap(cache, FPicGaussianBlur + 1); break;
-    case TFilter::AntiAlias: AntiAliasBitmap(cache, FPicAntiAlias); break;
-    case TFilter::Trace: TraceBitmap(cache, FPicTrace); break;
+    case TFilter::GaussianBlur:
+        GaussianBlurBitmap(cache, FPicGaussianBlur + 1);
+        break;
+    case TFilter::AntiAlias:
+        AntiAliasBitmap(cache, FPicAntiAlias);
+        break;
+    case TFilter::Trace:
+        TraceBitmap(cache, FPicTrace);
+        break;
     // The tile size comes from the count the setter was given: when the layout changed the
     // stored count, the tiles stay 10 × 10.
-    case TFilter::Tile: TileBitmap(cache, *source, tiles.TileWidth, tiles.TileHeight); break;
+    case TFilter::Tile:
+        TileBitmap(cache, *source, tiles.TileWidth, tiles.TileHeight);
+        break;
     }
 }
 
@@ -240,9 +275,9 @@ void TColorizerEffects::ApplyAdjustments() {
     if (FPicMonoNoise > 0 && !FNoiseLayer) StoreNoise(true, FPicMonoNoise);
 
     const TBitmap* base = source;
-    for (TFilter filter : {TFilter::Emboss, TFilter::Mosaic, TFilter::SplitBlur,
-                           TFilter::GaussianBlur, TFilter::AntiAlias, TFilter::Trace,
-                           TFilter::Tile}) {
+    for (TFilter filter :
+         {TFilter::Emboss, TFilter::Mosaic, TFilter::SplitBlur, TFilter::GaussianBlur,
+          TFilter::AntiAlias, TFilter::Trace, TFilter::Tile}) {
         if (!FilterActive(filter)) continue;
         if (!FFilterCache) StoreFilter(filter, FilterValue(filter));
         if (FFilterCache) base = FFilterCache.get();

@@ -45,18 +45,18 @@ public:
     int PicTrace() const { return FPicTrace; }
     int PicTile() const { return FPicTile; }
 
-    void SetPicBrightness(int value);   // -255 .. 255
-    void SetPicContrast(int value);     // >= -255
+    void SetPicBrightness(int value); // -255 .. 255
+    void SetPicContrast(int value);   // >= -255
     void SetPicGrayScale(bool value);
-    void SetPicLightness(int value);    // <= 255
-    void SetPicDarkness(int value);     // <= 255
-    void SetPicSaturation(int value);   // >= -255
-    void SetPicSplitlight(int value);   // 0 .. 10
+    void SetPicLightness(int value);  // <= 255
+    void SetPicDarkness(int value);   // <= 255
+    void SetPicSaturation(int value); // >= -255
+    void SetPicSplitlight(int value); // 0 .. 10
     void SetPicInvert(bool value);
-    void SetPicColorNoise(int value);   // >= 0; mono noise := 0
-    void SetPicMonoNoise(int value);    // >= 0; colour noise := 0
-    void SetPicPosterize(int value);    // >= 0; solarize := 0
-    void SetPicSolorize(int value);     // 0 .. 255; posterize := 0
+    void SetPicColorNoise(int value); // >= 0; mono noise := 0
+    void SetPicMonoNoise(int value);  // >= 0; colour noise := 0
+    void SetPicPosterize(int value);  // >= 0; solarize := 0
+    void SetPicSolorize(int value);   // 0 .. 255; posterize := 0
     void SetPicEmboss(bool value);
     void SetPicMosaic(int value);       // 0 .. max(width, height) of the source
     void SetPicSplitBlur(int value);    // 0 .. 255

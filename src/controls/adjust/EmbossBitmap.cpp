@@ -15,8 +15,10 @@ inline std::uint8_t Embossed(std::uint8_t a, std::uint8_t b) {
 void EmbossRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict below, int width) {
     const int shifted = width >= 3 ? 3 * (width - 3) : 0;
     const int bytes = 3 * width;
-    for (int i = 0; i < shifted; ++i) row[i] = Embossed(row[i], below[i + 9]);
-    for (int i = shifted; i < bytes; ++i) row[i] = Embossed(row[i], below[i]);
+    for (int i = 0; i < shifted; ++i)
+        row[i] = Embossed(row[i], below[i + 9]);
+    for (int i = shifted; i < bytes; ++i)
+        row[i] = Embossed(row[i], below[i]);
 }
 
 } // namespace
@@ -28,7 +30,8 @@ void EmbossBitmap(TBitmap& bitmap) {
     std::uint8_t* pixels = bitmap.ScanLine(0);
     const std::ptrdiff_t stride = bitmap.BytesPerLine();
     auto row = [&](int y) { return pixels + y * stride; };
-    for (int y = 0; y + 1 < height; ++y) EmbossRow(row(y), row(y + 1), width);
+    for (int y = 0; y + 1 < height; ++y)
+        EmbossRow(row(y), row(y + 1), width);
     if (height >= 2) {
         EmbossRow(row(height - 1), row(height - 2), width);
     } else {

@@ -11,11 +11,11 @@ void MosaicBitmap(TBitmap& bitmap, int size) {
     if (width <= 0 || height <= 0) return;
     std::uint8_t* pixels = bitmap.ScanLine(0);
     const std::ptrdiff_t stride = bitmap.BytesPerLine();
-    for (int top = 0; top < height; top = height - top > size ? top + size : height) {
+    for (int top = 0; top<height; top = height - top> size ? top + size : height) {
         // The block row's first row is filled in place: each block reads its own top-left
         // pixel before writing, and never writes another block's. The other rows copy it.
         std::uint8_t* first = pixels + top * stride;
-        for (int left = 0; left < width; left = width - left > size ? left + size : width) {
+        for (int left = 0; left<width; left = width - left> size ? left + size : width) {
             const std::uint8_t b = first[3 * left], g = first[3 * left + 1],
                                r = first[3 * left + 2];
             const int end = width - left > size ? left + size : width;

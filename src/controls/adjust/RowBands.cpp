@@ -39,10 +39,12 @@ void RunInRowBands(int rows, std::size_t bytes, const std::function<void(int, in
     // The workers are joined even when a band here fails, then the failure goes on.
     std::exception_ptr failure;
     try {
-        for (int band : bandsHere) work(first(band), first(band + 1));
+        for (int band : bandsHere)
+            work(first(band), first(band + 1));
     } catch (...) {
         failure = std::current_exception();
     }
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     if (failure) std::rethrow_exception(failure);
 }

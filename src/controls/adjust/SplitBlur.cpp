@@ -6,7 +6,9 @@
 namespace {
 
 // The rows (or columns) read for position i of n at distance d.
-inline int Before(int i, int d) { return i >= d ? i - d : i; }
+inline int Before(int i, int d) {
+    return i >= d ? i - d : i;
+}
 inline int After(int i, int d, int n) {
     int j = d < n - i ? i + d : n - i;
     return j < n ? j : n - 1;
@@ -38,11 +40,13 @@ void BlurRowApart(std::uint8_t* __restrict p, const std::uint8_t* __restrict up,
     };
     const int middleBegin = d < width ? d : width;
     const int middleEnd = d < width - d ? width - d : middleBegin;
-    for (int x = 0; x < middleBegin; ++x) edge(x);
+    for (int x = 0; x < middleBegin; ++x)
+        edge(x);
     const int shift = 3 * d;
     for (int i = 3 * middleBegin; i < 3 * middleEnd; ++i)
         p[i] = Mean4(up[i - shift], down[i - shift], up[i + shift], down[i + shift]);
-    for (int x = middleEnd; x < width; ++x) edge(x);
+    for (int x = middleEnd; x < width; ++x)
+        edge(x);
 }
 
 } // namespace
@@ -68,5 +72,6 @@ void SplitBlurBitmap(TBitmap& bitmap, int distance) {
 }
 
 void GaussianBlurBitmap(TBitmap& bitmap, int passes) {
-    for (int i = 0; i < passes; ++i) SplitBlurBitmap(bitmap, 3);
+    for (int i = 0; i < passes; ++i)
+        SplitBlurBitmap(bitmap, 3);
 }

@@ -61,10 +61,10 @@ void ShrinkBitmap(const TBitmap& source, TBitmap& dest, int width, int height) {
             const std::int64_t wbr = (c.Fx * fy) / 32768;
             const std::int64_t wbl = fy - wbr;
             for (int k = 0; k < 3; ++k)
-                d[3 * x + k] = static_cast<std::uint8_t>(
-                    (top[c.C0 + k] * wtl + top[c.C1 + k] * wtr + bottom[c.C0 + k] * wbl +
-                     bottom[c.C1 + k] * wbr) /
-                    32768);
+                d[3 * x + k] =
+                    static_cast<std::uint8_t>((top[c.C0 + k] * wtl + top[c.C1 + k] * wtr +
+                                               bottom[c.C0 + k] * wbl + bottom[c.C1 + k] * wbr) /
+                                              32768);
         }
     }
 }

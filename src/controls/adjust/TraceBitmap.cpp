@@ -15,7 +15,8 @@ void TraceBitmap(TBitmap& bitmap, int intensity) {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = pixels + y * stride;
         std::uint8_t* m = index.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) m[x] = TraceIndex(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+        for (int x = 0; x < width; ++x)
+            m[x] = TraceIndex(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
     }
 
     bool found = false;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The component base of page layouts, reports and the printing pack: a name, a class name for messages,
-// and an owner that frees what it owns. A component made with an owner must be made
-// with new; one without an owner belongs to whoever made it.
+// The component base of page layouts, reports and the printing pack: a name, a class name for
+// messages, and an owner that frees what it owns. A component made with an owner must be made with
+// new; one without an owner belongs to whoever made it.
 
 #include <string>
 #include <vector>

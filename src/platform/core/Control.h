@@ -18,8 +18,8 @@
 
 #include <QColor>
 
-#include "core/Rect.h"
 #include "core/Component.h"
+#include "core/Rect.h"
 
 class QPainter;
 

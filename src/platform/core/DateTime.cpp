@@ -42,8 +42,8 @@ const long kUnixEpochDay = 25569;
 
 TDateTime EncodeDateTime(const TDateTimeParts& p) {
     double days = static_cast<double>(DaysFromCivil(p.Year, p.Month, p.Day) + kUnixEpochDay);
-    double time = (p.Hour * 3600000.0 + p.Minute * 60000.0 + p.Second * 1000.0 + p.MilliSecond) /
-                  86400000.0;
+    double time =
+        (p.Hour * 3600000.0 + p.Minute * 60000.0 + p.Second * 1000.0 + p.MilliSecond) / 86400000.0;
     return days + time;
 }
 
@@ -68,9 +68,16 @@ TDateTime Now() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::tm local{};
     localtime_r(&t, &local);
-    TDateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         local.tm_sec,     static_cast<int>(ms.count())};
+    TDateTimeParts p{local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     static_cast<int>(ms.count())};
     return EncodeDateTime(p);
 }
 
-void SetClock(std::function<TDateTime()> clock) { Clock() = std::move(clock); }
+void SetClock(std::function<TDateTime()> clock) {
+    Clock() = std::move(clock);
+}

@@ -51,7 +51,9 @@ void Randomize() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
-void RandSeed(std::uint64_t seed) { Generator().Seed(seed); }
+void RandSeed(std::uint64_t seed) {
+    Generator().Seed(seed);
+}
 
 int Random(int range) {
     if (range <= 0) return 0;

@@ -2,9 +2,9 @@
 #include "core/ReplacingFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <pthread.h>
 #include <random>
 #include <sys/stat.h>
@@ -69,7 +69,8 @@ public:
     TSignalsHeld() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&set, s);
         pthread_sigmask(SIG_BLOCK, &set, &FOld);
     }
     ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }

@@ -33,9 +33,15 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
     switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = static_cast<std::int64_t>(FPosition); break;
-    case TSeekOrigin::soEnd: base = static_cast<std::int64_t>(FData.size()); break;
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = static_cast<std::int64_t>(FPosition);
+        break;
+    case TSeekOrigin::soEnd:
+        base = static_cast<std::int64_t>(FData.size());
+        break;
     }
     std::int64_t pos = base + offset;
     if (pos < 0) pos = 0;
@@ -50,21 +56,35 @@ void TMemoryStream::Clear() {
 
 std::string FileErrorReason(int error) {
     switch (error) {
-    case ENOENT: return "fichier introuvable";
+    case ENOENT:
+        return "fichier introuvable";
     case EACCES:
-    case EPERM: return "permission refus\xE9" "e";
-    case EISDIR: return "c'est un dossier";
-    case ELOOP: return "trop de liens symboliques";
-    case ENOTDIR: return "un \xE9l\xE9ment du chemin n'est pas un dossier";
-    case ENAMETOOLONG: return "nom trop long";
-    case ENODEV: return "ce n'est pas un fichier ordinaire";
+    case EPERM:
+        return "permission refus\xE9"
+               "e";
+    case EISDIR:
+        return "c'est un dossier";
+    case ELOOP:
+        return "trop de liens symboliques";
+    case ENOTDIR:
+        return "un \xE9l\xE9ment du chemin n'est pas un dossier";
+    case ENAMETOOLONG:
+        return "nom trop long";
+    case ENODEV:
+        return "ce n'est pas un fichier ordinaire";
     case EMFILE:
-    case ENFILE: return "trop de fichiers ouverts";
-    case ENOSPC: return "disque plein";
-    case EDQUOT: return "quota d\xE9pass\xE9";
-    case EROFS: return "disque en lecture seule";
-    case ENOMEM: return "m\xE9moire insuffisante";
-    default: return std::strerror(error);
+    case ENFILE:
+        return "trop de fichiers ouverts";
+    case ENOSPC:
+        return "disque plein";
+    case EDQUOT:
+        return "quota d\xE9pass\xE9";
+    case EROFS:
+        return "disque en lecture seule";
+    case ENOMEM:
+        return "m\xE9moire insuffisante";
+    default:
+        return std::strerror(error);
     }
 }
 
@@ -128,8 +148,7 @@ std::int64_t TFileStream::Size() const {
 }
 
 void TFileStream::Flush(bool sync) {
-    if (std::fflush(FFile) != 0)
-        throw EStreamError(StreamWriteErrorText(FFileName, errno));
+    if (std::fflush(FFile) != 0) throw EStreamError(StreamWriteErrorText(FFileName, errno));
     if (sync && fsync(fileno(FFile)) != 0)
         throw EStreamError(StreamWriteErrorText(FFileName, errno));
 }

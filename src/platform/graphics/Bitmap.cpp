@@ -34,7 +34,8 @@ QImage Normalised(const QImage& image) {
         QImage grey = ConvertedImage(image, QImage::Format_Grayscale8);
         QImage indexed = Allocated(QImage(grey.size(), QImage::Format_Indexed8));
         QList<QRgb> table(256);
-        for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(i, i, i);
         indexed.setColorTable(table);
         for (int y = 0; y < grey.height(); ++y)
             std::memcpy(indexed.scanLine(y), grey.constScanLine(y), grey.width());
@@ -50,13 +51,19 @@ QImage Normalised(const QImage& image) {
 
 QImage::Format QImageFormatFor(TPixelFormat format) {
     switch (format) {
-    case TPixelFormat::pf1bit: return QImage::Format_Mono;
+    case TPixelFormat::pf1bit:
+        return QImage::Format_Mono;
     case TPixelFormat::pf4bit:
-    case TPixelFormat::pf8bit: return QImage::Format_Indexed8;
-    case TPixelFormat::pf15bit: return QImage::Format_RGB555;
-    case TPixelFormat::pf16bit: return QImage::Format_RGB16;
-    case TPixelFormat::pf32bit: return QImage::Format_RGB32;
-    default: return QImage::Format_BGR888;
+    case TPixelFormat::pf8bit:
+        return QImage::Format_Indexed8;
+    case TPixelFormat::pf15bit:
+        return QImage::Format_RGB555;
+    case TPixelFormat::pf16bit:
+        return QImage::Format_RGB16;
+    case TPixelFormat::pf32bit:
+        return QImage::Format_RGB32;
+    default:
+        return QImage::Format_BGR888;
     }
 }
 
@@ -69,7 +76,8 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) {
         FImage.fill(1);
     } else if (FImage.format() == QImage::Format_Indexed8) {
         QList<QRgb> table(256);
-        for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(i, i, i);
         FImage.setColorTable(table);
         FImage.fill(255);
     } else {
@@ -91,15 +99,23 @@ void TBitmap::StretchDraw(QPainter& painter, const QRect& rect) const {
 
 TPixelFormat TBitmap::PixelFormat() const {
     switch (FImage.format()) {
-    case QImage::Format_Invalid: return TPixelFormat::pfDevice;
-    case QImage::Format_Mono: return TPixelFormat::pf1bit;
-    case QImage::Format_Indexed8: return TPixelFormat::pf8bit;
-    case QImage::Format_RGB555: return TPixelFormat::pf15bit;
-    case QImage::Format_RGB16: return TPixelFormat::pf16bit;
-    case QImage::Format_BGR888: return TPixelFormat::pf24bit;
+    case QImage::Format_Invalid:
+        return TPixelFormat::pfDevice;
+    case QImage::Format_Mono:
+        return TPixelFormat::pf1bit;
+    case QImage::Format_Indexed8:
+        return TPixelFormat::pf8bit;
+    case QImage::Format_RGB555:
+        return TPixelFormat::pf15bit;
+    case QImage::Format_RGB16:
+        return TPixelFormat::pf16bit;
+    case QImage::Format_BGR888:
+        return TPixelFormat::pf24bit;
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32: return TPixelFormat::pf32bit;
-    default: return TPixelFormat::pfCustom;
+    case QImage::Format_ARGB32:
+        return TPixelFormat::pf32bit;
+    default:
+        return TPixelFormat::pfCustom;
     }
 }
 

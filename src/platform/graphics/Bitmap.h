@@ -11,7 +11,17 @@
 
 // How a bitmap stores its pixels. pf4bit is accepted when set, and stored as 8 bits
 // per pixel with the same palette (files with 4-bit pixels are widened when read).
-enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum class TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 
 // The largest picture any reader or size change accepts: both sides and the pixel count.
 constexpr int kMaxBitmapSide = 65535;

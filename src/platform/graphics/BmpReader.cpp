@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 
-
 namespace {
 
 constexpr const char* kName = "Bitmap";
@@ -38,7 +37,8 @@ bool IsWindowsHeaderSize(std::uint32_t size) {
 }
 
 THeader ReadHeader(const TByteReader& in) {
-    if (in.Size() < 18 || in.U8(0) != 'B' || in.U8(1) != 'M') FailPicture(kName, "not a bitmap file");
+    if (in.Size() < 18 || in.U8(0) != 'B' || in.U8(1) != 'M')
+        FailPicture(kName, "not a bitmap file");
     THeader h;
     h.BitsOffset = in.U32LE(10);
     const std::uint32_t infoSize = in.U32LE(14);
@@ -72,10 +72,12 @@ THeader ReadHeader(const TByteReader& in) {
             const int count = h.Compression == kAlphaBitfields ? 4 : 3;
             if (infoSize >= 52) {
                 // The masks are part of the header (alpha from 56 bytes on).
-                for (int i = 0; i < 3; ++i) h.Masks[i] = in.U32LE(info + 40 + 4 * i);
+                for (int i = 0; i < 3; ++i)
+                    h.Masks[i] = in.U32LE(info + 40 + 4 * i);
                 if (infoSize >= 56) h.Masks[3] = in.U32LE(info + 52);
             } else {
-                for (int i = 0; i < count; ++i) h.Masks[i] = in.U32LE(h.PaletteOffset + 4 * i);
+                for (int i = 0; i < count; ++i)
+                    h.Masks[i] = in.U32LE(h.PaletteOffset + 4 * i);
                 h.PaletteOffset += 4 * count;
             }
         }
@@ -87,18 +89,33 @@ THeader ReadHeader(const TByteReader& in) {
         FailPicture(kName, "embedded JPEG or PNG data is not supported");
     if (h.Width <= 0 || h.Height <= 0) FailPicture(kName, "bad size");
     switch (h.BitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: FailPicture(kName, "unsupported bit count");
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        FailPicture(kName, "unsupported bit count");
     }
     switch (h.Compression) {
-    case kRgb: break;
-    case kRle8: if (h.BitCount != 8) FailPicture(kName, "RLE8 needs 8 bits per pixel"); break;
-    case kRle4: if (h.BitCount != 4) FailPicture(kName, "RLE4 needs 4 bits per pixel"); break;
+    case kRgb:
+        break;
+    case kRle8:
+        if (h.BitCount != 8) FailPicture(kName, "RLE8 needs 8 bits per pixel");
+        break;
+    case kRle4:
+        if (h.BitCount != 4) FailPicture(kName, "RLE4 needs 4 bits per pixel");
+        break;
     case kBitfields:
     case kAlphaBitfields:
-        if (h.BitCount != 16 && h.BitCount != 32) FailPicture(kName, "bit fields need 16 or 32 bits");
+        if (h.BitCount != 16 && h.BitCount != 32)
+            FailPicture(kName, "bit fields need 16 or 32 bits");
         break;
-    default: FailPicture(kName, "unknown compression");
+    default:
+        FailPicture(kName, "unknown compression");
     }
     if (h.BitsOffset < h.PaletteOffset || h.BitsOffset > in.Size())
         FailPicture(kName, "pixel data offset out of range");
@@ -198,8 +215,8 @@ std::unique_ptr<TBitmap> DecodeBgr24(const THeader& h, const TFileRows& rows,
 // 5-5-5 and 5-6-5 words, as Qt stores them.
 std::unique_ptr<TBitmap> DecodeRgb16(const THeader& h, const TFileRows& rows, bool is555,
                                      const TDecodeLimits& limits) {
-    QImage image = NewImage(h.Width, h.Height,
-                            is555 ? QImage::Format_RGB555 : QImage::Format_RGB16, limits, kName);
+    QImage image = NewImage(h.Width, h.Height, is555 ? QImage::Format_RGB555 : QImage::Format_RGB16,
+                            limits, kName);
     for (std::int64_t r = 0; r < h.Height; ++r) {
         const std::uint8_t* src = rows.Row(r);
         auto* dst = reinterpret_cast<std::uint16_t*>(image.scanLine(ImageRow(h, r)));
@@ -214,8 +231,8 @@ std::unique_ptr<TBitmap> DecodeRgb16(const THeader& h, const TFileRows& rows, bo
 // The file's bytes are already blue, green, red, (alpha).
 std::unique_ptr<TBitmap> DecodeBgra32(const THeader& h, const TFileRows& rows, bool alpha,
                                       const TDecodeLimits& limits) {
-    QImage image = NewImage(h.Width, h.Height,
-                            alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, limits, kName);
+    QImage image = NewImage(h.Width, h.Height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+                            limits, kName);
     for (std::int64_t r = 0; r < h.Height; ++r) {
         const std::uint8_t* src = rows.Row(r);
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(ImageRow(h, r)));
@@ -234,7 +251,7 @@ std::unique_ptr<TBitmap> DecodeBitFields(const THeader& h, const TFileRows& rows
                                          const TDecodeLimits& limits) {
     const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     const bool hasAlpha = masks[3] != 0;
-    QImage::Format format = hasAlpha             ? QImage::Format_ARGB32
+    QImage::Format format = hasAlpha           ? QImage::Format_ARGB32
                             : h.BitCount == 32 ? QImage::Format_RGB32
                                                : QImage::Format_BGR888;
     QImage image = NewImage(h.Width, h.Height, format, limits, kName);
@@ -296,7 +313,8 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader
         masks[3] = 0;
     }
     if (h.BitCount == 16)
-        for (std::uint32_t& mask : masks) mask &= 0xffff;
+        for (std::uint32_t& mask : masks)
+            mask &= 0xffff;
 
     if (h.BitCount == 16 && masks[3] == 0 && masks[2] == 0x1f &&
         ((masks[0] == 0x7c00 && masks[1] == 0x3e0) || (masks[0] == 0xf800 && masks[1] == 0x7e0)))
@@ -340,8 +358,13 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
             continue;
         }
         switch (value) {
-        case 0: x = 0; moveTo(y + 1); break;
-        case 1: finished = true; break;
+        case 0:
+            x = 0;
+            moveTo(y + 1);
+            break;
+        case 1:
+            finished = true;
+            break;
         case 2:
             if (end - p < 2) FailPicture(kName, "truncated RLE data");
             x += data[p];
@@ -363,7 +386,8 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
     }
 }
 
-std::unique_ptr<TBitmap> DecodeRle(const TByteReader& in, const THeader& h, const TDecodeLimits& limits) {
+std::unique_ptr<TBitmap> DecodeRle(const TByteReader& in, const THeader& h,
+                                   const TDecodeLimits& limits) {
     QList<QRgb> table = ReadPalette(in, h);
     PlayRle(in, h, nullptr);
     QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);

@@ -26,7 +26,8 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
     auto* src = static_cast<TGifSource*>(gif->UserData);
     std::size_t n = std::min<std::size_t>(count > 0 ? count : 0, src->Size - src->Position);
     std::memcpy(out, src->Data + src->Position, n);
-    if (src->PatchAt >= src->Position && src->PatchAt - src->Position < n) out[src->PatchAt - src->Position] = 8;
+    if (src->PatchAt >= src->Position && src->PatchAt - src->Position < n)
+        out[src->PatchAt - src->Position] = 8;
     src->Position += n;
     return static_cast<int>(n);
 }
@@ -34,7 +35,8 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
 // LZW data of a frame from its minimum code size on: the codes, in sub-blocks, decoded
 // into count indexes (those the data leaves out stay 0). giflib refuses minimum code sizes
 // above 8, which the format allows up to 11 and other readers accept.
-std::vector<std::uint16_t> DecodeLzw(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t count) {
+std::vector<std::uint16_t> DecodeLzw(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                     std::size_t count) {
     std::vector<std::uint16_t> out(count, 0);
     if (at >= size) return out;
     const int minSize = data[at++];
@@ -43,7 +45,8 @@ std::vector<std::uint16_t> DecodeLzw(const std::uint8_t* data, std::size_t size,
     constexpr unsigned kMaxCodes = 4096;
     std::vector<std::uint16_t> prefix(kMaxCodes), suffix(kMaxCodes), first(kMaxCodes), stack;
     stack.reserve(kMaxCodes);
-    for (unsigned c = 0; c < clear; ++c) suffix[c] = first[c] = std::uint16_t(c);
+    for (unsigned c = 0; c < clear; ++c)
+        suffix[c] = first[c] = std::uint16_t(c);
     unsigned codeSize = minSize + 1, next = clear + 2;
     int previous = -1;
     std::uint32_t bits = 0;
@@ -126,7 +129,8 @@ void PaintOutsideWhite(QImage& image, const QRect& frame) {
         std::vector<bool> used(256, false);
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             const std::uint8_t* row = image.constScanLine(y);
-            for (int x = inside.left(); x <= inside.right(); ++x) used[row[x]] = true;
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                used[row[x]] = true;
         }
         for (int i = 255; i >= 0 && white < 0; --i)
             if (!used[std::size_t(i)]) white = i;
@@ -145,7 +149,8 @@ void PaintOutsideWhite(QImage& image, const QRect& frame) {
             continue;
         }
         std::memset(row, value, std::size_t(bytes) * std::size_t(inside.left()));
-        std::memset(row + bytes * (inside.right() + 1), value, std::size_t(bytes) * std::size_t(image.width() - inside.right() - 1));
+        std::memset(row + bytes * (inside.right() + 1), value,
+                    std::size_t(bytes) * std::size_t(image.width() - inside.right() - 1));
     }
 }
 
@@ -182,7 +187,8 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
     std::size_t lzwAt = SIZE_MAX;
     if (src.Position + 9 < size) {
         const std::uint8_t flags = data[src.Position + 8];
-        const std::size_t at = src.Position + 9 + ((flags & 0x80) ? 3 * (std::size_t(2) << (flags & 7)) : 0);
+        const std::size_t at =
+            src.Position + 9 + ((flags & 0x80) ? 3 * (std::size_t(2) << (flags & 7)) : 0);
         if (at < size && data[at] > 8 && data[at] <= 11) lzwAt = src.PatchAt = at;
     }
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail(gif->Error);
@@ -212,7 +218,8 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
         for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
             table[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
     } else {
-        for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(i, i, i);
     }
     const bool transparent = transparentIndex >= 0 && transparentIndex < 256;
     if (transparent) table[transparentIndex] &= 0x00ffffff;
@@ -227,15 +234,19 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
     if (frame.Interlace) {
         static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < frame.Height; y += step[pass]) order.push_back(y);
+            for (int y = start[pass]; y < frame.Height; y += step[pass])
+                order.push_back(y);
     } else {
-        for (int y = 0; y < frame.Height; ++y) order.push_back(y);
+        for (int y = 0; y < frame.Height; ++y)
+            order.push_back(y);
     }
     std::vector<GifPixelType> line(frame.Width);
     const int width = image.width(), height = image.height();
     const int visible = left < width ? std::min(frame.Width, width - left) : 0;
     std::vector<std::uint16_t> decoded;
-    if (lzwAt != SIZE_MAX) decoded = DecodeLzw(data, size, lzwAt, std::size_t(frame.Width) * std::size_t(frame.Height));
+    if (lzwAt != SIZE_MAX)
+        decoded =
+            DecodeLzw(data, size, lzwAt, std::size_t(frame.Width) * std::size_t(frame.Height));
     std::size_t nextRow = 0;
     for (int y : order) {
         if (lzwAt == SIZE_MAX) {
@@ -243,10 +254,12 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
         } else {
             // Indexes past 255, which no colour map holds, show as the last entry.
             const std::uint16_t* codes = decoded.data() + nextRow++ * std::size_t(frame.Width);
-            for (int x = 0; x < frame.Width; ++x) line[std::size_t(x)] = GifPixelType(std::min<std::uint16_t>(codes[x], 255));
+            for (int x = 0; x < frame.Width; ++x)
+                line[std::size_t(x)] = GifPixelType(std::min<std::uint16_t>(codes[x], 255));
         }
         const int row = top + y;
-        if (row < height && visible > 0) std::memcpy(image.scanLine(row) + left, line.data(), visible);
+        if (row < height && visible > 0)
+            std::memcpy(image.scanLine(row) + left, line.data(), visible);
     }
     if (!transparent) PaintOutsideWhite(image, QRect(left, top, visible, frame.Height));
 

@@ -40,9 +40,8 @@ enum class TProgressStage { psStarting, psRunning, psEnding };
 
 // Progress of a long picture operation: stage, percent done, whether the part in rect
 // should be redrawn now, the rectangle concerned, and a message.
-using TProgressEvent =
-    std::function<void(TProgressStage stage, int percentDone, bool redrawNow, const QRect& rect,
-                       const QString& message)>;
+using TProgressEvent = std::function<void(TProgressStage stage, int percentDone, bool redrawNow,
+                                          const QRect& rect, const QString& message)>;
 
 // The common base of every picture format: a size, drawing onto a painter, copying.
 class TGraphic {

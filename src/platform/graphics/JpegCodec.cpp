@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "graphics/ImageConversion.h"
 #include "graphics/Orientation.h"
@@ -144,11 +144,11 @@ int OrientationOf(const jpeg_decompress_struct& info) {
 }
 
 struct TPixelTarget {
-    std::uint8_t* Bits;      // first row of the image
+    std::uint8_t* Bits; // first row of the image
     std::size_t BytesPerLine;
-    std::uint8_t* CmykRow;   // scratch row for four-component output, or nullptr
+    std::uint8_t* CmykRow; // scratch row for four-component output, or nullptr
     bool AdobeInverted;
-    bool GreyFromCmyk;       // CMYK converted, then reduced to grey
+    bool GreyFromCmyk; // CMYK converted, then reduced to grey
 };
 
 // Writes one row of CMYK samples as blue, green, red (or grey). Photoshop writes
@@ -239,7 +239,8 @@ QImage GreyImage(int width, int height) {
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull()) return image;
     QList<QRgb> table(256);
-    for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
     image.setColorTable(table);
     return image;
 }
@@ -325,7 +326,8 @@ bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscal
         JSAMPROW rows[8];
         int n = 0;
         for (; n < 8 && e.Info.next_scanline + n < e.Info.image_height; ++n)
-            rows[n] = const_cast<JSAMPROW>(src.Bits + src.BytesPerLine * (e.Info.next_scanline + n));
+            rows[n] =
+                const_cast<JSAMPROW>(src.Bits + src.BytesPerLine * (e.Info.next_scanline + n));
         jpeg_write_scanlines(&e.Info, rows, n);
     }
     jpeg_finish_compress(&e.Info);
@@ -360,15 +362,17 @@ QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, in
     const bool fourComponents = d.Info.num_components == 4;
     const bool grey = grayscale || d.Info.num_components == 1;
     d.Info.out_color_space = fourComponents ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    const int width = static_cast<int>(scaleEighths != 8 ? d.Info.output_width : d.Info.image_width);
-    const int height = static_cast<int>(scaleEighths != 8 ? d.Info.output_height : d.Info.image_height);
+    const int width =
+        static_cast<int>(scaleEighths != 8 ? d.Info.output_width : d.Info.image_width);
+    const int height =
+        static_cast<int>(scaleEighths != 8 ? d.Info.output_height : d.Info.image_height);
 
-    QImage image = Allocated(grey ? GreyImage(width, height)
-                                  : QImage(width, height, QImage::Format_BGR888));
+    QImage image =
+        Allocated(grey ? GreyImage(width, height) : QImage(width, height, QImage::Format_BGR888));
     std::vector<std::uint8_t> cmykRow(fourComponents ? std::size_t(width) * 4 : 0);
     TPixelTarget target{image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
-                        fourComponents ? cmykRow.data() : nullptr,
-                        d.Info.saw_Adobe_marker != 0, fourComponents && grey};
+                        fourComponents ? cmykRow.data() : nullptr, d.Info.saw_Adobe_marker != 0,
+                        fourComponents && grey};
     const bool dcOnly = scaleEighths == 1 && d.Info.progressive_mode;
     if (!(dcOnly ? DecodeDcStep(d, target) : DecodeStep(d, target))) Fail(d.Err);
     if (warning) *warning = d.Err.Warning;

@@ -15,15 +15,16 @@
 // library never prints anything.
 
 struct TJpegInfo {
-    int Width = 0;        // as stored in the frame
+    int Width = 0; // as stored in the frame
     int Height = 0;
-    int Components = 0;   // 1 grey, 3 colour, 4 CMYK or YCCK
-    int Orientation = 1;  // EXIF orientation, 1 when none
+    int Components = 0;  // 1 grey, 3 colour, 4 CMYK or YCCK
+    int Orientation = 1; // EXIF orientation, 1 when none
 };
 
 // Reads the headers up to the first scan; refuses pictures beyond the limits, and files
 // too short to hold the picture they declare.
-TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits = {});
+TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size,
+                       const TDecodeLimits& limits = {});
 
 // Decodes the pixels as stored (orientation not applied): Format_BGR888 for colour,
 // Format_Indexed8 with a grey palette for grey sources or when grayscale is set. CMYK and
@@ -31,8 +32,8 @@ TJpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size, const TDecode
 // that many eighths of the size (rounded up), far faster: libjpeg-turbo's scaled decoding.
 // A file whose data ends early still gives a picture (its missing part grey), and the
 // library's warning in *warning ("Premature end of JPEG file"); empty for a whole file.
-QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale,
-                  int scaleEighths = 8, std::string* warning = nullptr);
+QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, int scaleEighths = 8,
+                  std::string* warning = nullptr);
 
 // Baseline encoding with the library's defaults (4:2:0 for colour) at quality 1..100.
 // Pixels with alpha are laid over white first.

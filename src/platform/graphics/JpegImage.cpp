@@ -105,7 +105,9 @@ void TJPEGImage::DIBNeeded() const {
     else if (warning.starts_with("Premature end of JPEG file"))
         FDecodeWarning = "fichier tronqu\xE9 (" + warning + ")";
     else
-        FDecodeWarning = "donn\xE9" "es incompl\xE8tes (" + warning + ")";
+        FDecodeWarning = "donn\xE9"
+                         "es incompl\xE8tes (" +
+                         warning + ")";
 }
 
 const QImage& TJPEGImage::Shown() const {
@@ -119,7 +121,9 @@ const QImage& TJPEGImage::Shown() const {
     return FPixels;
 }
 
-TBitmap TJPEGImage::Bitmap() const { return TBitmap(Shown()); }
+TBitmap TJPEGImage::Bitmap() const {
+    return TBitmap(Shown());
+}
 
 void TJPEGImage::StretchDraw(QPainter& painter, const QRect& rect) const {
     if (Empty()) return;

@@ -68,12 +68,12 @@ private:
     using TBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     const QImage& Shown() const;
 
-    TBytes FSource;              // data the pixels are decoded from, with FOrientation
+    TBytes FSource; // data the pixels are decoded from, with FOrientation
     int FOrientation = 1;
-    mutable TBytes FData;        // the bytes saved
+    mutable TBytes FData;          // the bytes saved
     mutable bool FOwnData = false; // FData was encoded here from the pixels
-    mutable QImage FPixels;      // upright pixels, decoded or given
-    mutable QImage FGreyView;    // the given colour pixels in grey, in greyscale mode
+    mutable QImage FPixels;        // upright pixels, decoded or given
+    mutable QImage FGreyView;      // the given colour pixels in grey, in greyscale mode
     mutable std::string FDecodeWarning;
     int FWidth = 0;
     int FHeight = 0;

@@ -12,4 +12,4 @@
 // turned pictures). The pixels are decoded here already, so that a file that loads also
 // draws: a damaged scan fails now with EInvalidGraphic rather than later in a paint.
 std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size,
-                                         const TDecodeLimits& limits = {});
+                                          const TDecodeLimits& limits = {});

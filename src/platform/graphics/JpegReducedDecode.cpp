@@ -16,8 +16,8 @@ TReducedJpeg DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int m
             break;
         }
     }
-    result.Pixels = ApplyOrientation(DecodeJpeg(data, size, false, 8 / result.Reduction),
-                                     info.Orientation);
+    result.Pixels =
+        ApplyOrientation(DecodeJpeg(data, size, false, 8 / result.Reduction), info.Orientation);
     const bool swapped = OrientationSwapsSides(info.Orientation);
     result.Width = swapped ? info.Height : info.Width;
     result.Height = swapped ? info.Width : info.Height;

@@ -9,8 +9,8 @@
 // A JPEG picture decoded at a reduced size, for previews far smaller than the picture:
 // libjpeg-turbo's scaled decoding leaves out most of the work of a full decode.
 struct TReducedJpeg {
-    QImage Pixels;  // upright, reduced; Format_BGR888, or 8-bit grey for grey pictures
-    int Width = 0;  // the whole picture's upright size, as TJPEGImage shows it
+    QImage Pixels; // upright, reduced; Format_BGR888, or 8-bit grey for grey pictures
+    int Width = 0; // the whole picture's upright size, as TJPEGImage shows it
     int Height = 0;
     int Reduction = 1; // 1, 2, 4 or 8: each side divided by it, rounded up
 };

@@ -18,7 +18,8 @@ namespace {
 // A metafile whose records stop early is shown as far as it goes, with a warning.
 std::unique_ptr<TMetafile> Checked(std::unique_ptr<TMetafile> metafile, bool truncated) {
     // "fichier tronqué (les derniers enregistrements manquent)", in Windows-1252.
-    if (truncated) metafile->SetReadWarning("fichier tronqu\xE9 (les derniers enregistrements manquent)");
+    if (truncated)
+        metafile->SetReadWarning("fichier tronqu\xE9 (les derniers enregistrements manquent)");
     return metafile;
 }
 
@@ -28,7 +29,8 @@ std::unique_ptr<TMetafile> TMetafile::ReadEnhanced(const std::uint8_t* data, std
                                                    const TDecodeLimits& limits) {
     auto content = std::make_shared<TContent>();
     content->Bytes.assign(data, data + size);
-    content->Emf = metafile::ReadEmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    content->Emf =
+        metafile::ReadEmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
     CheckPictureSize(content->Emf.Width, content->Emf.Height, limits, "Metafile");
     bool truncated = content->Emf.Truncated;
     return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
@@ -39,22 +41,34 @@ std::unique_ptr<TMetafile> TMetafile::ReadWindows(const std::uint8_t* data, std:
     auto content = std::make_shared<TContent>();
     content->Enhanced = false;
     content->Bytes.assign(data, data + size);
-    content->Wmf = metafile::ReadWmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    content->Wmf =
+        metafile::ReadWmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
     CheckPictureSize(content->Wmf.Width, content->Wmf.Height, limits, "Metafile");
     bool truncated = content->Wmf.Truncated;
     return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
 }
 
-int TMetafile::Width() const { return FContent->Enhanced ? FContent->Emf.Width : FContent->Wmf.Width; }
-int TMetafile::Height() const { return FContent->Enhanced ? FContent->Emf.Height : FContent->Wmf.Height; }
-bool TMetafile::Enhanced() const { return FContent->Enhanced; }
-const std::vector<std::uint8_t>& TMetafile::Data() const { return FContent->Bytes; }
-
-QString TMetafile::FormatName() const {
-    return FContent->Enhanced ? QStringLiteral("Enhanced Metafile") : QStringLiteral("Windows Metafile");
+int TMetafile::Width() const {
+    return FContent->Enhanced ? FContent->Emf.Width : FContent->Wmf.Width;
+}
+int TMetafile::Height() const {
+    return FContent->Enhanced ? FContent->Emf.Height : FContent->Wmf.Height;
+}
+bool TMetafile::Enhanced() const {
+    return FContent->Enhanced;
+}
+const std::vector<std::uint8_t>& TMetafile::Data() const {
+    return FContent->Bytes;
 }
 
-std::unique_ptr<TGraphic> TMetafile::Clone() const { return std::unique_ptr<TGraphic>(new TMetafile(*this)); }
+QString TMetafile::FormatName() const {
+    return FContent->Enhanced ? QStringLiteral("Enhanced Metafile")
+                              : QStringLiteral("Windows Metafile");
+}
+
+std::unique_ptr<TGraphic> TMetafile::Clone() const {
+    return std::unique_ptr<TGraphic>(new TMetafile(*this));
+}
 
 void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
     if (rect.isEmpty() || !painter.isActive()) return;

@@ -49,6 +49,6 @@ private:
 
 // Readers for the registry.
 std::unique_ptr<TGraphic> ReadEnhancedMetafile(const std::uint8_t* data, std::size_t size,
-                                         const TDecodeLimits& limits = {});
+                                               const TDecodeLimits& limits = {});
 std::unique_ptr<TGraphic> ReadWindowsMetafile(const std::uint8_t* data, std::size_t size,
-                                         const TDecodeLimits& limits = {});
+                                              const TDecodeLimits& limits = {});

@@ -11,7 +11,9 @@
 // clockwise, 7 transversed, 8 to be turned a quarter anticlockwise. Anything else counts as 1.
 
 // Whether showing a picture of that orientation upright swaps its width and height.
-inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool OrientationSwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
 
 // The stored image turned upright; the pixel format and palette are kept.
 QImage ApplyOrientation(const QImage& stored, int orientation);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/ByteReader.h"
 #include "graphics/Bitmap.h"
+#include "graphics/ByteReader.h"
 
 namespace {
 
@@ -39,13 +39,15 @@ void YccToRgb(double y, double c1, double c2, std::uint8_t* rgb) {
 std::unique_ptr<TGraphic> ReadPcdPicture(const std::uint8_t* data, std::size_t size,
                                          const TDecodeLimits& limits) {
     if (size < kBaseOffset + kBaseBytes || std::memcmp(data + kSignatureOffset, "PCD_IPI", 7) != 0)
-        FailPicture(kName, size < kBaseOffset + kBaseBytes ? "truncated" : "not a Photo CD image pack");
+        FailPicture(kName,
+                    size < kBaseOffset + kBaseBytes ? "truncated" : "not a Photo CD image pack");
     const std::uint8_t* base = data + kBaseOffset;
     // Quarter turns counter-clockwise that show the scan upright.
     int turns = data[kRotationOffset] & 3;
     bool portrait = turns & 1;
-    QImage image = NewImage(portrait ? kBaseHeight : kBaseWidth, portrait ? kBaseWidth : kBaseHeight,
-                            QImage::Format_BGR888, limits, kName);
+    QImage image =
+        NewImage(portrait ? kBaseHeight : kBaseWidth, portrait ? kBaseWidth : kBaseHeight,
+                 QImage::Format_BGR888, limits, kName);
 
     constexpr int cw = kBaseWidth / 2, ch = kBaseHeight / 2;
     auto chroma = [&](int which, int cx, int cy) {
@@ -62,16 +64,27 @@ std::unique_ptr<TGraphic> ReadPcdPicture(const std::uint8_t* data, std::size_t s
             int cx = x / 2, ox = x & 1;
             double c[2];
             for (int k = 0; k < 2; ++k)
-                c[k] = (chroma(k, cx, cy) * (2 - ox) * (2 - oy) + chroma(k, cx + 1, cy) * ox * (2 - oy) +
-                        chroma(k, cx, cy + 1) * (2 - ox) * oy + chroma(k, cx + 1, cy + 1) * ox * oy) /
-                       4.0;
+                c[k] =
+                    (chroma(k, cx, cy) * (2 - ox) * (2 - oy) +
+                     chroma(k, cx + 1, cy) * ox * (2 - oy) + chroma(k, cx, cy + 1) * (2 - ox) * oy +
+                     chroma(k, cx + 1, cy + 1) * ox * oy) /
+                    4.0;
             std::uint8_t rgb[3];
             YccToRgb(luma[x], c[0], c[1], rgb);
             int dx = x, dy = y;
             switch (turns) {
-            case 1: dx = y; dy = kBaseWidth - 1 - x; break;
-            case 2: dx = kBaseWidth - 1 - x; dy = kBaseHeight - 1 - y; break;
-            case 3: dx = kBaseHeight - 1 - y; dy = x; break;
+            case 1:
+                dx = y;
+                dy = kBaseWidth - 1 - x;
+                break;
+            case 2:
+                dx = kBaseWidth - 1 - x;
+                dy = kBaseHeight - 1 - y;
+                break;
+            case 3:
+                dx = kBaseHeight - 1 - y;
+                dy = x;
+                break;
             }
             std::uint8_t* dst = image.scanLine(dy) + 3 * dx;
             dst[0] = rgb[2];

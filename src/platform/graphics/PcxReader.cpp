@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr const char* kName = "PCX";
@@ -58,7 +57,8 @@ private:
 QList<QRgb> HeaderPalette(const TByteReader& in, int count) {
     QList<QRgb> table;
     const std::uint8_t* p = in.Bytes(16, 48);
-    for (int i = 0; i < count; ++i) table.push_back(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+    for (int i = 0; i < count; ++i)
+        table.push_back(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
     return table;
 }
 
@@ -86,7 +86,8 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     const bool planar = bits == 1 && planes >= 2 && planes <= 4;
     const bool indexed8 = bits == 8 && planes == 1;
     const bool rgb = bits == 8 && (planes == 3 || planes == 4);
-    if (!mono && !packed && !planar && !indexed8 && !rgb) FailPicture(kName, "unsupported bits and planes");
+    if (!mono && !packed && !planar && !indexed8 && !rgb)
+        FailPicture(kName, "unsupported bits and planes");
     CheckPictureSize(width, height, limits, kName);
     if (static_cast<std::int64_t>(bytesPerLine) * 8 < width * bits)
         FailPicture(kName, "rows shorter than the picture width");
@@ -94,7 +95,8 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     // The 256-colour palette sits at the end of the file, after the pixels.
     std::size_t dataEnd = size;
     bool vgaPalette = false;
-    if (indexed8 && size >= kHeaderSize + kVgaPaletteSize && in.U8(size - kVgaPaletteSize) == 0x0c) {
+    if (indexed8 && size >= kHeaderSize + kVgaPaletteSize &&
+        in.U8(size - kVgaPaletteSize) == 0x0c) {
         vgaPalette = true;
         dataEnd = size - kVgaPaletteSize;
     }
@@ -102,13 +104,15 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     // A run of two bytes yields at most 63: refuse a file too short for its rows before
     // allocating anything.
     const std::size_t lineBytes = bytesPerLine * static_cast<std::size_t>(planes);
-    const std::uint64_t total = static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(height);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(height);
     const std::uint64_t minimum = encoding ? total / 63 * 2 + (total % 63 ? 1 : 0) : total;
     if (minimum > dataEnd - kHeaderSize) FailPicture(kName, "truncated pixel data");
 
-    const QImage::Format format = mono    ? QImage::Format_Mono
-                                  : rgb   ? (planes == 4 ? QImage::Format_ARGB32 : QImage::Format_BGR888)
-                                          : QImage::Format_Indexed8;
+    const QImage::Format format =
+        mono  ? QImage::Format_Mono
+        : rgb ? (planes == 4 ? QImage::Format_ARGB32 : QImage::Format_BGR888)
+              : QImage::Format_Indexed8;
     QImage image = NewImage(width, height, format, limits, kName);
     TRleReader rle(in.Bytes(0, size), kHeaderSize, dataEnd, encoding == 1);
     std::vector<std::uint8_t> line(lineBytes);
@@ -146,7 +150,8 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
             } else {
                 const std::uint8_t* a = b + bytesPerLine;
                 auto* px = reinterpret_cast<QRgb*>(dst);
-                for (int x = 0; x < w; ++x) px[x] = qRgba(r[x], g[x], b[x], a[x]);
+                for (int x = 0; x < w; ++x)
+                    px[x] = qRgba(r[x], g[x], b[x], a[x]);
             }
         }
     }
@@ -163,14 +168,18 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     } else if (indexed8) {
         if (vgaPalette) {
             const std::uint8_t* p = in.Bytes(size - kVgaPaletteSize + 1, 768);
-            for (int i = 0; i < 256; ++i) table.push_back(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+            for (int i = 0; i < 256; ++i)
+                table.push_back(qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
         } else {
-            for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
+            for (int i = 0; i < 256; ++i)
+                table.push_back(qRgb(i, i, i));
         }
     } else {
         const int count = 1 << (bits * planes);
-        if (version == 3) table = QList<QRgb>(kEgaColors, kEgaColors + count);
-        else table = HeaderPalette(in, count);
+        if (version == 3)
+            table = QList<QRgb>(kEgaColors, kEgaColors + count);
+        else
+            table = HeaderPalette(in, count);
     }
     image.setColorTable(table);
     return std::make_unique<TBitmap>(image);

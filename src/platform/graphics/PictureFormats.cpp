@@ -81,7 +81,9 @@ const TPictureFormat* FindPictureFormat(const std::string& extension) {
     return nullptr;
 }
 
-std::vector<TPictureFormat> PictureFormats() { return Registry(); }
+std::vector<TPictureFormat> PictureFormats() {
+    return Registry();
+}
 
 std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
                                           const TDecodeLimits& limits) {

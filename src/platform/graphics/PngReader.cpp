@@ -66,8 +66,10 @@ bool TransformStep(TPngReader& r, int colorType, int depth, bool hasTrns, bool t
                    png_size_t* rowBytes) {
     if (setjmp(png_jmpbuf(r.Png))) return false;
     if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && !toArgb)) {
-        if (depth == 16) png_set_scale_16(r.Png);
-        else if (depth == 2 || depth == 4) png_set_packing(r.Png);
+        if (depth == 16)
+            png_set_scale_16(r.Png);
+        else if (depth == 2 || depth == 4)
+            png_set_packing(r.Png);
     } else {
         if (hasTrns) png_set_tRNS_to_alpha(r.Png);
         if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.Png);
@@ -82,7 +84,8 @@ bool TransformStep(TPngReader& r, int colorType, int depth, bool hasTrns, bool t
 
 bool PixelStep(TPngReader& r, png_bytepp rows, png_uint_32 height, int passes) {
     if (setjmp(png_jmpbuf(r.Png))) return false;
-    for (int pass = 0; pass < passes; ++pass) png_read_rows(r.Png, rows, nullptr, height);
+    for (int pass = 0; pass < passes; ++pass)
+        png_read_rows(r.Png, rows, nullptr, height);
     return true;
 }
 
@@ -96,7 +99,8 @@ bool PixelStep(TPngReader& r, png_bytepp rows, png_uint_32 height, int passes) {
 
 std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t size,
                                          const TDecodeLimits& limits) {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw EInvalidGraphic("PNG error: Not a PNG file");
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        throw EInvalidGraphic("PNG error: Not a PNG file");
     TPngReader r;
     r.Data = data;
     r.Size = size;
@@ -162,14 +166,15 @@ std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t s
     if (!TransformStep(r, colorType, depth, hasTrns, !indexed, &passes, &rowBytes)) Fail(r);
 
     QImage image = NewImage(width, height, format, limits, "PNG");
-    const png_size_t expected = format == QImage::Format_Mono ? (width + 7) / 8
+    const png_size_t expected = format == QImage::Format_Mono       ? (width + 7) / 8
                                 : format == QImage::Format_Indexed8 ? width
-                                : format == QImage::Format_ARGB32 ? width * 4
-                                                                   : width * 3;
+                                : format == QImage::Format_ARGB32   ? width * 4
+                                                                    : width * 3;
     if (rowBytes != expected) throw EInvalidGraphic("PNG error: Unexpected row size");
     if (!table.isEmpty()) image.setColorTable(table);
     std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanLine(static_cast<int>(y));
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = image.scanLine(static_cast<int>(y));
     if (!PixelStep(r, rows.data(), height, passes)) Fail(r);
 
     auto bitmap = std::make_unique<TBitmap>(image);

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/Bitmap.h"
 #include "graphics/ByteReader.h"
 #include "graphics/ImageConversion.h"
-#include "graphics/Bitmap.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* d
         int n = static_cast<std::int8_t>(src[in++]);
         if (n >= 0) {
             std::size_t count = static_cast<std::size_t>(n) + 1;
-            if (count > srcSize - in || count > dstSize - out) FailPicture(kName, "bad PackBits row");
+            if (count > srcSize - in || count > dstSize - out)
+                FailPicture(kName, "bad PackBits row");
             std::memcpy(dst + out, src + in, count);
             in += count;
             out += count;
@@ -59,12 +60,14 @@ public:
             FData = in.Take(plane * FUsed);
             return;
         }
-        if (compression != 1) FailPicture(kName, "unknown compression"); // zip is only used inside layers
+        if (compression != 1)
+            FailPicture(kName, "unknown compression"); // zip is only used inside layers
         FPacked = true;
         // One byte count per row of every channel, then the rows in the same order.
         std::uint64_t rows = std::uint64_t(h.Channels) * FHeight;
         int countSize = h.Version == 2 ? 4 : 2;
-        TByteReader counts(in.Take(rows * countSize), static_cast<std::size_t>(rows * countSize), kName);
+        TByteReader counts(in.Take(rows * countSize), static_cast<std::size_t>(rows * countSize),
+                           kName);
         std::uint64_t usedRows = std::uint64_t(FUsed) * FHeight;
         FOffsets.resize(static_cast<std::size_t>(usedRows) + 1);
         // The shortest PackBits form of a row: one two-byte run per 128 bytes. A count below
@@ -113,12 +116,14 @@ private:
 // are IEEE floats, all big-endian).
 double SampleUnit(const std::uint8_t* row, int x, int depth) {
     switch (depth) {
-    case 8: return row[x] / 255.0;
-    case 16: return (row[2 * x] << 8 | row[2 * x + 1]) / 65535.0;
+    case 8:
+        return row[x] / 255.0;
+    case 16:
+        return (row[2 * x] << 8 | row[2 * x + 1]) / 65535.0;
     default: {
         const std::uint8_t* p = row + 4 * x;
-        std::uint32_t bits = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                             std::uint32_t(p[2]) << 8 | p[3];
+        std::uint32_t bits =
+            std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
         float f;
         std::memcpy(&f, &bits, sizeof f);
         if (!(f > 0)) return 0; // also NaN
@@ -130,7 +135,9 @@ double SampleUnit(const std::uint8_t* row, int x, int depth) {
 // A sample brought to 8 bits, rounding.
 std::uint8_t Sample8(const std::uint8_t* row, int x, int depth) {
     if (depth == 8) return row[x];
-    if (depth == 16) return static_cast<std::uint8_t>(((row[2 * x] << 8 | row[2 * x + 1]) * 255 + 32767) / 65535);
+    if (depth == 16)
+        return static_cast<std::uint8_t>(((row[2 * x] << 8 | row[2 * x + 1]) * 255 + 32767) /
+                                         65535);
     return static_cast<std::uint8_t>(std::lround(SampleUnit(row, x, depth) * 255));
 }
 
@@ -143,7 +150,9 @@ std::uint8_t ToByte(double v) {
 // CIE L*a*b* (D50, as Photoshop keeps it) to sRGB, with Bradford adaptation to D65.
 void LabToRgb(double L, double a, double b, std::uint8_t* rgb) {
     double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-    auto inv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    auto inv = [](double t) {
+        return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29);
+    };
     double X = 0.96422 * inv(fx), Y = inv(fy), Z = 0.82521 * inv(fz);
     double lin[3] = {3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z,
                      -0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z,
@@ -157,7 +166,8 @@ void LabToRgb(double L, double a, double b, std::uint8_t* rgb) {
 
 QList<QRgb> GreyTable() {
     QList<QRgb> table(256);
-    for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
     return table;
 }
 
@@ -176,9 +186,9 @@ TPsdHeader ReadHeader(TByteReader& in, const TDecodeLimits& limits) {
     CheckPictureSize(width, height, limits, kName);
     h.Width = static_cast<int>(width);
     h.Height = static_cast<int>(height);
-    bool depthOk = h.Mode == kBitmap ? h.Depth == 1
-                 : h.Mode == kIndexed ? h.Depth == 8
-                 : h.Depth == 8 || h.Depth == 16 || h.Depth == 32;
+    bool depthOk = h.Mode == kBitmap    ? h.Depth == 1
+                   : h.Mode == kIndexed ? h.Depth == 8
+                                        : h.Depth == 8 || h.Depth == 16 || h.Depth == 32;
     if (!depthOk) FailPicture(kName, "unsupported depth");
     return h;
 }
@@ -188,11 +198,16 @@ int ChannelsNeeded(int mode) {
     case kBitmap:
     case kGrey:
     case kDuotone:
-    case kIndexed: return 1;
+    case kIndexed:
+        return 1;
     case kRgb:
-    case kLab: return 3;
-    case kCmyk: return 4;
-    default: FailPicture(kName, "unsupported colour mode"); // multichannel has no fixed meaning for its channels
+    case kLab:
+        return 3;
+    case kCmyk:
+        return 4;
+    default:
+        FailPicture(
+            kName, "unsupported colour mode"); // multichannel has no fixed meaning for its channels
     }
 }
 
@@ -212,7 +227,8 @@ bool MergedTransparency(TByteReader& in, int version) {
 // Photoshop lays the merged colours over white where they are see-through; this takes the
 // white back out, so that the picture drawn over white looks as stored and over anything
 // else as it should.
-QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChannel, const TPsdHeader& h) {
+QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChannel,
+                        const TPsdHeader& h) {
     QImage image = ConvertedImage(colours, QImage::Format_ARGB32);
     bool translucent = false;
     for (int y = 0; y < h.Height; ++y) {
@@ -226,7 +242,9 @@ QImage WithTransparency(const QImage& colours, TPlaneRows& planes, int alphaChan
                 p[x] = qRgba(255, 255, 255, 0);
                 continue;
             }
-            auto unmatte = [a](int c) { return std::clamp(((c - 255 + a) * 255 + a / 2) / a, 0, 255); };
+            auto unmatte = [a](int c) {
+                return std::clamp(((c - 255 + a) * 255 + a / 2) / a, 0, 255);
+            };
             p[x] = qRgba(unmatte(qRed(p[x])), unmatte(qGreen(p[x])), unmatte(qBlue(p[x])), a);
         }
     }
@@ -259,7 +277,8 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
         // 1 is black ink, 0 the white paper.
         image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
         image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        for (int y = 0; y < h.Height; ++y) std::memcpy(image.scanLine(y), planes.Row(0, y), rowBytes);
+        for (int y = 0; y < h.Height; ++y)
+            std::memcpy(image.scanLine(y), planes.Row(0, y), rowBytes);
         break;
     case kGrey:
     case kDuotone:
@@ -276,7 +295,8 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
         for (int y = 0; y < h.Height; ++y) {
             const std::uint8_t* src = planes.Row(0, y);
             std::uint8_t* dst = image.scanLine(y);
-            for (int x = 0; x < h.Width; ++x) dst[x] = Sample8(src, x, h.Depth);
+            for (int x = 0; x < h.Width; ++x)
+                dst[x] = Sample8(src, x, h.Depth);
         }
         break;
     }
@@ -288,11 +308,13 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
             for (int x = 0; x < h.Width; ++x, dst += 3) {
                 std::uint8_t rgb[3];
                 if (h.Mode == kRgb) {
-                    for (int c = 0; c < 3; ++c) rgb[c] = Sample8(rows[c].data(), x, h.Depth);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] = Sample8(rows[c].data(), x, h.Depth);
                 } else if (h.Mode == kCmyk) {
                     // Stored as the paper left uncovered: 0 is full ink.
                     double k = SampleUnit(rows[3].data(), x, h.Depth);
-                    for (int c = 0; c < 3; ++c) rgb[c] = ToByte(SampleUnit(rows[c].data(), x, h.Depth) * k);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] = ToByte(SampleUnit(rows[c].data(), x, h.Depth) * k);
                 } else {
                     double L = SampleUnit(rows[0].data(), x, h.Depth) * 100;
                     double a = SampleUnit(rows[1].data(), x, h.Depth) * 255 - 128;

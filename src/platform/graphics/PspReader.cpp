@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <zlib.h>
 
+#include "graphics/Bitmap.h"
 #include "graphics/ByteReader.h"
 #include "graphics/ImageConversion.h"
-#include "graphics/Bitmap.h"
 
 namespace {
 
@@ -33,13 +33,20 @@ enum TBlockId {
 enum TCompression { kNone = 0, kRle = 1, kLz77 = 2, kJpeg = 3 };
 
 // Bitmap kinds a channel belongs to.
-enum TBitmapKind { kLayerImage = 0, kLayerTransparency = 1, kComposite = 8, kCompositeTransparency = 9 };
+enum TBitmapKind {
+    kLayerImage = 0,
+    kLayerTransparency = 1,
+    kComposite = 8,
+    kCompositeTransparency = 9
+};
 
 // Layer kinds without pixels of their own, or whose pixels are not the picture: vector,
 // adjustment, group and mask layers.
 constexpr int kGroupLayer = 5;
 constexpr int kMaxGroupDepth = 32;
-bool DrawnLayerKind(int kind) { return kind != 3 && kind != 4 && kind != kGroupLayer && kind != 6; }
+bool DrawnLayerKind(int kind) {
+    return kind != 3 && kind != 4 && kind != kGroupLayer && kind != 6;
+}
 
 struct TBlock {
     int Id = 0;
@@ -59,7 +66,7 @@ struct TChannel {
 struct TRaster {
     int Width = 0;
     int Height = 0;
-    int Depth = 0;       // bits per pixel: 1, 4, 8 or 24
+    int Depth = 0; // bits per pixel: 1, 4, 8 or 24
     int Compression = 0;
     std::vector<TChannel> Channels;
     std::vector<QRgb> Palette;
@@ -67,7 +74,8 @@ struct TRaster {
 
 // Expands run-length coded channel data: a count above 128 repeats the next byte count - 128
 // times, any other count copies that many bytes.
-std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst, std::size_t dstSize) {
+std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst,
+                       std::size_t dstSize) {
     std::size_t in = 0, out = 0;
     while (out < dstSize && in < srcSize) {
         unsigned n = src[in++];
@@ -88,7 +96,8 @@ std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_
 }
 
 // Inflates a zlib stream into at most dstSize bytes.
-std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst, std::size_t dstSize) {
+std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* dst,
+                    std::size_t dstSize) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw EOutOfMemory();
     std::size_t out = 0;
@@ -116,16 +125,18 @@ std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* 
 
 // A channel's samples as rows of (width * bits + 7) / 8 bytes. Files keep them without row
 // padding; rows padded to four bytes, as in Windows bitmaps, are accepted too.
-std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int width, int height, int bits) {
+std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int width, int height,
+                                        int bits) {
     std::size_t packedRow = (static_cast<std::size_t>(width) * bits + 7) / 8;
     std::size_t paddedRow = (packedRow + 3) & ~std::size_t(3);
-    std::uint64_t packed = std::uint64_t(packedRow) * height, padded = std::uint64_t(paddedRow) * height;
+    std::uint64_t packed = std::uint64_t(packedRow) * height,
+                  padded = std::uint64_t(paddedRow) * height;
     // What the compressed length could expand to at most: nothing is allocated for a size
     // that the data cannot fill.
-    std::uint64_t reach = compression == kNone ? ch.Length
-                        : compression == kRle  ? std::uint64_t(ch.Length) * 64
-                        : compression == kLz77 ? std::uint64_t(ch.Length) * 1032 + 64
-                                               : 0;
+    std::uint64_t reach = compression == kNone   ? ch.Length
+                          : compression == kRle  ? std::uint64_t(ch.Length) * 64
+                          : compression == kLz77 ? std::uint64_t(ch.Length) * 1032 + 64
+                                                 : 0;
     if (packed > reach) FailPicture(kName, "file too short for its size");
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(padded, reach)));
     std::size_t n;
@@ -149,9 +160,12 @@ std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int
 
 int SampleAt(const std::uint8_t* row, int x, int bits) {
     switch (bits) {
-    case 1: return row[x >> 3] >> (7 - (x & 7)) & 1;
-    case 4: return row[x >> 1] >> ((x & 1) ? 0 : 4) & 15;
-    default: return row[x];
+    case 1:
+        return row[x >> 3] >> (7 - (x & 7)) & 1;
+    case 4:
+        return row[x >> 1] >> ((x & 1) ? 0 : 4) & 15;
+    default:
+        return row[x];
     }
 }
 
@@ -170,7 +184,8 @@ QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap,
             slot = 3;
         }
         if (slot >= 0 && planes[slot].empty())
-            planes[slot] = DecodeChannel(ch, r.Compression, r.Width, r.Height, slot == 3 ? 8 : bits);
+            planes[slot] =
+                DecodeChannel(ch, r.Compression, r.Width, r.Height, slot == 3 ? 8 : bits);
     }
     int needed = colour ? 3 : 1;
     for (int i = 0; i < needed; ++i)
@@ -178,14 +193,16 @@ QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap,
 
     std::vector<QRgb> palette = r.Palette;
     if (!colour && palette.empty())
-        for (int i = 0, n = 1 << bits; i < n; ++i) palette.push_back(qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1)));
+        for (int i = 0, n = 1 << bits; i < n; ++i)
+            palette.push_back(qRgb(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1)));
     palette.resize(std::size_t(1) << bits, qRgb(0, 0, 0));
 
     QImage image = NewImage(r.Width, r.Height, QImage::Format_ARGB32, limits, kName);
     std::size_t colourRow = (static_cast<std::size_t>(r.Width) * bits + 7) / 8;
     for (int y = 0; y < r.Height; ++y) {
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* alpha = planes[3].empty() ? nullptr : planes[3].data() + std::size_t(y) * r.Width;
+        const std::uint8_t* alpha =
+            planes[3].empty() ? nullptr : planes[3].data() + std::size_t(y) * r.Width;
         for (int x = 0; x < r.Width; ++x) {
             int a = alpha ? alpha[x] : 255;
             if (colour) {
@@ -217,7 +234,8 @@ public:
 
     QImage Decode() {
         TByteReader in(FData, FSize, kName);
-        if (!in.StartsWith(kSignature, sizeof kSignature - 1)) FailPicture(kName, "not a Paint Shop Pro file");
+        if (!in.StartsWith(kSignature, sizeof kSignature - 1))
+            FailPicture(kName, "not a Paint Shop Pro file");
         in.Seek(32);
         FMajor = in.Next16LE();
         in.Next16LE();
@@ -231,9 +249,12 @@ public:
         std::optional<QImage> composite;
         std::vector<TBlock> layerBanks;
         ForEachBlock(attributes.End, FSize, [&](const TBlock& b) {
-            if (b.Id == kPaletteBlock) FPalette = ReadPalette(b);
-            else if (b.Id == kLayerBankBlock) layerBanks.push_back(b);
-            else if (b.Id == kCompositeBankBlock && !composite) composite = ReadCompositeBank(b);
+            if (b.Id == kPaletteBlock)
+                FPalette = ReadPalette(b);
+            else if (b.Id == kLayerBankBlock)
+                layerBanks.push_back(b);
+            else if (b.Id == kCompositeBankBlock && !composite)
+                composite = ReadCompositeBank(b);
         });
         if (composite) return Flattened(*composite);
         return MergeLayers(layerBanks);
@@ -250,7 +271,8 @@ private:
             TByteReader c(FData, FSize, kName);
             c.Seek(lengthAt);
             std::uint64_t next = kFileHeaderSize + headerSize + std::uint64_t(c.Next32LE());
-            return next == FSize || (next + 4 <= FSize && std::memcmp(FData + next, "~BK\0", 4) == 0);
+            return next == FSize ||
+                   (next + 4 <= FSize && std::memcmp(FData + next, "~BK\0", 4) == 0);
         };
         bool oldFits = fits(14, kFileHeaderSize + 10), newFits = fits(10, kFileHeaderSize + 6);
         if (oldFits != newFits) return oldFits;
@@ -295,7 +317,8 @@ private:
 
     // Calls f for every block in [pos, end), passing over the length-prefixed chunks that
     // newer files put between sub-blocks.
-    void ForEachBlock(std::size_t pos, std::size_t end, const std::function<void(const TBlock&)>& f) const {
+    void ForEachBlock(std::size_t pos, std::size_t end,
+                      const std::function<void(const TBlock&)>& f) const {
         while (pos + 4 <= end) {
             if (std::memcmp(FData + pos, "~BK\0", 4) == 0) {
                 TBlock b = ReadBlock(pos, end);
@@ -321,11 +344,12 @@ private:
         f.Skip(8 + 1); // resolution and its unit
         FCompression = f.Next16LE();
         FDepth = f.Next16LE();
-        f.Next16LE();       // planes
-        f.Next32LE();       // colour count
+        f.Next16LE(); // planes
+        f.Next32LE(); // colour count
         // Greyscale files carry a grey palette, so the greyscale flag is not needed.
         CheckPictureSize(width, height, FLimits, kName);
-        if (FDepth != 1 && FDepth != 4 && FDepth != 8 && FDepth != 24) FailPicture(kName, "unsupported depth");
+        if (FDepth != 1 && FDepth != 4 && FDepth != 8 && FDepth != 24)
+            FailPicture(kName, "unsupported depth");
         if (FCompression > kLz77) FailPicture(kName, "unknown compression");
         FWidth = width;
         FHeight = height;
@@ -358,7 +382,9 @@ private:
 
     // The full-size composite of the bank, when it keeps one in a form read here.
     std::optional<QImage> ReadCompositeBank(const TBlock& bank) {
-        struct TAttributes { int Width, Height, Depth, Compression, Kind; };
+        struct TAttributes {
+            int Width, Height, Depth, Compression, Kind;
+        };
         std::vector<TAttributes> attributes;
         std::size_t images = 0;
         std::optional<QImage> result;
@@ -380,7 +406,8 @@ private:
             std::size_t index = images++;
             if (b.Id != kCompositeImageBlock || index >= attributes.size() || result) return;
             const TAttributes& a = attributes[index];
-            if (a.Kind != 0 || a.Width != FWidth || a.Height != FHeight || a.Compression > kLz77) return;
+            if (a.Kind != 0 || a.Width != FWidth || a.Height != FHeight || a.Compression > kLz77)
+                return;
             if (a.Depth != 1 && a.Depth != 4 && a.Depth != 8 && a.Depth != 24) return;
             TRaster r;
             r.Width = a.Width;
@@ -389,8 +416,10 @@ private:
             r.Compression = a.Compression;
             r.Palette = FPalette;
             ForEachBlock(b.ChunkEnd, b.End, [&](const TBlock& s) {
-                if (s.Id == kChannelBlock) r.Channels.push_back(ReadChannel(s));
-                else if (s.Id == kPaletteBlock) r.Palette = ReadPalette(s);
+                if (s.Id == kChannelBlock)
+                    r.Channels.push_back(ReadChannel(s));
+                else if (s.Id == kPaletteBlock)
+                    r.Palette = ReadPalette(s);
             });
             result = RenderRaster(r, kComposite, kCompositeTransparency, FLimits);
         });
@@ -402,7 +431,8 @@ private:
         // is allocated (deflate expands at most about a thousand times).
         if (std::int64_t(FWidth) * FHeight > std::int64_t(FSize) * 1100 + (1 << 20))
             FailPicture(kName, "file too short for its size");
-        QImage canvas = NewImage(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied, FLimits, kName);
+        QImage canvas =
+            NewImage(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied, FLimits, kName);
         canvas.fill(Qt::transparent);
         bool drawn = false;
         QPainter painter(&canvas);
@@ -417,10 +447,13 @@ private:
 
     bool DrawLayer(const TBlock& b, QPainter& painter, int depth = 0) const {
         TByteReader f = Fields(b);
-        if (FOldLayout) f.Skip(256); // fixed-size name
-        else f.Skip(f.Next16LE());
+        if (FOldLayout)
+            f.Skip(256); // fixed-size name
+        else
+            f.Skip(f.Next16LE());
         int kind = f.Next8();
-        std::int32_t left = f.NextI32LE(), top = f.NextI32LE(), right = f.NextI32LE(), bottom = f.NextI32LE();
+        std::int32_t left = f.NextI32LE(), top = f.NextI32LE(), right = f.NextI32LE(),
+                     bottom = f.NextI32LE();
         f.Skip(16); // saved rectangle
         int opacity = f.Next8();
         f.Next8(); // blend mode: every mode is drawn as normal
@@ -451,7 +484,8 @@ private:
             if (s.Id == kChannelBlock) r.Channels.push_back(ReadChannel(s));
         });
         bool hasImage = false;
-        for (const TChannel& ch : r.Channels) hasImage = hasImage || ch.Bitmap == kLayerImage;
+        for (const TChannel& ch : r.Channels)
+            hasImage = hasImage || ch.Bitmap == kLayerImage;
         if (!hasImage) return false;
         QImage image = RenderRaster(r, kLayerImage, kLayerTransparency, FLimits);
         painter.setOpacity(opacity / 255.0);

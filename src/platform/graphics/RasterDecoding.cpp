@@ -6,7 +6,8 @@
 namespace raster {
 
 void PadColorTable(QList<QRgb>& table, int count) {
-    while (table.size() < count) table.push_back(qRgb(0, 0, 0));
+    while (table.size() < count)
+        table.push_back(qRgb(0, 0, 0));
 }
 
 int MaxIndex(const QImage& indexed8) {
@@ -32,7 +33,8 @@ void DropAlphaIfAllZero(QImage& image) {
     image.reinterpretAsFormat(QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) row[x] |= 0xff000000u;
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xff000000u;
     }
 }
 

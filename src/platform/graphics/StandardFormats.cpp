@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The list of every picture reader the program registers, in the order file dialogs
 // show them. Each reader lives in its own file.
-#include "graphics/PictureFormats.h"
 #include "graphics/BmpReader.h"
-#include "graphics/PcxReader.h"
-#include "graphics/TgaReader.h"
+#include "graphics/GifReader.h"
+#include "graphics/JpegReader.h"
+#include "graphics/Metafile.h"
 #include "graphics/PcdReader.h"
+#include "graphics/PcxReader.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/PngReader.h"
 #include "graphics/PsdReader.h"
 #include "graphics/PspReader.h"
-#include "graphics/JpegReader.h"
-#include "graphics/PngReader.h"
-#include "graphics/GifReader.h"
+#include "graphics/TgaReader.h"
 #include "graphics/TiffReader.h"
-#include "graphics/Metafile.h"
 
 void RegisterStandardPictureFormats() {
     static bool done = false;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr const char* kName = "Targa";
@@ -52,7 +51,8 @@ THeader ReadHeader(const TByteReader& in) {
         FailPicture(kName, "unsupported image type");
     h.Kind = type & 7;
     h.Rle = type >= 9;
-    if (cmapType > 1 || (h.Kind == kMapped && cmapType != 1)) FailPicture(kName, "bad colour map type");
+    if (cmapType > 1 || (h.Kind == kMapped && cmapType != 1))
+        FailPicture(kName, "bad colour map type");
     h.CmapFirst = in.U16LE(3);
     h.CmapLength = in.U16LE(5);
     h.CmapBits = in.U8(7);
@@ -77,9 +77,15 @@ THeader ReadHeader(const TByteReader& in) {
 
     bool depthOk = false;
     switch (h.Kind) {
-    case kMapped: depthOk = h.Depth == 8 || h.Depth == 16; break;
-    case kTrueColor: depthOk = h.Depth == 15 || h.Depth == 16 || h.Depth == 24 || h.Depth == 32; break;
-    case kGrey: depthOk = h.Depth == 8 || h.Depth == 16; break;
+    case kMapped:
+        depthOk = h.Depth == 8 || h.Depth == 16;
+        break;
+    case kTrueColor:
+        depthOk = h.Depth == 15 || h.Depth == 16 || h.Depth == 24 || h.Depth == 32;
+        break;
+    case kGrey:
+        depthOk = h.Depth == 8 || h.Depth == 16;
+        break;
     }
     if (!depthOk) FailPicture(kName, "unsupported pixel depth");
     h.BytesPerPixel = (h.Depth + 7) / 8;
@@ -88,15 +94,18 @@ THeader ReadHeader(const TByteReader& in) {
     // The extension area, when present, has the last word on alpha; otherwise the
     // header's attribute bits do.
     const int attributes = ExtensionAttributes(in);
-    if (attributes == kAlphaUnknown) h.UseAlpha = (descriptor & 0x0f) != 0;
-    else h.UseAlpha = attributes == kAlpha || attributes == kPremultiplied;
+    if (attributes == kAlphaUnknown)
+        h.UseAlpha = (descriptor & 0x0f) != 0;
+    else
+        h.UseAlpha = attributes == kAlpha || attributes == kPremultiplied;
     h.Premultiplied = attributes == kPremultiplied;
     return h;
 }
 
 // The pixels in file order (rows from the origin's edge), raw or decoded from runs.
 // Runs may cross rows; a run past the last pixel is clipped.
-const std::uint8_t* PixelBytes(const TByteReader& in, const THeader& h, std::vector<std::uint8_t>& buffer) {
+const std::uint8_t* PixelBytes(const TByteReader& in, const THeader& h,
+                               std::vector<std::uint8_t>& buffer) {
     const std::size_t bpp = static_cast<std::size_t>(h.BytesPerPixel);
     const std::size_t total = static_cast<std::size_t>(h.Width * h.Height) * bpp;
     if (!h.Rle) return in.Bytes(h.PixelOffset, total);
@@ -116,7 +125,8 @@ const std::uint8_t* PixelBytes(const TByteReader& in, const THeader& h, std::vec
         const std::size_t bytes = std::min(n * bpp, total - o);
         if (head & 0x80) {
             if (end - p < bpp) FailPicture(kName, "truncated RLE data");
-            for (std::size_t i = 0; i < bytes; i += bpp) std::memcpy(&buffer[o + i], data + p, bpp);
+            for (std::size_t i = 0; i < bytes; i += bpp)
+                std::memcpy(&buffer[o + i], data + p, bpp);
             p += bpp;
         } else {
             if (end - p < bytes) FailPicture(kName, "truncated RLE data");
@@ -136,16 +146,21 @@ QRgb Color16(std::uint16_t v, bool alpha) {
 // One colour-map or pixel entry of 15, 16, 24 or 32 bits (blue, green, red, alpha).
 QRgb Entry(const std::uint8_t* p, int bits, bool alpha) {
     switch (bits) {
-    case 15: return Color16(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), false);
-    case 16: return Color16(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), alpha);
-    case 24: return qRgb(p[2], p[1], p[0]);
-    default: return qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
+    case 15:
+        return Color16(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), false);
+    case 16:
+        return Color16(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), alpha);
+    case 24:
+        return qRgb(p[2], p[1], p[0]);
+    default:
+        return qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
     }
 }
 
 QList<QRgb> ColorMap(const TByteReader& in, const THeader& h, bool alpha) {
     const int entryBytes = (h.CmapBits + 7) / 8;
-    const std::uint8_t* p = in.Bytes(h.CmapOffset, static_cast<std::size_t>(h.CmapLength) * entryBytes);
+    const std::uint8_t* p =
+        in.Bytes(h.CmapOffset, static_cast<std::size_t>(h.CmapLength) * entryBytes);
     QList<QRgb> map;
     map.reserve(h.CmapLength);
     bool anyAlpha = false;
@@ -155,7 +170,8 @@ QList<QRgb> ColorMap(const TByteReader& in, const THeader& h, bool alpha) {
     }
     // A map whose alpha is 0 everywhere has no real alpha.
     if (alpha && !anyAlpha)
-        for (QRgb& c : map) c |= 0xff000000u;
+        for (QRgb& c : map)
+            c |= 0xff000000u;
     return map;
 }
 
@@ -178,23 +194,28 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
     const int width = static_cast<int>(h.Width);
     const std::size_t bpp = static_cast<std::size_t>(h.BytesPerPixel);
     const std::size_t fileStride = static_cast<std::size_t>(width) * bpp;
-    auto imageRow = [&](std::int64_t r) { return static_cast<int>(h.TopDown ? r : h.Height - 1 - r); };
+    auto imageRow = [&](std::int64_t r) {
+        return static_cast<int>(h.TopDown ? r : h.Height - 1 - r);
+    };
     auto imageX = [&](int c) { return h.RightToLeft ? width - 1 - c : c; };
 
     // 8-bit output: colour-mapped with 8-bit indexes and a map that fits, or greyscale
     // without alpha (of a 16-bit grey pixel the first byte is the grey).
-    const bool mappedIndexed = h.Kind == kMapped && h.Depth == 8 && h.CmapFirst + h.CmapLength <= 256;
+    const bool mappedIndexed =
+        h.Kind == kMapped && h.Depth == 8 && h.CmapFirst + h.CmapLength <= 256;
     const bool greyIndexed = h.Kind == kGrey && (h.Depth == 8 || !h.UseAlpha);
     if (mappedIndexed || greyIndexed) {
         QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
             const std::uint8_t* src = pixels + static_cast<std::size_t>(r) * fileStride;
             std::uint8_t* dst = image.scanLine(imageRow(r));
-            for (int c = 0; c < width; ++c) dst[imageX(c)] = src[c * bpp];
+            for (int c = 0; c < width; ++c)
+                dst[imageX(c)] = src[c * bpp];
         }
         QList<QRgb> table;
         if (greyIndexed) {
-            for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
+            for (int i = 0; i < 256; ++i)
+                table.push_back(qRgb(i, i, i));
         } else {
             // Index i shows map entry i - first; those below the first entry are black.
             raster::PadColorTable(table, h.CmapFirst);
@@ -207,9 +228,9 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
 
     if (h.Kind == kTrueColor && !h.UseAlpha && h.Depth <= 24) {
         const bool words = h.Depth <= 16;
-        QImage image = NewImage(h.Width, h.Height,
-                                        words ? QImage::Format_RGB555 : QImage::Format_BGR888,
-                                        limits, kName);
+        QImage image =
+            NewImage(h.Width, h.Height, words ? QImage::Format_RGB555 : QImage::Format_BGR888,
+                     limits, kName);
         for (std::int64_t r = 0; r < h.Height; ++r) {
             const std::uint8_t* src = pixels + static_cast<std::size_t>(r) * fileStride;
             std::uint8_t* dst = image.scanLine(imageRow(r));
@@ -231,8 +252,7 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
     // 16-bit indexes or maps larger than an 8-bit palette.
     const bool alphaOut = h.UseAlpha;
     QImage image = NewImage(h.Width, h.Height,
-                                    alphaOut ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-                                    limits, kName);
+                            alphaOut ? QImage::Format_ARGB32 : QImage::Format_RGB32, limits, kName);
     QList<QRgb> map;
     if (h.Kind == kMapped) map = ColorMap(in, h, h.UseAlpha);
     for (std::int64_t r = 0; r < h.Height; ++r) {
@@ -249,8 +269,10 @@ std::unique_ptr<TBitmap> DecodeTga(const std::uint8_t* data, std::size_t size,
             } else {
                 color = Entry(p, h.Depth, alphaOut);
             }
-            if (!alphaOut) color |= 0xff000000u;
-            else if (h.Premultiplied) color = Unpremultiplied(color);
+            if (!alphaOut)
+                color |= 0xff000000u;
+            else if (h.Premultiplied)
+                color = Unpremultiplied(color);
             dst[imageX(c)] = color;
         }
     }

@@ -10,7 +10,8 @@ namespace tiffread {
 namespace {
 
 bool Indexed(const TColourModel& m) {
-    return m.Alpha < 0 && ((m.Kind == TColourKind::Palette && m.Bits <= 8) || m.Kind == TColourKind::Grey);
+    return m.Alpha < 0 &&
+           ((m.Kind == TColourKind::Palette && m.Bits <= 8) || m.Kind == TColourKind::Grey);
 }
 
 // Grey levels as stored serve as palette indexes.
@@ -20,24 +21,33 @@ bool StoredGrey(const TColourModel& m) {
 
 QImage::Format FormatOf(const TColourModel& m) {
     if (Indexed(m))
-        return m.Bits == 1 && (m.Kind == TColourKind::Palette || StoredGrey(m)) ? QImage::Format_Mono
-                                                                                : QImage::Format_Indexed8;
+        return m.Bits == 1 && (m.Kind == TColourKind::Palette || StoredGrey(m))
+                   ? QImage::Format_Mono
+                   : QImage::Format_Indexed8;
     if (m.Alpha < 0) return QImage::Format_BGR888;
     // A palette's colours cannot have been multiplied by each pixel's alpha.
     return m.Associated && m.Kind != TColourKind::Palette ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_ARGB32;
 }
 
-std::uint8_t Byte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+std::uint8_t Byte(int v) {
+    return std::uint8_t(std::clamp(v, 0, 255));
+}
 
 } // namespace
 
-std::uint32_t RawChannels(const TColourModel& m) { return m.Kind == TColourKind::Palette || StoredGrey(m) ? 1 : 0; }
+std::uint32_t RawChannels(const TColourModel& m) {
+    return m.Kind == TColourKind::Palette || StoredGrey(m) ? 1 : 0;
+}
 
-bool WideSamples(const TColourModel& m) { return m.Kind == TColourKind::Cmyk; }
+bool WideSamples(const TColourModel& m) {
+    return m.Kind == TColourKind::Cmyk;
+}
 
 QRgb LabToRgb(int l8, int a, int b) {
-    auto inverse = [](double t) { return t * t * t > 216.0 / 24389 ? t * t * t : (116 * t - 16) / (24389.0 / 27); };
+    auto inverse = [](double t) {
+        return t * t * t > 216.0 / 24389 ? t * t * t : (116 * t - 16) / (24389.0 / 27);
+    };
     auto encode = [](double v) {
         v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
         return int(std::clamp(std::lround(v * 255), 0L, 255L));
@@ -79,19 +89,24 @@ QRgb TPixelWriter::Colour(const std::uint16_t* v) const {
     }
     case TColourKind::Palette:
         return v[0] < FModel.Palette.size() ? FModel.Palette[v[0]] : qRgb(0, 0, 0);
-    case TColourKind::Rgb: return qRgb(v[0], v[1], v[2]);
+    case TColourKind::Rgb:
+        return qRgb(v[0], v[1], v[2]);
     case TColourKind::Cmyk: { // 16-bit inks
         const std::uint64_t k = 65535 - v[3];
         constexpr std::uint64_t kFull = 65535ULL * 65535;
-        auto ink = [k](std::uint64_t c) { return int((2 * (65535 - c) * k * 255 + kFull) / (2 * kFull)); };
+        auto ink = [k](std::uint64_t c) {
+            return int((2 * (65535 - c) * k * 255 + kFull) / (2 * kFull));
+        };
         return qRgb(ink(v[0]), ink(v[1]), ink(v[2]));
     }
-    case TColourKind::Lab: return LabToRgb(v[0], int(v[1]) - 128, int(v[2]) - 128);
+    case TColourKind::Lab:
+        return LabToRgb(v[0], int(v[1]) - 128, int(v[2]) - 128);
     }
     return 0;
 }
 
-void TPixelWriter::Write(std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint16_t* v) {
+void TPixelWriter::Write(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
+                         const std::uint16_t* v) {
     if (y >= std::uint32_t(FImage.height()) || x0 >= std::uint32_t(FImage.width())) return;
     count = std::min(count, std::uint32_t(FImage.width()) - x0);
     std::uint8_t* line = FImage.scanLine(int(y));
@@ -101,12 +116,15 @@ void TPixelWriter::Write(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t x = x0 + i;
             const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
-            if (v[i * spp] & 1) line[x / 8] |= bit;
-            else line[x / 8] &= std::uint8_t(~bit);
+            if (v[i * spp] & 1)
+                line[x / 8] |= bit;
+            else
+                line[x / 8] &= std::uint8_t(~bit);
         }
         break;
     case QImage::Format_Indexed8:
-        for (std::uint32_t i = 0; i < count; ++i) line[x0 + i] = std::uint8_t(v[i * spp]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            line[x0 + i] = std::uint8_t(v[i * spp]);
         break;
     case QImage::Format_BGR888:
         if (FModel.Kind == TColourKind::Rgb) {
@@ -134,7 +152,8 @@ void TPixelWriter::Write(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
             const QRgb c = Colour(p);
             const int a = Byte(p[FModel.Alpha]);
             if (premultiplied)
-                out[i] = qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
+                out[i] =
+                    qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
             else
                 out[i] = qRgba(qRed(c), qGreen(c), qBlue(c), a);
         }

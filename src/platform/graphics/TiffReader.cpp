@@ -29,13 +29,16 @@ struct TTiffSource {
 tsize_t ReadProc(thandle_t handle, tdata_t buffer, tsize_t count) {
     auto* src = static_cast<TTiffSource*>(handle);
     if (count <= 0 || src->Position >= src->Size) return 0;
-    std::size_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), src->Size - src->Position);
+    std::size_t n =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(count), src->Size - src->Position);
     std::memcpy(buffer, src->Data + src->Position, n);
     src->Position += n;
     return static_cast<tsize_t>(n);
 }
 
-tsize_t WriteProc(thandle_t, tdata_t, tsize_t) { return 0; }
+tsize_t WriteProc(thandle_t, tdata_t, tsize_t) {
+    return 0;
+}
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     auto* src = static_cast<TTiffSource*>(handle);
@@ -45,8 +48,12 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     return src->Position;
 }
 
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<TTiffSource*>(handle)->Size; }
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t handle) {
+    return static_cast<TTiffSource*>(handle)->Size;
+}
 // The bytes are already in memory: libtiff reads them in place, as from a file it maps
 // (and never writes to a file opened for reading). Its reading of uncompressed tiles from
 // an unmapped file asks for a whole number of kilobytes and fails on smaller tiles.
@@ -61,10 +68,13 @@ void UnmapProc(thandle_t, tdata_t, toff_t) {}
 // The last error is kept for the message (libtiff reports some errors it then gets past);
 // nothing is printed.
 int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
-    if (auto* src = static_cast<TTiffSource*>(user)) std::vsnprintf(src->Message, sizeof src->Message, format, args);
+    if (auto* src = static_cast<TTiffSource*>(user))
+        std::vsnprintf(src->Message, sizeof src->Message, format, args);
     return 1;
 }
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TTiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -90,7 +100,8 @@ QList<QRgb> ColourMap(TIFF* tif, TTiffSource& src, int bits) {
         if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eightBit = false;
     const int shift = eightBit ? 0 : 8;
     QList<QRgb> table(count);
-    for (int i = 0; i < count; ++i) table[i] = qRgb(red[i] >> shift, green[i] >> shift, blue[i] >> shift);
+    for (int i = 0; i < count; ++i)
+        table[i] = qRgb(red[i] >> shift, green[i] >> shift, blue[i] >> shift);
     return table;
 }
 
@@ -98,8 +109,14 @@ QList<QRgb> ColourMap(TIFF* tif, TTiffSource& src, int bits) {
 // YCbCr above all, go through libtiff's RGBA interface).
 bool OwnUnpacking(std::uint16_t photometric) {
     switch (photometric) {
-    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_RGB: case PHOTOMETRIC_PALETTE:
-    case PHOTOMETRIC_SEPARATED: case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_LOGL: case PHOTOMETRIC_LOGLUV:
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_SEPARATED:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
         return true;
     default:
         return false;
@@ -107,21 +124,28 @@ bool OwnUnpacking(std::uint16_t photometric) {
 }
 
 // How the samples of the current directory make colours; refuses what cannot be shown.
-tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t photometric, const tiffread::TSampleLayout& layout) {
+tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t photometric,
+                                   const tiffread::TSampleLayout& layout) {
     tiffread::TColourModel model;
     model.Samples = layout.Samples;
     model.Bits = layout.Bits;
     model.Unsigned = layout.Kind == tiffread::TSampleKind::Unsigned;
     int colours = 1;
     switch (photometric) {
-    case PHOTOMETRIC_MINISWHITE: model.MinIsWhite = true; break;
+    case PHOTOMETRIC_MINISWHITE:
+        model.MinIsWhite = true;
+        break;
     case PHOTOMETRIC_PALETTE:
         if (layout.Kind == tiffread::TSampleKind::Float || layout.Bits > 16)
             Refuse("Palette indexes of " + std::to_string(layout.Bits) + " bits");
         model.Kind = tiffread::TColourKind::Palette;
         model.Palette = ColourMap(tif, src, layout.Bits);
         break;
-    case PHOTOMETRIC_RGB: case PHOTOMETRIC_LOGLUV: model.Kind = tiffread::TColourKind::Rgb; colours = 3; break;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_LOGLUV:
+        model.Kind = tiffread::TColourKind::Rgb;
+        colours = 3;
+        break;
     case PHOTOMETRIC_CIELAB:
         if (layout.Kind == tiffread::TSampleKind::Float) Refuse("Floating-point L*a*b* samples");
         model.Kind = tiffread::TColourKind::Lab;
@@ -137,15 +161,17 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         colours = 4;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (layout.Samples < colours)
-        Refuse("Pictures of " + std::to_string(colours) + " colours in " + std::to_string(layout.Samples) +
-               " samples");
+        Refuse("Pictures of " + std::to_string(colours) + " colours in " +
+               std::to_string(layout.Samples) + " samples");
     // The first extra sample is alpha when it says so; unspecified extra samples are ignored.
     std::uint16_t extras = 0;
     std::uint16_t* kinds = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds) && extras > 0 && kinds && extras <= layout.Samples &&
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds) && extras > 0 && kinds &&
+        extras <= layout.Samples &&
         (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA) &&
         layout.Samples - extras >= colours) {
         model.Alpha = layout.Samples - extras;
@@ -156,14 +182,14 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
 
 // Any layout of samples, through the unpacker. Floating-point pictures whose values all lie
 // outside 0 to 1 are read a second time, scaled by their own minimum and maximum.
-QImage ReadUnpacked(TIFF* tif, TTiffSource& src, const tiffread::TColourModel& model, tiffread::TSampleLayout layout) {
+QImage ReadUnpacked(TIFF* tif, TTiffSource& src, const tiffread::TColourModel& model,
+                    tiffread::TSampleLayout layout) {
     layout.RawChannels = tiffread::RawChannels(model);
     layout.Wide = tiffread::WideSamples(model);
     tiffread::TPixelWriter writer(model, int(layout.Width), int(layout.Height));
     if (writer.Image().isNull()) throw EOutOfMemory();
-    const auto write = [&writer](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint16_t* v) {
-        writer.Write(y, x0, count, v);
-    };
+    const auto write = [&writer](std::uint32_t y, std::uint32_t x0, std::uint32_t count,
+                                 const std::uint16_t* v) { writer.Write(y, x0, count, v); };
     std::vector<tiffread::TFloatRange> ranges(std::size_t(layout.Samples));
     const bool floats = layout.Kind == tiffread::TSampleKind::Float;
     std::vector<tiffread::TFloatExtent> extents;
@@ -225,18 +251,19 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     TTiffSource src{data, size, 0, {}};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) throw EOutOfMemory();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
-    std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc,
-                                                             SeekProc, CloseProc, SizeProc, MapProc,
-                                                             UnmapProc, options));
+    std::unique_ptr<TIFF, TTiffCloser> tif(
+        TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                          MapProc, UnmapProc, options));
     TIFFOpenOptionsFree(options);
     if (!tif) Fail(src, "Not a TIFF file");
 
     std::uint32_t width = 0, height = 0;
-    std::uint16_t bits = 1, samples = 1, photometric = 0, format = SAMPLEFORMAT_UINT, orientation = 1,
-                  planar = PLANARCONFIG_CONTIG;
+    std::uint16_t bits = 1, samples = 1, photometric = 0, format = SAMPLEFORMAT_UINT,
+                  orientation = 1, planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
@@ -262,7 +289,8 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
         std::uint16_t extras = 0;
         std::uint16_t* kinds = nullptr;
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extras, &kinds);
-        photometric = samples - std::min(extras, samples) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        photometric =
+            samples - std::min(extras, samples) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     }
 
     QImage image;
@@ -274,9 +302,12 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
         layout.Bits = bits;
         layout.Samples = samples;
         layout.Planar = planar == PLANARCONFIG_SEPARATE && samples > 1;
-        if (format == SAMPLEFORMAT_INT) layout.Kind = tiffread::TSampleKind::Signed;
-        else if (format == SAMPLEFORMAT_IEEEFP) layout.Kind = tiffread::TSampleKind::Float;
-        else if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID) Refuse("Complex samples");
+        if (format == SAMPLEFORMAT_INT)
+            layout.Kind = tiffread::TSampleKind::Signed;
+        else if (format == SAMPLEFORMAT_IEEEFP)
+            layout.Kind = tiffread::TSampleKind::Float;
+        else if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)
+            Refuse("Complex samples");
         if (photometric == PHOTOMETRIC_CIELAB) layout.SignedChannels = 0b110;
         if (std::string what = tiffread::UnsupportedLayout(layout); !what.empty()) Refuse(what);
         const tiffread::TColourModel model = ColourModel(tif.get(), src, photometric, layout);

@@ -19,7 +19,8 @@ constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kPi
 constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message, const char* fallback) {
-    throw EInvalidGraphic(std::string("TIFF error: ") + (message && message[0] ? message : fallback));
+    throw EInvalidGraphic(std::string("TIFF error: ") +
+                          (message && message[0] ? message : fallback));
 }
 
 // Calls fn(i, value) for count samples of a packed row: whole-byte widths in the host's
@@ -27,7 +28,8 @@ constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 template <class Fn> void ForEachRaw(const std::uint8_t* row, std::size_t count, int bits, Fn fn) {
     switch (bits) {
     case 8:
-        for (std::size_t i = 0; i < count; ++i) fn(i, std::uint64_t(row[i]));
+        for (std::size_t i = 0; i < count; ++i)
+            fn(i, std::uint64_t(row[i]));
         return;
     case 16:
         for (std::size_t i = 0; i < count; ++i) {
@@ -39,9 +41,10 @@ template <class Fn> void ForEachRaw(const std::uint8_t* row, std::size_t count, 
     case 24:
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* p = row + 3 * i;
-            std::uint32_t v = std::endian::native == std::endian::little
-                                  ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                                  : std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+            std::uint32_t v =
+                std::endian::native == std::endian::little
+                    ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                    : std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
             fn(i, std::uint64_t(v));
         }
         return;
@@ -80,10 +83,14 @@ template <class Fn> void ForEachRaw(const std::uint8_t* row, std::size_t count, 
 
 double SampleToDouble(std::uint64_t v, int bits) {
     switch (bits) {
-    case 16: return HalfToDouble(std::uint16_t(v));
-    case 24: return Float24ToDouble(std::uint32_t(v));
-    case 32: return double(std::bit_cast<float>(std::uint32_t(v)));
-    default: return std::bit_cast<double>(v);
+    case 16:
+        return HalfToDouble(std::uint16_t(v));
+    case 24:
+        return Float24ToDouble(std::uint32_t(v));
+    case 32:
+        return double(std::bit_cast<float>(std::uint32_t(v)));
+    default:
+        return std::bit_cast<double>(v);
     }
 }
 
@@ -95,30 +102,35 @@ std::uint16_t ScaleFloat(double v, const TFloatRange& range, std::uint32_t top) 
 }
 
 // Bytes of a packed row of count samples.
-std::uint64_t RowBytes(std::uint64_t count, int bits) { return (count * std::uint64_t(bits) + 7) / 8; }
+std::uint64_t RowBytes(std::uint64_t count, int bits) {
+    return (count * std::uint64_t(bits) + 7) / 8;
+}
 
 // Turns packed rows into values, channel by channel.
 class TUnpacker {
 public:
-    TUnpacker(const TSampleLayout& layout, const std::vector<TFloatRange>& ranges, std::vector<TFloatExtent>* extents)
+    TUnpacker(const TSampleLayout& layout, const std::vector<TFloatRange>& ranges,
+              std::vector<TFloatExtent>* extents)
         : FLayout(layout), FRanges(ranges), FExtents(extents), FTop(layout.Wide ? 65535 : 255) {
         FRanges.resize(std::size_t(layout.Samples));
         if (layout.Kind != TSampleKind::Float && layout.Bits <= 16) {
             FTable.resize(std::size_t(1) << layout.Bits);
-            for (std::size_t v = 0; v < FTable.size(); ++v) FTable[v] = ScaleSample(v, layout.Bits, FTop);
+            for (std::size_t v = 0; v < FTable.size(); ++v)
+                FTable[v] = ScaleSample(v, layout.Bits, FTop);
         }
-        FPlain = layout.Kind == TSampleKind::Unsigned && layout.SignedChannels == 0 && layout.RawChannels == 0 &&
-                 !layout.Wide;
+        FPlain = layout.Kind == TSampleKind::Unsigned && layout.SignedChannels == 0 &&
+                 layout.RawChannels == 0 && !layout.Wide;
     }
 
     // count samples of one row, the first of channel `channel`; consecutive samples step
     // through the channels when contiguous, stay in it otherwise. Values go to out with
     // the given stride.
-    void Unpack(const std::uint8_t* row, std::size_t count, int channel, bool stepChannels, std::uint16_t* out,
-                std::size_t stride) {
+    void Unpack(const std::uint8_t* row, std::size_t count, int channel, bool stepChannels,
+                std::uint16_t* out, std::size_t stride) {
         const int spp = FLayout.Samples, bits = FLayout.Bits;
         if (FPlain && bits == 8) { // the common case, without a lookup
-            for (std::size_t i = 0; i < count; ++i) out[i * stride] = row[i];
+            for (std::size_t i = 0; i < count; ++i)
+                out[i * stride] = row[i];
             return;
         }
         if (FPlain && bits == 16) {
@@ -129,7 +141,8 @@ public:
             }
             return;
         }
-        const std::uint64_t high = bits == 64 ? std::uint64_t(1) << 63 : std::uint64_t(1) << (bits - 1);
+        const std::uint64_t high =
+            bits == 64 ? std::uint64_t(1) << 63 : std::uint64_t(1) << (bits - 1);
         const bool allSigned = FLayout.Kind == TSampleKind::Signed;
         int next = channel;
         ForEachRaw(row, count, bits, [&](std::size_t i, std::uint64_t v) {
@@ -161,7 +174,7 @@ private:
     std::vector<TFloatRange> FRanges;
     std::vector<TFloatExtent>* FExtents;
     std::uint32_t FTop;
-    bool FPlain = false; // unsigned samples, all scaled to 8 bits
+    bool FPlain = false;               // unsigned samples, all scaled to 8 bits
     std::vector<std::uint16_t> FTable; // scaled values of narrow integer samples
 };
 
@@ -178,7 +191,8 @@ std::string UnsupportedLayout(const TSampleLayout& layout) {
         return std::to_string(layout.Samples) + " samples a pixel";
     switch (layout.Kind) {
     case TSampleKind::Float:
-        if (layout.Bits == 16 || layout.Bits == 24 || layout.Bits == 32 || layout.Bits == 64) return {};
+        if (layout.Bits == 16 || layout.Bits == 24 || layout.Bits == 32 || layout.Bits == 64)
+            return {};
         return bits + "floating-point samples";
     case TSampleKind::Signed:
         if (layout.Bits >= 2 && (layout.Bits <= 32 || layout.Bits == 64)) return {};
@@ -203,9 +217,13 @@ std::uint16_t ScaleSample(std::uint64_t value, int bits, std::uint32_t top) {
 double HalfToDouble(std::uint16_t h) {
     const int sign = h >> 15, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
     double v;
-    if (exponent == 0) v = std::ldexp(double(mantissa), -24);
-    else if (exponent == 31) v = mantissa ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
-    else v = std::ldexp(1.0 + mantissa / 1024.0, exponent - 15);
+    if (exponent == 0)
+        v = std::ldexp(double(mantissa), -24);
+    else if (exponent == 31)
+        v = mantissa ? std::numeric_limits<double>::quiet_NaN()
+                     : std::numeric_limits<double>::infinity();
+    else
+        v = std::ldexp(1.0 + mantissa / 1024.0, exponent - 15);
     return sign ? -v : v;
 }
 
@@ -213,18 +231,24 @@ double HalfToDouble(std::uint16_t h) {
 double Float24ToDouble(std::uint32_t f) {
     const int sign = (f >> 23) & 1, exponent = (f >> 16) & 0x7F, mantissa = f & 0xFFFF;
     double v;
-    if (exponent == 0) v = std::ldexp(double(mantissa), -78);
-    else if (exponent == 127) v = mantissa ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
-    else v = std::ldexp(1.0 + mantissa / 65536.0, exponent - 63);
+    if (exponent == 0)
+        v = std::ldexp(double(mantissa), -78);
+    else if (exponent == 127)
+        v = mantissa ? std::numeric_limits<double>::quiet_NaN()
+                     : std::numeric_limits<double>::infinity();
+    else
+        v = std::ldexp(1.0 + mantissa / 65536.0, exponent - 63);
     return sign ? -v : v;
 }
 
-void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message, const std::vector<TFloatRange>& ranges,
-                 std::vector<TFloatExtent>* extents, const TSegmentFn& onSegment) {
+void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message,
+                 const std::vector<TFloatRange>& ranges, std::vector<TFloatExtent>* extents,
+                 const TSegmentFn& onSegment) {
     if (!UnsupportedLayout(layout).empty()) Fail(nullptr, "Unsupported sample layout");
     if (extents) extents->assign(std::size_t(layout.Samples), TFloatExtent{});
     TUnpacker unpacker(layout, ranges, extents);
-    const int spp = layout.Samples, planes = layout.Planar ? spp : 1, sppInPlane = layout.Planar ? 1 : spp;
+    const int spp = layout.Samples, planes = layout.Planar ? spp : 1,
+              sppInPlane = layout.Planar ? 1 : spp;
     const std::uint32_t width = layout.Width, height = layout.Height;
 
     // One block (a strip, or a tile) per plane at a time.
@@ -238,20 +262,26 @@ void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message, co
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &blockHeight);
         blockHeight = std::clamp<std::uint32_t>(blockHeight, 1, height);
     }
-    const std::uint64_t rowBytes = RowBytes(std::uint64_t(blockWidth) * std::uint64_t(sppInPlane), layout.Bits);
+    const std::uint64_t rowBytes =
+        RowBytes(std::uint64_t(blockWidth) * std::uint64_t(sppInPlane), layout.Bits);
     if (rowBytes > kMaxBlockBytes / blockHeight) Fail(nullptr, "Strip or tile too large");
     const std::uint64_t blockBytes = rowBytes * blockHeight;
     const tmsize_t libtiffBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
-    if (libtiffBytes <= 0 || std::uint64_t(libtiffBytes) < blockBytes) Fail(message, "Bad strip or tile size");
-    if (std::uint64_t(planes) * blockBytes > kMaxBlockBytes) Fail(nullptr, "Strip or tile too large");
+    if (libtiffBytes <= 0 || std::uint64_t(libtiffBytes) < blockBytes)
+        Fail(message, "Bad strip or tile size");
+    if (std::uint64_t(planes) * blockBytes > kMaxBlockBytes)
+        Fail(nullptr, "Strip or tile too large");
     // A header can ask for tiles far larger than the picture, which a tiny file would make
     // us allocate: past 64 MiB, a block may not be more than twice the picture's own bytes.
-    const std::uint64_t pictureBytes = RowBytes(std::uint64_t(width) * std::uint64_t(sppInPlane), layout.Bits) * height;
-    if (blockBytes > kMinBlockLimit && blockBytes / 2 > pictureBytes) Fail(nullptr, "Strip or tile too large");
+    const std::uint64_t pictureBytes =
+        RowBytes(std::uint64_t(width) * std::uint64_t(sppInPlane), layout.Bits) * height;
+    if (blockBytes > kMinBlockLimit && blockBytes / 2 > pictureBytes)
+        Fail(nullptr, "Strip or tile too large");
 
     std::vector<std::vector<std::uint8_t>> blocks;
     blocks.resize(std::size_t(planes));
-    for (auto& block : blocks) block = Buffer(blockBytes);
+    for (auto& block : blocks)
+        block = Buffer(blockBytes);
     std::vector<std::uint16_t> segment(std::size_t(std::min(blockWidth, width)) * std::size_t(spp));
     const std::uint32_t stripsPerPlane = tiled ? 0 : (height + blockHeight - 1) / blockHeight;
 
@@ -263,19 +293,24 @@ void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message, co
                 std::vector<std::uint8_t>& block = blocks[std::size_t(p)];
                 std::fill(block.begin(), block.end(), 0);
                 const tmsize_t got =
-                    tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, std::uint16_t(p)), block.data(),
-                                                tmsize_t(blockBytes))
-                          : TIFFReadEncodedStrip(tif, std::uint32_t(p) * stripsPerPlane + y0 / blockHeight,
-                                                 block.data(), tmsize_t(blockBytes));
+                    tiled
+                        ? TIFFReadEncodedTile(tif,
+                                              TIFFComputeTile(tif, x0, y0, 0, std::uint16_t(p)),
+                                              block.data(), tmsize_t(blockBytes))
+                        : TIFFReadEncodedStrip(tif,
+                                               std::uint32_t(p) * stripsPerPlane + y0 / blockHeight,
+                                               block.data(), tmsize_t(blockBytes));
                 if (got < 0) Fail(message, tiled ? "Bad tile" : "Bad strip");
             }
             for (std::uint32_t r = 0; r < rows; ++r) {
                 for (int p = 0; p < planes; ++p) {
                     const std::uint8_t* row = blocks[std::size_t(p)].data() + r * rowBytes;
                     if (layout.Planar)
-                        unpacker.Unpack(row, columns, p, false, segment.data() + p, std::size_t(spp));
+                        unpacker.Unpack(row, columns, p, false, segment.data() + p,
+                                        std::size_t(spp));
                     else
-                        unpacker.Unpack(row, std::size_t(columns) * std::size_t(spp), 0, true, segment.data(), 1);
+                        unpacker.Unpack(row, std::size_t(columns) * std::size_t(spp), 0, true,
+                                        segment.data(), 1);
                 }
                 onSegment(y0 + r, x0, columns, segment.data());
             }

@@ -60,8 +60,8 @@ double Float24ToDouble(std::uint32_t bits);
 
 // A run of one row held by one strip or tile: count pixels from column x0 of row y, with
 // Samples values a pixel.
-using TSegmentFn =
-    std::function<void(std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint16_t* values)>;
+using TSegmentFn = std::function<void(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
+                                      const std::uint16_t* values)>;
 
 // Reads every strip or tile of the current directory once, in file order, and hands each
 // row run over. Throws EInvalidGraphic when libtiff cannot decode a strip or tile, with

@@ -13,7 +13,9 @@ namespace {
 constexpr LONGUINT64 kMaxObjectBytes = 64ULL << 20;
 
 std::uint32_t Le32(const QByteArray& b, qsizetype at) {
-    auto u = [&](qsizetype i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
+    auto u = [&](qsizetype i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i]));
+    };
     return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
 }
 
@@ -89,17 +91,27 @@ void TChmFile::ReadSystem() {
     qsizetype pos = 4;
     while (pos + 4 <= b.size()) {
         int code = static_cast<unsigned char>(b[pos]) | static_cast<unsigned char>(b[pos + 1]) << 8;
-        int len = static_cast<unsigned char>(b[pos + 2]) | static_cast<unsigned char>(b[pos + 3]) << 8;
+        int len = static_cast<unsigned char>(b[pos + 2]) | static_cast<unsigned char>(b[pos + 3])
+                                                               << 8;
         pos += 4;
         if (pos + len > b.size()) break;
         QByteArray data = b.mid(pos, len);
         if (int nul = data.indexOf('\0'); nul >= 0) data.truncate(nul);
         switch (code) {
-        case 0: FContentsFile = QString::fromUtf8(data); break;
-        case 1: FIndexFile = QString::fromUtf8(data); break;
-        case 2: FDefaultTopic = QString::fromUtf8(data); break;
-        case 3: FTitle = Decode(data); break;
-        default: break;
+        case 0:
+            FContentsFile = QString::fromUtf8(data);
+            break;
+        case 1:
+            FIndexFile = QString::fromUtf8(data);
+            break;
+        case 2:
+            FDefaultTopic = QString::fromUtf8(data);
+            break;
+        case 3:
+            FTitle = Decode(data);
+            break;
+        default:
+            break;
         }
         pos += len;
     }
@@ -130,7 +142,8 @@ QString TChmFile::TopicForContext(std::uint32_t context) const {
         if (entry.Context != context) continue;
         // Paths name the file's own pages, with or without the leading slash.
         QString page = entry.Path;
-        while (page.startsWith('/')) page.remove(0, 1);
+        while (page.startsWith('/'))
+            page.remove(0, 1);
         return !page.isEmpty() && Contains(page) ? page : QString();
     }
     return {};
@@ -148,7 +161,8 @@ std::vector<TChmTopic> TChmFile::Index() const {
 
 std::vector<TChmTopic> ParseSitemap(const QByteArray& html) {
     static const QRegularExpression token(
-        QStringLiteral(R"re(<\s*(/?)\s*(ul|object)\b[^>]*>|<\s*param\s+name\s*=\s*"([^"]*)"\s+value\s*=\s*"([^"]*)")re"),
+        QStringLiteral(
+            R"re(<\s*(/?)\s*(ul|object)\b[^>]*>|<\s*param\s+name\s*=\s*"([^"]*)"\s+value\s*=\s*"([^"]*)")re"),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<TChmTopic> root;
     std::vector<std::vector<TChmTopic>*> stack{&root};
@@ -182,8 +196,10 @@ std::vector<TChmTopic> ParseSitemap(const QByteArray& html) {
             }
         } else if (inObject) {
             QString key = m.captured(3).toLower();
-            if (key == QLatin1String("name") && current.Name.isEmpty()) current.Name = m.captured(4);
-            else if (key == QLatin1String("local") && current.Local.isEmpty()) current.Local = m.captured(4);
+            if (key == QLatin1String("name") && current.Name.isEmpty())
+                current.Name = m.captured(4);
+            else if (key == QLatin1String("local") && current.Local.isEmpty())
+                current.Local = m.captured(4);
         }
     }
     return root;

@@ -21,13 +21,15 @@ const QString kScheme = QStringLiteral("chm");
 
 QString PathOf(const QUrl& url) {
     QString path = url.path();
-    while (path.startsWith('/')) path.remove(0, 1);
+    while (path.startsWith('/'))
+        path.remove(0, 1);
     return path;
 }
 
 QString PageOf(const QString& local) {
     QString page = local.section('#', 0, 0);
-    while (page.startsWith('/')) page.remove(0, 1);
+    while (page.startsWith('/'))
+        page.remove(0, 1);
     return page;
 }
 } // namespace
@@ -67,7 +69,8 @@ public:
     QVariant loadResource(int type, const QUrl& name) override {
         if (name.scheme() == kScheme || name.scheme().isEmpty()) {
             if (auto bytes = FFile.Read(PathOf(name))) {
-                if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+                if (type == QTextDocument::HtmlResource ||
+                    type == QTextDocument::StyleSheetResource)
                     return QString::fromUtf8(*bytes);
                 return *bytes; // pictures, decoded by the document
             }
@@ -114,7 +117,9 @@ THelpViewer::THelpViewer(const QString& fileName, QWidget* parent)
     FillContents(nullptr, FFile.Contents());
     FContents->expandAll();
 
-    auto showItem = [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, kLocalRole).toString()); };
+    auto showItem = [this](QTreeWidgetItem* item) {
+        ShowTopic(item->data(0, kLocalRole).toString());
+    };
     connect(FContents, &QTreeWidget::itemActivated, this, showItem);
     connect(FContents, &QTreeWidget::itemClicked, this, showItem);
     connect(FBrowser, &QTextBrowser::sourceChanged, this, &THelpViewer::FollowInContents);
@@ -232,7 +237,8 @@ void THelpViewer::FollowInContents(const QUrl& url) {
     QTreeWidgetItemIterator it(FContents);
     for (; *it; ++it) {
         if (PageOf((*it)->data(0, kLocalRole).toString()) != page) continue;
-        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) p->setExpanded(true);
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            p->setExpanded(true);
         FContents->setCurrentItem(*it);
         FContents->scrollToItem(*it);
         return;
@@ -245,7 +251,9 @@ void THelpViewer::ShowIndex() {
     FSearch->setFocus(); // ready for the word to look up
 }
 
-void THelpViewer::ShowContents() { FTabs->setCurrentWidget(FContents); }
+void THelpViewer::ShowContents() {
+    FTabs->setCurrentWidget(FContents);
+}
 
 void THelpViewer::ShowTopic(const QString& path) {
     QString page = path;
@@ -254,7 +262,8 @@ void THelpViewer::ShowTopic(const QString& path) {
         fragment = page.mid(hash + 1);
         page.truncate(hash);
     }
-    while (page.startsWith('/')) page.remove(0, 1);
+    while (page.startsWith('/'))
+        page.remove(0, 1);
     if (page.isEmpty() || !FFile.Contains(page)) page = FFile.DefaultTopic();
     QUrl url;
     url.setScheme(kScheme);
@@ -263,4 +272,6 @@ void THelpViewer::ShowTopic(const QString& path) {
     FBrowser->setSource(url);
 }
 
-QString THelpViewer::CurrentTopic() const { return PathOf(FBrowser->source()); }
+QString THelpViewer::CurrentTopic() const {
+    return PathOf(FBrowser->source());
+}

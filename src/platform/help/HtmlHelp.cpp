@@ -3,9 +3,9 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
-#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -40,8 +40,10 @@ void CentreOver(THelpViewer* viewer, QWidget* owner) {
     QRect frame(QPoint(0, 0), viewer->frameGeometry().size());
     frame.moveCenter(over.center());
     if (area.isValid()) {
-        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
-        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+        frame.moveLeft(
+            std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(
+            std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
     }
     viewer->move(frame.topLeft());
 }

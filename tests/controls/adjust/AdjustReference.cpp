@@ -9,7 +9,9 @@
 
 namespace {
 
-std::int64_t Clamp(std::int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+std::int64_t Clamp(std::int64_t v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // Nearest integer, exact halves to the even neighbour.
 long double RoundHalfEven(long double y) {
@@ -32,7 +34,8 @@ const int* SplitLightTable() {
     static int table[256];
     static bool made = false;
     if (!made) {
-        for (int v = 0; v < 256; ++v) table[v] = SplitLight(v);
+        for (int v = 0; v < 256; ++v)
+            table[v] = SplitLight(v);
         made = true;
     }
     return table;
@@ -40,7 +43,9 @@ const int* SplitLightTable() {
 
 } // namespace
 
-bool HardwareExtendedPrecision() { return std::numeric_limits<long double>::digits == 64; }
+bool HardwareExtendedPrecision() {
+    return std::numeric_limits<long double>::digits == 64;
+}
 
 Rgb ReferencePixel(Rgb base, Rgb noise, const TAdjustValues& v) {
     std::int64_t c[3] = {base.r, base.g, base.b};
@@ -49,12 +54,14 @@ Rgb ReferencePixel(Rgb base, Rgb noise, const TAdjustValues& v) {
     // 1. Tone.
     if (v.Posterize != 0) {
         for (auto& x : c)
-            x = static_cast<std::int64_t>(RoundHalfEven(static_cast<long double>(x) / v.Posterize)) *
+            x = static_cast<std::int64_t>(
+                    RoundHalfEven(static_cast<long double>(x) / v.Posterize)) *
                 v.Posterize;
     } else if (v.Solorize != 0) {
         std::int64_t m = (c[0] + c[1] + c[2]) / 3;
         if (m > 255 - static_cast<std::int64_t>(v.Solorize))
-            for (auto& x : c) x = 255 - x;
+            for (auto& x : c)
+                x = 255 - x;
     }
 
     std::int64_t out[3];
@@ -73,24 +80,27 @@ Rgb ReferencePixel(Rgb base, Rgb noise, const TAdjustValues& v) {
         // 5. Sum.
         std::int64_t value = Clamp(x + n[i] + t + l + k + v.Brightness);
         // 6. Split light.
-        for (int s = 0; s < v.Splitlight; ++s) value = SplitLightTable()[value];
+        for (int s = 0; s < v.Splitlight; ++s)
+            value = SplitLightTable()[value];
         out[i] = value;
     }
 
     // 7. Colour.
     if (v.GrayScale) {
-        long double y = (static_cast<long double>(out[0]) * 0.3L +
-                         static_cast<long double>(out[1]) * 0.59L) +
-                        static_cast<long double>(out[2]) * 0.11L;
+        long double y =
+            (static_cast<long double>(out[0]) * 0.3L + static_cast<long double>(out[1]) * 0.59L) +
+            static_cast<long double>(out[2]) * 0.11L;
         out[0] = out[1] = out[2] = static_cast<std::int64_t>(RoundHalfEven(y));
     } else if (v.Saturation != 0) {
         std::int64_t m = (out[0] + out[1] + out[2]) / 3;
-        for (auto& x : out) x = Clamp(((x - m) * (static_cast<std::int64_t>(v.Saturation) + 255)) / 255 + m);
+        for (auto& x : out)
+            x = Clamp(((x - m) * (static_cast<std::int64_t>(v.Saturation) + 255)) / 255 + m);
     }
 
     // 8. Invert.
     if (v.Invert)
-        for (auto& x : out) x = 255 - x;
+        for (auto& x : out)
+            x = 255 - x;
     return {static_cast<int>(out[0]), static_cast<int>(out[1]), static_cast<int>(out[2])};
 }
 

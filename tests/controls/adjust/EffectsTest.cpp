@@ -23,7 +23,9 @@ struct TControl {
     TColorizerEffects effects{original, processed};
     int repaints = 0;
 
-    TControl() { effects.OnRepaint = [this] { ++repaints; }; }
+    TControl() {
+        effects.OnRepaint = [this] { ++repaints; };
+    }
     void Load(const TBitmap& source) {
         original.SetGraphic(&source);
         processed.SetGraphic(&source);
@@ -42,7 +44,8 @@ Rgb Through(const TSetter& set, Rgb in) {
     c.Load(FlatBitmap(70, 2, in));
     set(c.effects);
     Rgb out = PixelAt(c.Out(), 0, 0);
-    for (int x = 0; x < 70; ++x) EXPECT_EQ(PixelAt(c.Out(), x, 1), out);
+    for (int x = 0; x < 70; ++x)
+        EXPECT_EQ(PixelAt(c.Out(), x, 1), out);
     return out;
 }
 
@@ -55,26 +58,49 @@ TEST(Effects, SliderEndsAndEdges) {
         Rgb in, out;
     } cases[] = {
         {"nothing set", [](auto&) {}, {13, 77, 250}, {13, 77, 250}},
-        {"brightness 255", [](auto& e) { e.SetPicBrightness(255); }, {10, 100, 200}, {255, 255, 255}},
+        {"brightness 255",
+         [](auto& e) { e.SetPicBrightness(255); },
+         {10, 100, 200},
+         {255, 255, 255}},
         {"brightness -255", [](auto& e) { e.SetPicBrightness(-255); }, {10, 100, 255}, {0, 0, 0}},
         {"contrast 255 low", [](auto& e) { e.SetPicContrast(255); }, {63, 64, 127}, {0, 1, 127}},
-        {"contrast 255 high", [](auto& e) { e.SetPicContrast(255); }, {128, 190, 191}, {129, 253, 255}},
+        {"contrast 255 high",
+         [](auto& e) { e.SetPicContrast(255); },
+         {128, 190, 191},
+         {129, 253, 255}},
         {"contrast -255", [](auto& e) { e.SetPicContrast(-255); }, {0, 100, 255}, {127, 127, 127}},
         {"contrast 100", [](auto& e) { e.SetPicContrast(100); }, {0, 200, 255}, {0, 228, 255}},
         {"contrast -100", [](auto& e) { e.SetPicContrast(-100); }, {0, 0, 255}, {49, 49, 205}},
         {"saturation 255", [](auto& e) { e.SetPicSaturation(255); }, {200, 100, 0}, {255, 100, 0}},
-        {"saturation -255", [](auto& e) { e.SetPicSaturation(-255); }, {200, 100, 0}, {100, 100, 100}},
+        {"saturation -255",
+         [](auto& e) { e.SetPicSaturation(-255); },
+         {200, 100, 0},
+         {100, 100, 100}},
         {"saturation 100", [](auto& e) { e.SetPicSaturation(100); }, {200, 100, 0}, {239, 100, 0}},
         {"brightness 50 in one sum with contrast 255",
-         [](auto& e) { e.SetPicContrast(255); e.SetPicBrightness(50); }, {100, 30, 200}, {123, 0, 255}},
+         [](auto& e) {
+             e.SetPicContrast(255);
+             e.SetPicBrightness(50);
+         },
+         {100, 30, 200},
+         {123, 0, 255}},
         {"lightness 255", [](auto& e) { e.SetPicLightness(255); }, {0, 100, 200}, {255, 255, 255}},
         {"darkness 255", [](auto& e) { e.SetPicDarkness(255); }, {0, 100, 255}, {0, 0, 0}},
         {"split light 1", [](auto& e) { e.SetPicSplitlight(1); }, {85, 128, 1}, {128, 181, 2}},
         {"posterize 1", [](auto& e) { e.SetPicPosterize(1); }, {13, 77, 250}, {13, 77, 250}},
-        {"posterize 100, 300 clamped", [](auto& e) { e.SetPicPosterize(100); }, {50, 150, 255}, {0, 200, 255}},
-        {"solarize 255 leaves average 0", [](auto& e) { e.SetPicSolorize(255); }, {1, 1, 0}, {1, 1, 0}},
+        {"posterize 100, 300 clamped",
+         [](auto& e) { e.SetPicPosterize(100); },
+         {50, 150, 255},
+         {0, 200, 255}},
+        {"solarize 255 leaves average 0",
+         [](auto& e) { e.SetPicSolorize(255); },
+         {1, 1, 0},
+         {1, 1, 0}},
         {"solarize 255 on black", [](auto& e) { e.SetPicSolorize(255); }, {0, 0, 0}, {0, 0, 0}},
-        {"solarize 255 average 1", [](auto& e) { e.SetPicSolorize(255); }, {1, 1, 1}, {254, 254, 254}},
+        {"solarize 255 average 1",
+         [](auto& e) { e.SetPicSolorize(255); },
+         {1, 1, 1},
+         {254, 254, 254}},
         {"solarize 255", [](auto& e) { e.SetPicSolorize(255); }, {200, 10, 30}, {55, 245, 225}},
         {"grey 76.5 to even", [](auto& e) { e.SetPicGrayScale(true); }, {255, 0, 0}, {76, 76, 76}},
         {"grey 150.45", [](auto& e) { e.SetPicGrayScale(true); }, {0, 255, 0}, {150, 150, 150}},
@@ -82,11 +108,22 @@ TEST(Effects, SliderEndsAndEdges) {
         {"grey 3.5 just below", [](auto& e) { e.SetPicGrayScale(true); }, {0, 5, 5}, {3, 3, 3}},
         {"invert", [](auto& e) { e.SetPicInvert(true); }, {0, 100, 255}, {255, 155, 0}},
         {"posterize cleared by solarize",
-         [](auto& e) { e.SetPicPosterize(100); e.SetPicSolorize(255); }, {50, 150, 255}, {205, 105, 0}},
+         [](auto& e) {
+             e.SetPicPosterize(100);
+             e.SetPicSolorize(255);
+         },
+         {50, 150, 255},
+         {205, 105, 0}},
         {"solarize cleared by posterize",
-         [](auto& e) { e.SetPicSolorize(255); e.SetPicPosterize(100); }, {50, 150, 255}, {0, 200, 255}},
+         [](auto& e) {
+             e.SetPicSolorize(255);
+             e.SetPicPosterize(100);
+         },
+         {50, 150, 255},
+         {0, 200, 255}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Through(c.set, c.in), c.out) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Through(c.set, c.in), c.out) << c.what;
 }
 
 TEST(Effects, LimitsOnStoring) {
@@ -96,31 +133,50 @@ TEST(Effects, LimitsOnStoring) {
         std::function<int(const TColorizerEffects&)> get;
         int value, stored;
     } cases[] = {
-        {"brightness", &TColorizerEffects::SetPicBrightness, &TColorizerEffects::PicBrightness, 300, 255},
-        {"brightness", &TColorizerEffects::SetPicBrightness, &TColorizerEffects::PicBrightness, -300, -255},
-        {"contrast", &TColorizerEffects::SetPicContrast, &TColorizerEffects::PicContrast, -300, -255},
-        {"contrast", &TColorizerEffects::SetPicContrast, &TColorizerEffects::PicContrast, 100000, 100000},
-        {"lightness", &TColorizerEffects::SetPicLightness, &TColorizerEffects::PicLightness, 300, 255},
-        {"lightness", &TColorizerEffects::SetPicLightness, &TColorizerEffects::PicLightness, -100000, -100000},
+        {"brightness", &TColorizerEffects::SetPicBrightness, &TColorizerEffects::PicBrightness, 300,
+         255},
+        {"brightness", &TColorizerEffects::SetPicBrightness, &TColorizerEffects::PicBrightness,
+         -300, -255},
+        {"contrast", &TColorizerEffects::SetPicContrast, &TColorizerEffects::PicContrast, -300,
+         -255},
+        {"contrast", &TColorizerEffects::SetPicContrast, &TColorizerEffects::PicContrast, 100000,
+         100000},
+        {"lightness", &TColorizerEffects::SetPicLightness, &TColorizerEffects::PicLightness, 300,
+         255},
+        {"lightness", &TColorizerEffects::SetPicLightness, &TColorizerEffects::PicLightness,
+         -100000, -100000},
         {"darkness", &TColorizerEffects::SetPicDarkness, &TColorizerEffects::PicDarkness, 300, 255},
-        {"darkness", &TColorizerEffects::SetPicDarkness, &TColorizerEffects::PicDarkness, -100000, -100000},
-        {"saturation", &TColorizerEffects::SetPicSaturation, &TColorizerEffects::PicSaturation, -300, -255},
-        {"saturation", &TColorizerEffects::SetPicSaturation, &TColorizerEffects::PicSaturation, 5000, 5000},
-        {"split light", &TColorizerEffects::SetPicSplitlight, &TColorizerEffects::PicSplitlight, 11, 10},
-        {"split light", &TColorizerEffects::SetPicSplitlight, &TColorizerEffects::PicSplitlight, -1, 0},
-        {"colour noise", &TColorizerEffects::SetPicColorNoise, &TColorizerEffects::PicColorNoise, -5, 0},
-        {"mono noise", &TColorizerEffects::SetPicMonoNoise, &TColorizerEffects::PicMonoNoise, -5, 0},
+        {"darkness", &TColorizerEffects::SetPicDarkness, &TColorizerEffects::PicDarkness, -100000,
+         -100000},
+        {"saturation", &TColorizerEffects::SetPicSaturation, &TColorizerEffects::PicSaturation,
+         -300, -255},
+        {"saturation", &TColorizerEffects::SetPicSaturation, &TColorizerEffects::PicSaturation,
+         5000, 5000},
+        {"split light", &TColorizerEffects::SetPicSplitlight, &TColorizerEffects::PicSplitlight, 11,
+         10},
+        {"split light", &TColorizerEffects::SetPicSplitlight, &TColorizerEffects::PicSplitlight, -1,
+         0},
+        {"colour noise", &TColorizerEffects::SetPicColorNoise, &TColorizerEffects::PicColorNoise,
+         -5, 0},
+        {"mono noise", &TColorizerEffects::SetPicMonoNoise, &TColorizerEffects::PicMonoNoise, -5,
+         0},
         {"posterize", &TColorizerEffects::SetPicPosterize, &TColorizerEffects::PicPosterize, -3, 0},
-        {"posterize", &TColorizerEffects::SetPicPosterize, &TColorizerEffects::PicPosterize, 1000, 1000},
+        {"posterize", &TColorizerEffects::SetPicPosterize, &TColorizerEffects::PicPosterize, 1000,
+         1000},
         {"solarize", &TColorizerEffects::SetPicSolorize, &TColorizerEffects::PicSolorize, 300, 255},
         {"solarize", &TColorizerEffects::SetPicSolorize, &TColorizerEffects::PicSolorize, -1, 0},
-        {"mosaic without a source", &TColorizerEffects::SetPicMosaic, &TColorizerEffects::PicMosaic, 5000, 5000},
+        {"mosaic without a source", &TColorizerEffects::SetPicMosaic, &TColorizerEffects::PicMosaic,
+         5000, 5000},
         {"mosaic", &TColorizerEffects::SetPicMosaic, &TColorizerEffects::PicMosaic, -1, 0},
-        {"split blur", &TColorizerEffects::SetPicSplitBlur, &TColorizerEffects::PicSplitBlur, 300, 255},
-        {"gaussian blur", &TColorizerEffects::SetPicGaussianBlur, &TColorizerEffects::PicGaussianBlur, 51, 50},
-        {"anti-alias", &TColorizerEffects::SetPicAntiAlias, &TColorizerEffects::PicAntiAlias, 51, 50},
+        {"split blur", &TColorizerEffects::SetPicSplitBlur, &TColorizerEffects::PicSplitBlur, 300,
+         255},
+        {"gaussian blur", &TColorizerEffects::SetPicGaussianBlur,
+         &TColorizerEffects::PicGaussianBlur, 51, 50},
+        {"anti-alias", &TColorizerEffects::SetPicAntiAlias, &TColorizerEffects::PicAntiAlias, 51,
+         50},
         {"trace", &TColorizerEffects::SetPicTrace, &TColorizerEffects::PicTrace, 11, 10},
-        {"tile without a source", &TColorizerEffects::SetPicTile, &TColorizerEffects::PicTile, 20, 20},
+        {"tile without a source", &TColorizerEffects::SetPicTile, &TColorizerEffects::PicTile, 20,
+         20},
         {"tile", &TColorizerEffects::SetPicTile, &TColorizerEffects::PicTile, -2, 0},
     };
     for (const Case& c : cases) {
@@ -299,7 +355,8 @@ TEST(Effects, TileCounts) {
     ShrinkBitmap(hundred, tile, 10, 10);
     const TBitmap& cache = *c.effects.FilterCache();
     for (int y = 0; y < 100; y += 3)
-        for (int x = 0; x < 100; x += 7) ASSERT_EQ(PixelAt(cache, x, y), PixelAt(tile, x % 10, y % 10));
+        for (int x = 0; x < 100; x += 7)
+            ASSERT_EQ(PixelAt(cache, x, y), PixelAt(tile, x % 10, y % 10));
 
     TControl big;
     big.Load(RandomBitmap(800, 600, 12));

@@ -20,14 +20,17 @@ namespace {
 TBitmap Patches(int width, int height, unsigned seed) {
     std::mt19937 gen(seed);
     Rgb colours[4];
-    for (auto& c : colours) c = {int(gen() & 255), int(gen() & 255), int(gen() & 255)};
+    for (auto& c : colours)
+        c = {int(gen() & 255), int(gen() & 255), int(gen() & 255)};
     return MakeBitmap(width, height, [&](int x, int y) {
         Rgb c = colours[((x / 5) + (y / 4) * 3 + (x * y) % 3) % 4];
         return c;
     });
 }
 
-int Channel(const TBitmap& b, int x, int y, int k) { return b.ScanLine(y)[3 * x + k]; }
+int Channel(const TBitmap& b, int x, int y, int k) {
+    return b.ScanLine(y)[3 * x + k];
+}
 void SetChannel(TBitmap& b, int x, int y, int k, int v) {
     b.ScanLine(y)[3 * x + k] = static_cast<std::uint8_t>(v);
 }
@@ -112,10 +115,11 @@ TBitmap LiteralShrink(const TBitmap& s, int dw, int dh) {
             long long wtr = (fx * (32768 - fy)) / 32768, wtl = (32768 - fy) - wtr;
             long long wbr = (fx * fy) / 32768, wbl = fy - wbr;
             for (int k = 0; k < 3; ++k)
-                SetChannel(d, x, y, k,
-                           static_cast<int>((Channel(s, c0, r0, k) * wtl + Channel(s, c1, r0, k) * wtr +
-                                             Channel(s, c0, r1, k) * wbl + Channel(s, c1, r1, k) * wbr) /
-                                            32768));
+                SetChannel(
+                    d, x, y, k,
+                    static_cast<int>((Channel(s, c0, r0, k) * wtl + Channel(s, c1, r0, k) * wtr +
+                                      Channel(s, c0, r1, k) * wbl + Channel(s, c1, r1, k) * wbr) /
+                                     32768));
         }
     }
     return d;
@@ -144,7 +148,8 @@ TEST(Emboss, NeighbourIsThreeColumnsOnInTheRowBelow) {
                 ASSERT_EQ(Channel(p, x, y, k), (Channel(before, x, y, k) + 255 - q) / 2);
             }
     for (int x = 0; x < 9; ++x)
-        EXPECT_EQ(Channel(p, x, 3, 0), (Channel(before, x, 3, 0) + 255 - Channel(p, x <= 5 ? x + 3 : x, 2, 0)) / 2);
+        EXPECT_EQ(Channel(p, x, 3, 0),
+                  (Channel(before, x, 3, 0) + 255 - Channel(p, x <= 5 ? x + 3 : x, 2, 0)) / 2);
 }
 
 // Below 2 rows or 3 columns: narrow pictures compare with the pixel below, one row with
@@ -153,7 +158,8 @@ TEST(Emboss, PicturesBelowItsFootprint) {
     TBitmap narrow = RandomBitmap(2, 3, 1);
     const TBitmap before = narrow;
     EmbossBitmap(narrow);
-    EXPECT_EQ(Channel(narrow, 1, 0, 2), (Channel(before, 1, 0, 2) + 255 - Channel(before, 1, 1, 2)) / 2);
+    EXPECT_EQ(Channel(narrow, 1, 0, 2),
+              (Channel(before, 1, 0, 2) + 255 - Channel(before, 1, 1, 2)) / 2);
     TBitmap row = MakeBitmap(5, 1, [](int x, int) { return Rgb{x * 50, 0, 0}; });
     EmbossBitmap(row);
     EXPECT_EQ(PixelAt(row, 0, 0).r, (0 + 255 - 150) / 2);
@@ -177,7 +183,8 @@ TEST(Mosaic, BlockSizes) {
     }
     TBitmap p = source;
     MosaicBitmap(p, 11); // max(W, H): the whole picture takes the top-left colour
-    for (int y = 0; y < 7; ++y) EXPECT_EQ(PixelAt(p, 10, y), PixelAt(source, 0, 0));
+    for (int y = 0; y < 7; ++y)
+        EXPECT_EQ(PixelAt(p, 10, y), PixelAt(source, 0, 0));
     p = source;
     MosaicBitmap(p, 0);
     EXPECT_TRUE(SamePixels(p, source));
@@ -197,10 +204,9 @@ TEST(SplitBlur, LowerRowPastTheBottomIsHeightMinusRow) {
     SplitBlurBitmap(p, 10);
     for (int x = 10; x < 30; ++x)
         for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(Channel(p, x, 95, k),
-                      (Channel(p, x - 10, 85, k) + Channel(p, x - 10, 5, k) +
-                       Channel(p, x + 10, 85, k) + Channel(p, x + 10, 5, k)) /
-                          4);
+            ASSERT_EQ(Channel(p, x, 95, k), (Channel(p, x - 10, 85, k) + Channel(p, x - 10, 5, k) +
+                                             Channel(p, x + 10, 85, k) + Channel(p, x + 10, 5, k)) /
+                                                4);
 }
 
 TEST(SplitBlur, MatchesTheRuleReadPixelByPixel) {
@@ -219,7 +225,8 @@ TEST(GaussianBlur, IsSplitBlursOfDistanceThree) {
     for (int passes : {1, 2, 3}) {
         TBitmap want = RandomBitmap(30, 20, 2 + passes);
         TBitmap got = want;
-        for (int i = 0; i < passes; ++i) LiteralSplitBlur(want, 3);
+        for (int i = 0; i < passes; ++i)
+            LiteralSplitBlur(want, 3);
         GaussianBlurBitmap(got, passes);
         EXPECT_TRUE(SamePixels(got, want)) << passes << " passes";
     }
@@ -288,7 +295,9 @@ TEST(Trace, MatchesTheRuleForEveryIntensity) {
 TEST(Trace, BorderBetweenTwoRegions) {
     // Left half white, right half black-ish red: the first border found sets c0 to the
     // right side's index, and the white pixels along the border are painted.
-    TBitmap p = MakeBitmap(8, 3, [](int x, int) { return x < 4 ? Rgb{255, 255, 255} : Rgb{200, 0, 0}; });
+    TBitmap p = MakeBitmap(8, 3, [](int x, int) {
+        return x < 4 ? Rgb{255, 255, 255} : Rgb{200, 0, 0};
+    });
     TraceBitmap(p, 1);
     for (int y = 0; y < 2; ++y) {
         EXPECT_EQ(PixelAt(p, 3, y), (Rgb{0, 0, 0})) << y;
@@ -313,13 +322,9 @@ TEST(Tile, Layout) {
         int w, h, n, count, tw, th;
     } cases[] = {
         {100, 100, 20, 10, 10, 10}, // both sides at 10: the count becomes 100 div 10
-        {800, 600, 2, 2, 400, 300},
-        {9, 9, 3, 0, 10, 10},       // smaller than 10 × 10: no tiling
-        {800, 50, 10, 10, 80, 10},
-        {100, 5, 2, 2, 50, 10},
-        {19, 19, 5, 1, 10, 10},
-        {100, 100, 0, 0, 0, 0},
-        {100, 100, -4, 0, 0, 0},
+        {800, 600, 2, 2, 400, 300}, {9, 9, 3, 0, 10, 10}, // smaller than 10 × 10: no tiling
+        {800, 50, 10, 10, 80, 10},  {100, 5, 2, 2, 50, 10},  {19, 19, 5, 1, 10, 10},
+        {100, 100, 0, 0, 0, 0},     {100, 100, -4, 0, 0, 0},
     };
     for (const Case& c : cases) {
         TTileLayout t = TileLayout(c.w, c.h, c.n);
@@ -330,14 +335,20 @@ TEST(Tile, Layout) {
 }
 
 TEST(Tile, ShrinkMatchesTheFixedPointRule) {
-    for (auto [sw, sh, dw, dh] : {std::tuple{50, 40, 10, 10}, {40, 50, 13, 7}, {1, 20, 1, 5},
-                                  {20, 1, 5, 1}, {1, 1, 3, 3}, {7, 5, 20, 30}, {100, 5, 50, 10}}) {
+    for (auto [sw, sh, dw, dh] : {std::tuple{50, 40, 10, 10},
+                                  {40, 50, 13, 7},
+                                  {1, 20, 1, 5},
+                                  {20, 1, 5, 1},
+                                  {1, 1, 3, 3},
+                                  {7, 5, 20, 30},
+                                  {100, 5, 50, 10}}) {
         TBitmap source = RandomBitmap(sw, sh, sw + sh);
         TBitmap got;
         ShrinkBitmap(source, got, dw, dh);
         ASSERT_EQ(got.Width(), dw);
         ASSERT_EQ(got.Height(), dh);
-        EXPECT_TRUE(SamePixels(got, LiteralShrink(source, dw, dh))) << sw << "x" << sh << " to " << dw << "x" << dh;
+        EXPECT_TRUE(SamePixels(got, LiteralShrink(source, dw, dh)))
+            << sw << "x" << sh << " to " << dw << "x" << dh;
     }
     // A flat picture stays flat: the four weights always sum to 32768.
     TBitmap flat = FlatBitmap(37, 23, {201, 7, 99}), small;
@@ -352,11 +363,13 @@ TEST(Tile, CopiesCoverThePictureAndAreCutAtTheBorders) {
     TBitmap tile;
     ShrinkBitmap(source, tile, 400, 300);
     for (int y = 0; y < 600; y += 7)
-        for (int x = 0; x < 800; x += 13) ASSERT_EQ(PixelAt(p, x, y), PixelAt(tile, x % 400, y % 300));
+        for (int x = 0; x < 800; x += 13)
+            ASSERT_EQ(PixelAt(p, x, y), PixelAt(tile, x % 400, y % 300));
     TBitmap odd = RandomBitmap(35, 23, 2);
     const TBitmap oddSource = odd;
     TileBitmap(odd, oddSource, 10, 10);
     ShrinkBitmap(oddSource, tile, 10, 10);
     for (int y = 0; y < 23; ++y)
-        for (int x = 0; x < 35; ++x) ASSERT_EQ(PixelAt(odd, x, y), PixelAt(tile, x % 10, y % 10));
+        for (int x = 0; x < 35; ++x)
+            ASSERT_EQ(PixelAt(odd, x, y), PixelAt(tile, x % 10, y % 10));
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,10 +20,10 @@ namespace {
 
 std::string Describe(const TAdjustValues& v, bool noise) {
     std::ostringstream s;
-    s << "B=" << v.Brightness << " C=" << v.Contrast << " G=" << v.GrayScale
-      << " L=" << v.Lightness << " D=" << v.Darkness << " S=" << v.Saturation
-      << " split=" << v.Splitlight << " inv=" << v.Invert << " post=" << v.Posterize
-      << " sol=" << v.Solorize << " noise=" << noise;
+    s << "B=" << v.Brightness << " C=" << v.Contrast << " G=" << v.GrayScale << " L=" << v.Lightness
+      << " D=" << v.Darkness << " S=" << v.Saturation << " split=" << v.Splitlight
+      << " inv=" << v.Invert << " post=" << v.Posterize << " sol=" << v.Solorize
+      << " noise=" << noise;
     return s.str();
 }
 
@@ -33,12 +33,12 @@ std::string FirstDifference(const TBitmap& base, const TBitmap& got, const TBitm
     for (int y = 0; y < want.Height(); ++y)
         if (std::memcmp(got.ScanLine(y), want.ScanLine(y), rowBytes) != 0)
             for (int x = 0; x < want.Width(); ++x)
-            if (!(PixelAt(got, x, y) == PixelAt(want, x, y))) {
-                std::ostringstream s;
-                s << "at (" << x << ", " << y << ") base " << PixelAt(base, x, y) << ": got "
-                  << PixelAt(got, x, y) << ", want " << PixelAt(want, x, y);
-                return s.str();
-            }
+                if (!(PixelAt(got, x, y) == PixelAt(want, x, y))) {
+                    std::ostringstream s;
+                    s << "at (" << x << ", " << y << ") base " << PixelAt(base, x, y) << ": got "
+                      << PixelAt(got, x, y) << ", want " << PixelAt(want, x, y);
+                    return s.str();
+                }
     return {};
 }
 
@@ -86,13 +86,11 @@ TEST(GreyLevel, ExamplesAndTies) {
         Rgb c;
         int grey;
     } cases[] = {
-        {{255, 0, 0}, 76},   // exactly 76.5: to the even 76
-        {{0, 255, 0}, 150},  // 150.45
-        {{0, 0, 255}, 28},   // 28.05
-        {{0, 5, 5}, 3},      // 3.5 exactly, evaluated just below it
-        {{255, 255, 255}, 255},
-        {{0, 0, 0}, 0},
-        {{1, 1, 1}, 1},
+        {{255, 0, 0}, 76},  // exactly 76.5: to the even 76
+        {{0, 255, 0}, 150}, // 150.45
+        {{0, 0, 255}, 28},  // 28.05
+        {{0, 5, 5}, 3},     // 3.5 exactly, evaluated just below it
+        {{255, 255, 255}, 255}, {{0, 0, 0}, 0}, {{1, 1, 1}, 1},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(GreyLevel(ties, k.c.r, k.c.g, k.c.b), k.grey) << k.c;
@@ -124,9 +122,10 @@ TEST(GreyLevel, EmulationAgreesWithHardwareOnEveryHalf) {
 
 TEST(SplitLight, CurvePointsAndTheOneExactHalf) {
     const std::uint8_t* curve = SplitLightCurve();
-    const int points[][2] = {{0, 0}, {1, 2}, {64, 98}, {85, 128}, {128, 181},
-                             {192, 236}, {250, 255}, {255, 255}};
-    for (const auto& p : points) EXPECT_EQ(curve[p[0]], p[1]) << p[0];
+    const int points[][2] = {{0, 0},     {1, 2},     {64, 98},   {85, 128},
+                             {128, 181}, {192, 236}, {250, 255}, {255, 255}};
+    for (const auto& p : points)
+        EXPECT_EQ(curve[p[0]], p[1]) << p[0];
     // Plain double precision lands below 127.5 at 85: the curve must not follow it there.
     EXPECT_LT(255.0 * std::sin(85 * M_PI / 510.0), 127.5);
     for (int v = 0; v < 256; ++v) {
@@ -181,31 +180,45 @@ TEST(AdjustPixels, EveryColourMatchesTheReference) {
 TEST(AdjustPixels, SweepOfSettingsMatchesTheReference) {
     const TBitmap base = EveryChannelValue();
     const TBitmap noise = RandomBitmap(base.Width(), base.Height(), 7);
-    const std::vector<int> brightness = {-5000, -4097, -4096, -255, -1, 1, 77, 255, 4096, 5000, INT_MAX, INT_MIN};
-    const std::vector<int> contrast = {INT_MIN, -512, -511, -255, -100, -1, 1, 100, 255, 511, 512, 1000, 16000000, INT_MAX};
-    const std::vector<int> light = {INT_MIN, -1000000, -258, -257, -1, 1, 128, 255, 257, 258, INT_MAX};
-    const std::vector<int> saturation = {INT_MIN, -1000, -256, -255, -254, -1, 1, 100, 255, 32639, 32640, 1000000, INT_MAX};
+    const std::vector<int> brightness = {-5000, -4097, -4096, -255, -1,      1,
+                                         77,    255,   4096,  5000, INT_MAX, INT_MIN};
+    const std::vector<int> contrast = {INT_MIN, -512, -511, -255, -100, -1,       1,
+                                       100,     255,  511,  512,  1000, 16000000, INT_MAX};
+    const std::vector<int> light = {INT_MIN, -1000000, -258, -257, -1,     1,
+                                    128,     255,      257,  258,  INT_MAX};
+    const std::vector<int> saturation = {INT_MIN, -1000, -256,  -255,  -254,    -1,     1,
+                                         100,     255,   32639, 32640, 1000000, INT_MAX};
     // 300 is past the point where every value has reached 0 or 255; it is slow in the
     // reference, so only the single-setting list has it.
     const std::vector<int> split = {-3, 1, 2, 10};
-    const std::vector<int> posterize = {INT_MIN, -7, 1, 2, 3, 100, 170, 255, 509, 510, 1000, INT_MAX};
+    const std::vector<int> posterize = {INT_MIN, -7,  1,   2,   3,    100,
+                                        170,     255, 509, 510, 1000, INT_MAX};
     const std::vector<int> solarize = {-5, 1, 128, 254, 255, 300};
 
     std::vector<TAdjustValues> configs;
     // Every single setting goes in twice, once with noise and once without.
-    for (int b : brightness) configs.push_back({.Brightness = b});
-    for (int c : contrast) configs.push_back({.Contrast = c});
-    for (int l : light) configs.push_back({.Lightness = l});
-    for (int d : light) configs.push_back({.Darkness = d});
-    for (int s : saturation) configs.push_back({.Saturation = s});
-    for (int s : split) configs.push_back({.Splitlight = s});
+    for (int b : brightness)
+        configs.push_back({.Brightness = b});
+    for (int c : contrast)
+        configs.push_back({.Contrast = c});
+    for (int l : light)
+        configs.push_back({.Lightness = l});
+    for (int d : light)
+        configs.push_back({.Darkness = d});
+    for (int s : saturation)
+        configs.push_back({.Saturation = s});
+    for (int s : split)
+        configs.push_back({.Splitlight = s});
     configs.push_back({.Splitlight = 300});
-    for (int p : posterize) configs.push_back({.Posterize = p});
-    for (int s : solarize) configs.push_back({.Solorize = s});
+    for (int p : posterize)
+        configs.push_back({.Posterize = p});
+    for (int s : solarize)
+        configs.push_back({.Solorize = s});
     configs.push_back({.GrayScale = true});
     configs.push_back({.Invert = true});
     const std::size_t singles = configs.size();
-    for (std::size_t i = 0; i < singles; ++i) configs.push_back(configs[i]);
+    for (std::size_t i = 0; i < singles; ++i)
+        configs.push_back(configs[i]);
 
     std::mt19937 gen(2024);
     auto pick = [&](const std::vector<int>& list) {
@@ -230,7 +243,8 @@ TEST(AdjustPixels, SweepOfSettingsMatchesTheReference) {
         configs.push_back(v);
     }
     // The sliders alone, as the main window drives them, across their whole range.
-    for (int s = -255; s <= 255; s += 51) configs.push_back({.Brightness = -s / 3, .Contrast = s, .Saturation = -s});
+    for (int s = -255; s <= 255; s += 51)
+        configs.push_back({.Brightness = -s / 3, .Contrast = s, .Saturation = -s});
 
     for (std::size_t i = 0; i < configs.size(); ++i) {
         const bool withNoise = i < 2 * singles ? i >= singles : i % 2 == 1;

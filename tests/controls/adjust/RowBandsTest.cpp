@@ -34,12 +34,14 @@ TEST(RowBands, EveryRowOnceInDisjointBands) {
         std::set<std::pair<int, int>> bands;
         std::set<std::thread::id> threads;
         RunInRowBands(c.Rows, c.Bytes, [&](int first, int end) {
-            for (int y = first; y < end; ++y) ++done[static_cast<std::size_t>(y)];
+            for (int y = first; y < end; ++y)
+                ++done[static_cast<std::size_t>(y)];
             std::lock_guard<std::mutex> guard(lock);
             bands.insert({first, end});
             threads.insert(std::this_thread::get_id());
         });
-        for (int y = 0; y < c.Rows; ++y) EXPECT_EQ(done[std::size_t(y)].load(), 1) << y;
+        for (int y = 0; y < c.Rows; ++y)
+            EXPECT_EQ(done[std::size_t(y)].load(), 1) << y;
         int next = 0;
         for (const auto& [first, end] : bands) {
             EXPECT_EQ(first, next);

@@ -33,7 +33,8 @@ inline void SetPixel(TBitmap& bitmap, int x, int y, Rgb c) {
 template <typename F> TBitmap MakeBitmap(int width, int height, F colour) {
     TBitmap bitmap(width, height, TPixelFormat::pf24bit);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) SetPixel(bitmap, x, y, colour(x, y));
+        for (int x = 0; x < width; ++x)
+            SetPixel(bitmap, x, y, colour(x, y));
     return bitmap;
 }
 
@@ -57,4 +58,3 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
             if (a.ScanLine(y)[x] != b.ScanLine(y)[x]) return false;
     return true;
 }
-

@@ -19,7 +19,9 @@ namespace {
 
 const QColor kBackground(10, 200, 30);
 
-std::string Sample(const std::string& relative) { return std::string(LUMIVEL_SAMPLES_DIR) + "/" + relative; }
+std::string Sample(const std::string& relative) {
+    return std::string(LUMIVEL_SAMPLES_DIR) + "/" + relative;
+}
 
 // A gradient, so that pixels differ from each other.
 TBitmap Gradient(int width, int height) {
@@ -47,7 +49,8 @@ std::string JpegFile(int width, int height) {
     jpeg.Assign(Gradient(width, height));
     const std::vector<std::uint8_t>& data = jpeg.Data();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
     return path;
 }
 
@@ -58,7 +61,9 @@ const TBitmap& BitmapOf(const TPicture& picture) {
     return bitmap ? *bitmap : none;
 }
 
-QImage Pixels(const TPicture& picture) { return BitmapOf(picture).Image(); }
+QImage Pixels(const TPicture& picture) {
+    return BitmapOf(picture).Image();
+}
 
 // A graphic that is not a bitmap: a blue square in the top-left quarter, nothing elsewhere.
 class TQuarterGraphic : public TGraphic {
@@ -129,7 +134,8 @@ TEST(ImageColorizer, JpegBecomesA24BitSourceShownUnchangedAtTheFittedPlace) {
     EXPECT_EQ(BitmapOf(pane.Colorizer->PictureOriginal()).PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(source->Width(), 1024);
     EXPECT_EQ(source->Height(), 768);
-    EXPECT_EQ(Pixels(pane.Colorizer->PictureProcessed()), Pixels(pane.Colorizer->PictureOriginal()));
+    EXPECT_EQ(Pixels(pane.Colorizer->PictureProcessed()),
+              Pixels(pane.Colorizer->PictureOriginal()));
     EXPECT_EQ(pane.Colorizer->PaintRect(), (TRect{0, 40, 321, 280}));
 
     const QImage shot = pane.Shot();
@@ -195,8 +201,15 @@ TEST(ImageColorizer, PaintingPropertiesRepaintWithoutTouchingAPixel) {
     const TCase cases[] = {
         {"Center off", [](TImageColorizer& c) { c.SetCenter(false); }, {0, 0, 200, 100}},
         {"Stretch on", [](TImageColorizer& c) { c.SetStretch(true); }, {0, 0, 321, 321}},
-        {"Proportional off", [](TImageColorizer& c) { c.SetProportional(false); }, {0, 0, 321, 321}},
-        {"zoom 50", [](TImageColorizer& c) { c.SetStretch(false); c.SetCenter(true); c.SetZoomX(50); },
+        {"Proportional off",
+         [](TImageColorizer& c) { c.SetProportional(false); },
+         {0, 0, 321, 321}},
+        {"zoom 50",
+         [](TImageColorizer& c) {
+             c.SetStretch(false);
+             c.SetCenter(true);
+             c.SetZoomX(50);
+         },
          {110, 135, 210, 185}},
     };
     for (const TCase& c : cases) {

@@ -15,7 +15,8 @@ QRgb ReferencePixel(const QImage& bgr, int factorX, int factorY, int ox, int oy)
     for (int y = oy * factorY; y < std::min(bgr.height(), (oy + 1) * factorY); ++y)
         for (int x = ox * factorX; x < std::min(bgr.width(), (ox + 1) * factorX); ++x) {
             const uchar* p = bgr.constScanLine(y) + 3 * x;
-            for (int c = 0; c < 3; ++c) sums[c] += p[c];
+            for (int c = 0; c < 3; ++c)
+                sums[c] += p[c];
             ++count;
         }
     auto mean = [&](int c) { return int(std::lround(sums[c] / count)); };
@@ -28,7 +29,8 @@ TEST(BoxReduceBgr, AveragesEveryBlockLikeThePlainRule) {
     std::mt19937 random(7);
     QImage bgr(37, 23, QImage::Format_BGR888);
     for (int y = 0; y < bgr.height(); ++y)
-        for (int x = 0; x < bgr.width() * 3; ++x) bgr.scanLine(y)[x] = uchar(random());
+        for (int x = 0; x < bgr.width() * 3; ++x)
+            bgr.scanLine(y)[x] = uchar(random());
 
     const std::pair<int, int> factors[] = {{1, 1}, {2, 3}, {5, 5}, {4, 1}, {37, 23}, {50, 40}};
     for (const auto& [fx, fy] : factors) {
@@ -56,7 +58,8 @@ TEST(BoxReduceBgr, LargePhotosReducedInBandsMatchThePlainRule) {
     std::mt19937 random(11);
     QImage bgr(4400, 2000, QImage::Format_BGR888);
     for (int y = 0; y < bgr.height(); ++y)
-        for (int x = 0; x < bgr.width() * 3; ++x) bgr.scanLine(y)[x] = uchar(random());
+        for (int x = 0; x < bgr.width() * 3; ++x)
+            bgr.scanLine(y)[x] = uchar(random());
     for (const auto& [fx, fy] : {std::pair{14, 9}, std::pair{20, 300}}) {
         const QImage reduced = BoxReduceBgr(bgr, fx, fy);
         for (int oy = 0; oy < reduced.height(); oy += std::max(1, reduced.height() / 37))

@@ -70,7 +70,8 @@ void MakeQualitySlider(TExTrackBar& slider) {
 
 std::vector<QString> Texts(const std::vector<TTrackLabel>& labels) {
     std::vector<QString> texts;
-    for (const TTrackLabel& label : labels) texts.push_back(label.Text);
+    for (const TTrackLabel& label : labels)
+        texts.push_back(label.Text);
     return texts;
 }
 
@@ -227,8 +228,8 @@ TEST(ExTrackBar, QualitySliderLabelsEveryTenUnderTheThumb) {
     TExTrackBar slider;
     MakeQualitySlider(slider);
     const std::vector<TTrackLabel> labels = slider.LabelPlacements();
-    EXPECT_EQ(Texts(labels), (std::vector<QString>{"10", "20", "30", "40", "50", "60", "70",
-                                                   "80", "90", "0", "100"}));
+    EXPECT_EQ(Texts(labels), (std::vector<QString>{"10", "20", "30", "40", "50", "60", "70", "80",
+                                                   "90", "0", "100"}));
     ExpectLabelsUnderTheThumb(slider, labels);
     for (size_t i = 1; i + 2 < labels.size(); ++i)
         EXPECT_GT(labels[i].Box.left(), labels[i - 1].Box.left());
@@ -244,12 +245,14 @@ TEST(ExTrackBar, PaintsTheLabelsInTheirBoxesOnly) {
     const std::vector<TTrackLabel> labels = slider.LabelPlacements();
     for (const TTrackLabel& label : labels) {
         int inside = 0;
-        for (const auto& [x, y] : text) inside += label.Box.contains(x, y);
+        for (const auto& [x, y] : text)
+            inside += label.Box.contains(x, y);
         EXPECT_GT(inside, 3) << label.Text.toStdString();
     }
     for (const auto& [x, y] : text) {
         bool inABox = false;
-        for (const TTrackLabel& label : labels) inABox |= label.Box.contains(x, y);
+        for (const TTrackLabel& label : labels)
+            inABox |= label.Box.contains(x, y);
         EXPECT_TRUE(inABox) << x << "," << y;
     }
 
@@ -348,7 +351,8 @@ TEST(ExTrackBar, RepaintsWhenALabelSettingOrTheEnabledStateChanges) {
     EXPECT_GT(paintsAfter([&] { slider.SetLabelsLeftTop(25); }), 0);
     EXPECT_GT(paintsAfter([&] { slider.SetLabelsFirstLast(false); }), 0);
     EXPECT_GT(paintsAfter([&] { slider.SetLabelsFactor(2); }), 0);
-    EXPECT_GT(paintsAfter([&] { slider.SetLabelsFactorOperation(TLabelsFactorOperation::foDiv); }), 0);
+    EXPECT_GT(paintsAfter([&] { slider.SetLabelsFactorOperation(TLabelsFactorOperation::foDiv); }),
+              0);
     EXPECT_GT(paintsAfter([&] { slider.SetLabelsInterval(3); }), 0);
     EXPECT_GT(paintsAfter([&] { slider.SetLabels(false); }), 0);
     EXPECT_GT(paintsAfter([&] { slider.setEnabled(false); }), 0);

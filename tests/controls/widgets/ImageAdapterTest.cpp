@@ -132,7 +132,7 @@ TEST(ImageAdapter, IsOpaqueOnlyWhenStretchedNotProportionalAndNotTransparent) {
     struct TCase {
         bool Stretch, Proportional, Transparent, Opaque;
     } cases[] = {
-        {true, false, false, true},  {true, true, false, false}, {true, false, true, false},
+        {true, false, false, true},   {true, true, false, false},  {true, false, true, false},
         {false, false, false, false}, {false, true, false, false},
     };
     for (const TCase& c : cases) {
@@ -141,8 +141,7 @@ TEST(ImageAdapter, IsOpaqueOnlyWhenStretchedNotProportionalAndNotTransparent) {
         viewer.SetStretch(c.Stretch);
         viewer.SetProportional(c.Proportional);
         viewer.SetTransparent(c.Transparent);
-        EXPECT_EQ(viewer.Opaque(), c.Opaque)
-            << c.Stretch << c.Proportional << c.Transparent;
+        EXPECT_EQ(viewer.Opaque(), c.Opaque) << c.Stretch << c.Proportional << c.Transparent;
         EXPECT_EQ(viewer.Picture().Graphic()->Transparent(), c.Transparent);
     }
 
@@ -298,7 +297,8 @@ TEST(ImageAdapter, ReportsMouseEventsClicksAndLeavingButNotEntering) {
     std::vector<QString> events;
     QObject::connect(&viewer, &TFittedPictureView::OnMouseDown,
                      [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-                         events.push_back(QStringLiteral("down %1 %2,%3").arg(int(b)).arg(x).arg(y));
+                         events.push_back(
+                             QStringLiteral("down %1 %2,%3").arg(int(b)).arg(x).arg(y));
                      });
     QObject::connect(&viewer, &TFittedPictureView::OnMouseUp,
                      [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
@@ -309,7 +309,8 @@ TEST(ImageAdapter, ReportsMouseEventsClicksAndLeavingButNotEntering) {
                          events.push_back(QStringLiteral("move %1,%2").arg(x).arg(y));
                      });
     QObject::connect(&viewer, &TFittedPictureView::OnClick, [&] { events.push_back("click"); });
-    QObject::connect(&viewer, &TFittedPictureView::OnDblClick, [&] { events.push_back("dblclick"); });
+    QObject::connect(&viewer, &TFittedPictureView::OnDblClick,
+                     [&] { events.push_back("dblclick"); });
     QObject::connect(&viewer, &TFittedPictureView::OnMouseExit, [&] { events.push_back("exit"); });
 
     QTest::mouseMove(&viewer, QPoint(30, 40));
@@ -320,8 +321,8 @@ TEST(ImageAdapter, ReportsMouseEventsClicksAndLeavingButNotEntering) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&viewer, &leave);
 
-    const std::vector<QString> expected = {
-        "move 30,40", "down 1 5,6", "click", "up 1 5,6", "down 2 7,8", "up 2 7,8", "exit"};
+    const std::vector<QString> expected = {"move 30,40", "down 1 5,6", "click", "up 1 5,6",
+                                           "down 2 7,8", "up 2 7,8",   "exit"};
     std::vector<QString> filtered;
     for (const QString& e : events)
         if (!e.startsWith("move") || e == "move 30,40") filtered.push_back(e); // QTest moves too
@@ -337,8 +338,9 @@ TEST(ImageAdapter, ReportsMouseEventsClicksAndLeavingButNotEntering) {
     // press, release. One click, then the double click, which is no second click.
     events.clear();
     QTest::mouseClick(&viewer, Qt::LeftButton, {}, QPoint(9, 9));
-    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(9, 9), viewer.mapToGlobal(QPointF(9, 9)),
-                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(9, 9),
+                       viewer.mapToGlobal(QPointF(9, 9)), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QCoreApplication::sendEvent(&viewer, &second);
     QTest::mouseRelease(&viewer, Qt::LeftButton, {}, QPoint(9, 9));
     std::vector<QString> clicks;

@@ -7,7 +7,9 @@
 
 #include "TestApplication.h"
 
-inline QApplication& WidgetTestApp() { return TestApplication(); }
+inline QApplication& WidgetTestApp() {
+    return TestApplication();
+}
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

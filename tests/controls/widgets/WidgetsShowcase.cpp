@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     }
     int status = 1;
     QTimer::singleShot(500, [&] {
-        const QPixmap shot = window.screen()->grabWindow(0, 0, 0, shown.right() + 40,
-                                                         shown.bottom() + 40);
+        const QPixmap shot =
+            window.screen()->grabWindow(0, 0, 0, shown.right() + 40, shown.bottom() + 40);
         status = shot.save(output) ? 0 : 1;
         if (status) std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
         app.quit();

@@ -27,10 +27,10 @@ struct TDibHeader {
     int BitCount = 0;
     std::uint32_t Compression = kBiRgb;
     std::uint32_t ColorsUsed = 0;
-    bool Core = false;                   // 12-byte header with 3-byte colour entries
+    bool Core = false;                     // 12-byte header with 3-byte colour entries
     std::uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
-    std::size_t MaskBytes = 0;           // masks stored after a 40-byte header
-    std::size_t PaletteCount = 0;        // entries in the colour table
+    std::size_t MaskBytes = 0;             // masks stored after a 40-byte header
+    std::size_t PaletteCount = 0;          // entries in the colour table
     std::size_t EntrySize = 4;
 };
 
@@ -54,8 +54,10 @@ bool ParseHeader(TBytes info, bool palIndexes, TDibHeader& h) {
         if (h.Compression == kBiBitfields || h.Compression == kBiAlphaBitfields) {
             std::size_t count = h.Compression == kBiAlphaBitfields ? 4 : 3;
             std::size_t at = 40;
-            if (h.HeaderSize == 40) h.MaskBytes = count * 4;
-            else count = h.HeaderSize >= 56 ? 4 : 3;
+            if (h.HeaderSize == 40)
+                h.MaskBytes = count * 4;
+            else
+                count = h.HeaderSize >= 56 ? 4 : 3;
             for (std::size_t i = 0; i < count; ++i)
                 if (!info.Read(at + 4 * i, h.Masks[i])) return false;
         }
@@ -105,7 +107,8 @@ struct TMaskChannel {
         if (!mask) return;
         Shift = std::countr_zero(mask);
         Max = mask >> Shift;
-        if (Max & (Max + 1)) Max = std::uint32_t((1ULL << std::bit_width(Max)) - 1); // gaps in the mask
+        if (Max & (Max + 1))
+            Max = std::uint32_t((1ULL << std::bit_width(Max)) - 1); // gaps in the mask
     }
     int Get(std::uint32_t pixel) const {
         if (!Mask) return 0;
@@ -115,8 +118,8 @@ struct TMaskChannel {
 };
 
 QImage DecodeCompressed(TBytes bits, const char* format) {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits.Data()),
-                                               qsizetype(bits.Size()));
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bits.Data()), qsizetype(bits.Size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
@@ -225,7 +228,8 @@ QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& o, std::uint64_t& 
         for (int y = 0; y < hgt; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(hgt - 1 - y));
             const std::uint8_t* src = idx.data() + std::size_t(y) * w;
-            for (int x = 0; x < w; ++x) line[x] = colour(src[x]);
+            for (int x = 0; x < w; ++x)
+                line[x] = colour(src[x]);
         }
         return image;
     }
@@ -233,9 +237,15 @@ QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& o, std::uint64_t& 
     std::uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.Masks[3]};
     if (h.Compression == kBiRgb) {
         if (bpp == 16) {
-            masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F; masks[3] = 0;
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+            masks[3] = 0;
         } else if (bpp == 32) {
-            masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = alpha ? 0xFF000000u : 0;
+            masks[0] = 0xFF0000;
+            masks[1] = 0xFF00;
+            masks[2] = 0xFF;
+            masks[3] = alpha ? 0xFF000000u : 0;
         }
     }
     TMaskChannel red(masks[0]), green(masks[1]), blue(masks[2]), alp(alpha ? masks[3] : 0);
@@ -274,7 +284,8 @@ QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& o, std::uint64_t& 
                 std::uint32_t p;
                 std::memcpy(&p, src + 4 * x, 4);
                 if (alpha)
-                    line[x] = qRgba(red.Get(p), green.Get(p), blue.Get(p), alp.Mask ? alp.Get(p) : 255);
+                    line[x] =
+                        qRgba(red.Get(p), green.Get(p), blue.Get(p), alp.Mask ? alp.Get(p) : 255);
                 else
                     line[x] = qRgb(red.Get(p), green.Get(p), blue.Get(p));
             }

@@ -23,7 +23,8 @@ constexpr std::size_t kMinHeader = 88;
 
 // Whether the record at offset is framed soundly: its size is a multiple of four, at least 8
 // and keeps it inside the data. The walk goes on from record to record on this alone.
-bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& type, std::uint32_t& size) {
+bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& type,
+            std::uint32_t& size) {
     if (offset > end || end - offset < 8) return false;
     type = data.At<std::uint32_t>(offset);
     size = data.At<std::uint32_t>(offset + 4);
@@ -32,34 +33,70 @@ bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& typ
 
 // Whether a framed record is one this player draws or uses and libUEMF accepts its fields;
 // others are skipped.
-bool Playable(TBytes data, std::size_t offset, std::size_t end, std::uint32_t type, std::uint32_t size) {
+bool Playable(TBytes data, std::size_t offset, std::size_t end, std::uint32_t type,
+              std::uint32_t size) {
     if (!emf::EmfHandler(type)) return false;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::uint32_t n = 0, t = 0;
     // The last argument says the record is in the host's byte order (little-endian here).
-    return U_emf_record_sizeok(rec, reinterpret_cast<const char*>(data.Data() + end), &n, &t, 1) != 0 && n == size &&
-           U_emf_record_safe(rec) != 0;
+    return U_emf_record_sizeok(rec, reinterpret_cast<const char*>(data.Data() + end), &n, &t, 1) !=
+               0 &&
+           n == size && U_emf_record_safe(rec) != 0;
 }
 
 // Whether a comment record holds EMF+ records (after its data size, the "EMF+" mark).
 bool EmfPlusComment(TBytes data, std::size_t offset, std::uint32_t type, std::uint32_t size) {
-    return type == U_EMR_COMMENT && size >= 16 && data.At<std::uint32_t>(offset + 12) == 0x2B464D45u;
+    return type == U_EMR_COMMENT && size >= 16 &&
+           data.At<std::uint32_t>(offset + 12) == 0x2B464D45u;
 }
 
 // Records that put something on the picture (rather than set up the drawing state).
 bool Draws(std::uint32_t type) {
     switch (type) {
-    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX:
-    case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETROP2:
-    case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR:
-    case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_SETMETARGN: case U_EMR_EXCLUDECLIPRECT:
-    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
-    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
-    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_SELECTPALETTE:
-    case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
-    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
-    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_EXTCREATEFONTINDIRECTW:
-    case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT: case U_EMR_EXTCREATEPEN:
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTEXTEX:
+    case U_EMR_SETVIEWPORTORGEX:
+    case U_EMR_SETMAPMODE:
+    case U_EMR_SETBKMODE:
+    case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETROP2:
+    case U_EMR_SETSTRETCHBLTMODE:
+    case U_EMR_SETTEXTALIGN:
+    case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR:
+    case U_EMR_OFFSETCLIPRGN:
+    case U_EMR_MOVETOEX:
+    case U_EMR_SETMETARGN:
+    case U_EMR_EXCLUDECLIPRECT:
+    case U_EMR_INTERSECTCLIPRECT:
+    case U_EMR_SCALEVIEWPORTEXTEX:
+    case U_EMR_SCALEWINDOWEXTEX:
+    case U_EMR_SAVEDC:
+    case U_EMR_RESTOREDC:
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM:
+    case U_EMR_SELECTOBJECT:
+    case U_EMR_CREATEPEN:
+    case U_EMR_CREATEBRUSHINDIRECT:
+    case U_EMR_DELETEOBJECT:
+    case U_EMR_SELECTPALETTE:
+    case U_EMR_CREATEPALETTE:
+    case U_EMR_SETPALETTEENTRIES:
+    case U_EMR_SETARCDIRECTION:
+    case U_EMR_SETMITERLIMIT:
+    case U_EMR_BEGINPATH:
+    case U_EMR_ENDPATH:
+    case U_EMR_CLOSEFIGURE:
+    case U_EMR_FLATTENPATH:
+    case U_EMR_WIDENPATH:
+    case U_EMR_SELECTCLIPPATH:
+    case U_EMR_ABORTPATH:
+    case U_EMR_EXTSELECTCLIPRGN:
+    case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_CREATEMONOBRUSH:
+    case U_EMR_CREATEDIBPATTERNBRUSHPT:
+    case U_EMR_EXTCREATEPEN:
         return false;
     default:
         return emf::EmfHandler(type) != nullptr;
@@ -72,8 +109,8 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     TEmfInfo info;
     if (!data.Has(0, kMinHeader)) throw EInvalidGraphic("Metafile is not valid");
     std::uint32_t type = data.At<std::uint32_t>(0), headerSize = data.At<std::uint32_t>(4);
-    if (type != U_EMR_HEADER || data.At<std::uint32_t>(40) != kEmfSignature || headerSize < kMinHeader ||
-        headerSize % 4 || headerSize > data.Size())
+    if (type != U_EMR_HEADER || data.At<std::uint32_t>(40) != kEmfSignature ||
+        headerSize < kMinHeader || headerSize % 4 || headerSize > data.Size())
         throw EInvalidGraphic("Metafile is not valid");
     if (!U_emf_record_safe(reinterpret_cast<const char*>(data.Data())))
         throw EInvalidGraphic("Metafile is not valid");
@@ -120,7 +157,8 @@ TEmfInfo ReadEmfInfo(TBytes data) {
         info.Height = int(std::min(bounds.height(), double(1 << 30)));
         pb.DeviceFrame = bounds;
     }
-    if (info.Width <= 0 || info.Height <= 0 || pb.DeviceFrame.width() <= 0 || pb.DeviceFrame.height() <= 0)
+    if (info.Width <= 0 || info.Height <= 0 || pb.DeviceFrame.width() <= 0 ||
+        pb.DeviceFrame.height() <= 0)
         throw EInvalidGraphic("Metafile is not valid");
     if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide ||
         std::int64_t(info.Width) * info.Height > ::kMaxBitmapPixels)
@@ -147,7 +185,8 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     }
     // A picture drawn wholly in EMF+ records leaves its plain records without any drawing.
     if (emfPlus && !drawing)
-        throw EInvalidGraphic("Metafile holds its drawing in EMF+ records only, which are not played");
+        throw EInvalidGraphic(
+            "Metafile holds its drawing in EMF+ records only, which are not played");
     if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
     info.Truncated = !ended && records < kMaxRecords;
     return info;
@@ -158,7 +197,8 @@ void PlayEmf(TBytes data, const TEmfInfo& info, TPlayer& player) {
     std::uint32_t type = 0, size = 0;
     while (!player.Stopped() && Framed(data, offset, info.End, type, size)) {
         if (!player.CountRecord() || type == U_EMR_EOF) break;
-        if (Playable(data, offset, info.End, type, size)) emf::EmfHandler(type)(emf::TEmfRecord{data.Slice(offset, size), type}, player);
+        if (Playable(data, offset, info.End, type, size))
+            emf::EmfHandler(type)(emf::TEmfRecord{data.Slice(offset, size), type}, player);
         offset += size;
     }
 }

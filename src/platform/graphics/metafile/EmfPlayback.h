@@ -14,12 +14,12 @@
 namespace metafile {
 
 struct TEmfInfo {
-    QRect Bounds;          // rclBounds, device pixels (inclusive)
-    QRect Frame;           // rclFrame, 0.01 mm (inclusive)
+    QRect Bounds; // rclBounds, device pixels (inclusive)
+    QRect Frame;  // rclFrame, 0.01 mm (inclusive)
     int Width = 0, Height = 0;
     TPlaybackFrame Playback;
     std::size_t HeaderSize = 0;
-    std::size_t End = 0;   // the bytes that hold records
+    std::size_t End = 0; // the bytes that hold records
     std::uint64_t DrawingRecords = 0;
     bool Truncated = false; // the records stop before an end-of-file record
 };

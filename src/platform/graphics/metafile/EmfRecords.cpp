@@ -13,26 +13,29 @@
 
 namespace metafile::emf {
 
-bool ReadPoints(const TEmfRecord& r, std::size_t countAt, std::size_t at, bool small, TPlayer& player,
-                std::vector<QPointF>& out) {
+bool ReadPoints(const TEmfRecord& r, std::size_t countAt, std::size_t at, bool small,
+                TPlayer& player, std::vector<QPointF>& out) {
     std::uint32_t n = r.U(countAt);
     if (!r.B.HasArray(at, n, small ? 4 : 8) || !player.SpendPoints(n)) return false;
     out.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (small)
-            out[i] = QPointF(r.B.At<std::int16_t>(at + 4 * i), r.B.At<std::int16_t>(at + 4 * i + 2));
+            out[i] =
+                QPointF(r.B.At<std::int16_t>(at + 4 * i), r.B.At<std::int16_t>(at + 4 * i + 2));
         else
             out[i] = r.Point(at + 8 * std::size_t(i));
     }
     return true;
 }
 
-bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player, std::vector<std::vector<QPointF>>& out) {
+bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player,
+                    std::vector<std::vector<QPointF>>& out) {
     std::uint32_t polys = r.U(24), total = r.U(28);
     const std::size_t countsAt = 32;
     if (!r.B.HasArray(countsAt, polys, 4)) return false;
     const std::size_t pointsAt = countsAt + 4 * std::size_t(polys);
-    if (!r.B.HasArray(pointsAt, total, small ? 4 : 8) || !player.SpendPoints(std::uint64_t(total) + polys))
+    if (!r.B.HasArray(pointsAt, total, small ? 4 : 8) ||
+        !player.SpendPoints(std::uint64_t(total) + polys))
         return false;
     std::uint64_t used = 0;
     out.clear();
@@ -43,7 +46,8 @@ bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player, std::vecto
         std::vector<QPointF> pts(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             std::size_t k = std::size_t(used + i);
-            pts[i] = small ? QPointF(r.B.At<std::int16_t>(pointsAt + 4 * k), r.B.At<std::int16_t>(pointsAt + 4 * k + 2))
+            pts[i] = small ? QPointF(r.B.At<std::int16_t>(pointsAt + 4 * k),
+                                     r.B.At<std::int16_t>(pointsAt + 4 * k + 2))
                            : r.Point(pointsAt + 8 * k);
         }
         used += n;
@@ -53,13 +57,15 @@ bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player, std::vecto
 }
 
 // Rectangles of a RGNDATA at offset at, size bytes long; false when they do not fit.
-bool ReadRegion(const TEmfRecord& r, std::size_t at, std::uint32_t size, TPlayer& player, std::vector<QRectF>& out) {
+bool ReadRegion(const TEmfRecord& r, std::size_t at, std::uint32_t size, TPlayer& player,
+                std::vector<QRectF>& out) {
     if (size < 32 || !r.B.Has(at, size)) return false;
     std::uint32_t count = r.U(at + 8);
     if (!r.B.HasArray(at + 32, count, 16) || std::uint64_t(count) * 16 > size - 32) return false;
     if (!player.SpendPoints(std::uint64_t(count) * 4)) return false;
     out.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) out[i] = r.Rect(at + 32 + 16 * std::size_t(i));
+    for (std::uint32_t i = 0; i < count; ++i)
+        out[i] = r.Rect(at + 32 + 16 * std::size_t(i));
     return true;
 }
 
@@ -69,7 +75,8 @@ std::vector<QRect> LogicalRects(const std::vector<QRectF>& rects) {
     for (const QRectF& r : rects) {
         QRectF n = r.normalized();
         if (n.width() < 1 || n.height() < 1) continue;
-        out.emplace_back(QPoint(int(n.left()), int(n.top())), QPoint(int(n.right()) - 1, int(n.bottom()) - 1));
+        out.emplace_back(QPoint(int(n.left()), int(n.top())),
+                         QPoint(int(n.right()) - 1, int(n.bottom()) - 1));
     }
     return out;
 }
@@ -109,8 +116,8 @@ TMfFont ReadLogFont(const TEmfRecord& r, std::size_t at) {
     return f;
 }
 
-QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std::size_t offBits, std::size_t cbBits,
-                 std::uint32_t usage, TPlayer& player, bool keepAlpha) {
+QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std::size_t offBits,
+                 std::size_t cbBits, std::uint32_t usage, TPlayer& player, bool keepAlpha) {
     TBytes info = r.B.Slice(r.U(offBmi), r.U(cbBmi));
     TBytes bits = r.B.Slice(r.U(offBits), r.U(cbBits));
     if (!info.Size()) return {};
@@ -125,14 +132,15 @@ QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std
 QRectF BlitSource(const TEmfRecord& r, std::size_t srcAt, QSizeF size, std::size_t xformAt) {
     QRectF s(r.Point(srcAt), size);
     QTransform x = r.Xform(xformAt);
-    if (std::isfinite(x.m11()) && std::isfinite(x.m22()) && std::isfinite(x.dx()) && std::isfinite(x.dy()) &&
-        x.determinant() != 0)
+    if (std::isfinite(x.m11()) && std::isfinite(x.m22()) && std::isfinite(x.dx()) &&
+        std::isfinite(x.dy()) && x.determinant() != 0)
         s = x.mapRect(s);
     return s;
 }
 
 // A source rectangle given in DIB coordinates (bottom-up bitmaps count rows from the bottom).
-QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TEmfRecord& r, std::size_t offBmi) {
+QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TEmfRecord& r,
+                 std::size_t offBmi) {
     TBytes info = r.B.Slice(r.U(offBmi), 40);
     std::int32_t height = info.Size() >= 12 ? info.At<std::int32_t>(8) : 1;
     if (info.At<std::uint32_t>(0) == 12) height = info.At<std::uint16_t>(6);
@@ -154,7 +162,8 @@ TMfBrush PatternBrush(const QImage& image, bool mono) {
     QImage m(image.size(), QImage::Format_Mono);
     m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) m.setPixel(x, y, qGray(image.pixel(x, y)) >= 128 ? 1 : 0);
+        for (int x = 0; x < image.width(); ++x)
+            m.setPixel(x, y, qGray(image.pixel(x, y)) >= 128 ? 1 : 0);
     b.Pattern = m;
     return b;
 }

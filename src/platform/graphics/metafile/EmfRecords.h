@@ -38,22 +38,25 @@ struct TEmfRecord {
 
 // Points of 32 or 16 bits (small), their count at countAt; false when they do not fit or
 // the point budget is spent.
-bool ReadPoints(const TEmfRecord& r, std::size_t countAt, std::size_t at, bool small, TPlayer& player,
-                std::vector<QPointF>& out);
-bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player, std::vector<std::vector<QPointF>>& out);
+bool ReadPoints(const TEmfRecord& r, std::size_t countAt, std::size_t at, bool small,
+                TPlayer& player, std::vector<QPointF>& out);
+bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player,
+                    std::vector<std::vector<QPointF>>& out);
 // Rectangles of a RGNDATA at offset at, size bytes long; false when they do not fit.
-bool ReadRegion(const TEmfRecord& r, std::size_t at, std::uint32_t size, TPlayer& player, std::vector<QRectF>& out);
+bool ReadRegion(const TEmfRecord& r, std::size_t at, std::uint32_t size, TPlayer& player,
+                std::vector<QRectF>& out);
 std::vector<QRect> LogicalRects(const std::vector<QRectF>& rects);
 QString Utf16Text(const TEmfRecord& r, std::size_t at, std::uint32_t chars);
 QString AnsiText(const TEmfRecord& r, std::size_t at, std::uint32_t chars, const TMfFont& font);
 TMfFont ReadLogFont(const TEmfRecord& r, std::size_t at);
 // The bitmap whose header and bits the fields at those offsets locate.
-QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std::size_t offBits, std::size_t cbBits,
-                 std::uint32_t usage, TPlayer& player, bool keepAlpha = false);
+QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std::size_t offBits,
+                 std::size_t cbBits, std::uint32_t usage, TPlayer& player, bool keepAlpha = false);
 // The source rectangle of a blit from a device context (rows from the top).
 QRectF BlitSource(const TEmfRecord& r, std::size_t srcAt, QSizeF size, std::size_t xformAt);
 // A source rectangle given in DIB coordinates (bottom-up bitmaps count rows from the bottom).
-QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TEmfRecord& r, std::size_t offBmi);
+QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TEmfRecord& r,
+                 std::size_t offBmi);
 TMfBrush PatternBrush(const QImage& image, bool mono);
 // The brush of an object index (stock objects have the high bit set); null if none.
 const TMfBrush* BrushObject(TPlayer& player, std::uint32_t index, TMfBrush& stock);

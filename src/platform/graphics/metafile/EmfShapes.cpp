@@ -12,11 +12,21 @@ void PlayPoly(const TEmfRecord& r, TPlayer& player) {
     const bool small = r.Type >= U_EMR_POLYBEZIER16;
     if (!ReadPoints(r, 24, 28, small, player, pts)) return;
     switch (small ? r.Type - U_EMR_POLYBEZIER16 + U_EMR_POLYBEZIER : r.Type) {
-    case U_EMR_POLYBEZIER: player.PolyBezier(pts); break;
-    case U_EMR_POLYGON: player.Polygon(pts); break;
-    case U_EMR_POLYLINE: player.Polyline(pts); break;
-    case U_EMR_POLYBEZIERTO: player.PolyBezierTo(pts); break;
-    default: player.PolylineTo(pts); break;
+    case U_EMR_POLYBEZIER:
+        player.PolyBezier(pts);
+        break;
+    case U_EMR_POLYGON:
+        player.Polygon(pts);
+        break;
+    case U_EMR_POLYLINE:
+        player.Polyline(pts);
+        break;
+    case U_EMR_POLYBEZIERTO:
+        player.PolyBezierTo(pts);
+        break;
+    default:
+        player.PolylineTo(pts);
+        break;
     }
 }
 
@@ -24,8 +34,10 @@ void PlayPolyPoly(const TEmfRecord& r, TPlayer& player) {
     std::vector<std::vector<QPointF>> polys;
     const bool small = r.Type == U_EMR_POLYPOLYLINE16 || r.Type == U_EMR_POLYPOLYGON16;
     if (!ReadPolyPoints(r, small, player, polys)) return;
-    if (r.Type == U_EMR_POLYPOLYGON || r.Type == U_EMR_POLYPOLYGON16) player.PolyPolygon(polys);
-    else player.PolyPolyline(polys);
+    if (r.Type == U_EMR_POLYPOLYGON || r.Type == U_EMR_POLYPOLYGON16)
+        player.PolyPolygon(polys);
+    else
+        player.PolyPolyline(polys);
 }
 
 void PlayPolyDraw(const TEmfRecord& r, TPlayer& player) {
@@ -43,16 +55,20 @@ void PlayGradientFill(const TEmfRecord& r, TPlayer& player) {
     const std::size_t per = mode == 2 ? 3 : 2;
     if (!r.B.HasArray(36, nv, 16)) return;
     const std::size_t objAt = 36 + 16 * std::size_t(nv);
-    if (!r.B.HasArray(objAt, std::uint64_t(no) * per, 4) || !player.SpendPoints(std::uint64_t(nv) + no)) return;
+    if (!r.B.HasArray(objAt, std::uint64_t(no) * per, 4) ||
+        !player.SpendPoints(std::uint64_t(nv) + no))
+        return;
     std::vector<TPlayer::TGradientVertex> v(nv);
     for (std::uint32_t i = 0; i < nv; ++i) {
         const std::size_t at = 36 + 16 * std::size_t(i);
         v[i].Point = r.Point(at);
-        v[i].Colour = QColor(r.B.At<std::uint16_t>(at + 8) >> 8, r.B.At<std::uint16_t>(at + 10) >> 8,
-                             r.B.At<std::uint16_t>(at + 12) >> 8);
+        v[i].Colour =
+            QColor(r.B.At<std::uint16_t>(at + 8) >> 8, r.B.At<std::uint16_t>(at + 10) >> 8,
+                   r.B.At<std::uint16_t>(at + 12) >> 8);
     }
     std::vector<std::uint32_t> idx(std::size_t(no) * per);
-    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = r.U(objAt + 4 * i);
+    for (std::size_t i = 0; i < idx.size(); ++i)
+        idx[i] = r.U(objAt + 4 * i);
     player.GradientFill(v, idx, int(mode));
 }
 
@@ -62,13 +78,22 @@ std::vector<TEmfEntry> ShapeHandlers() {
     using R = const TEmfRecord&;
     using P = TPlayer&;
     return {
-        {U_EMR_POLYBEZIER, PlayPoly}, {U_EMR_POLYGON, PlayPoly}, {U_EMR_POLYLINE, PlayPoly},
-        {U_EMR_POLYBEZIERTO, PlayPoly}, {U_EMR_POLYLINETO, PlayPoly}, {U_EMR_POLYBEZIER16, PlayPoly},
-        {U_EMR_POLYGON16, PlayPoly}, {U_EMR_POLYLINE16, PlayPoly}, {U_EMR_POLYBEZIERTO16, PlayPoly},
+        {U_EMR_POLYBEZIER, PlayPoly},
+        {U_EMR_POLYGON, PlayPoly},
+        {U_EMR_POLYLINE, PlayPoly},
+        {U_EMR_POLYBEZIERTO, PlayPoly},
+        {U_EMR_POLYLINETO, PlayPoly},
+        {U_EMR_POLYBEZIER16, PlayPoly},
+        {U_EMR_POLYGON16, PlayPoly},
+        {U_EMR_POLYLINE16, PlayPoly},
+        {U_EMR_POLYBEZIERTO16, PlayPoly},
         {U_EMR_POLYLINETO16, PlayPoly},
-        {U_EMR_POLYPOLYLINE, PlayPolyPoly}, {U_EMR_POLYPOLYGON, PlayPolyPoly},
-        {U_EMR_POLYPOLYLINE16, PlayPolyPoly}, {U_EMR_POLYPOLYGON16, PlayPolyPoly},
-        {U_EMR_POLYDRAW, PlayPolyDraw}, {U_EMR_POLYDRAW16, PlayPolyDraw},
+        {U_EMR_POLYPOLYLINE, PlayPolyPoly},
+        {U_EMR_POLYPOLYGON, PlayPolyPoly},
+        {U_EMR_POLYPOLYLINE16, PlayPolyPoly},
+        {U_EMR_POLYPOLYGON16, PlayPolyPoly},
+        {U_EMR_POLYDRAW, PlayPolyDraw},
+        {U_EMR_POLYDRAW16, PlayPolyDraw},
         {U_EMR_SETPIXELV, [](R r, P p) { p.SetPixel(r.Point(8), p.ColorRef(r.U(16))); }},
         {U_EMR_MOVETOEX, [](R r, P p) { p.MoveTo(r.Point(8)); }},
         {U_EMR_LINETO, [](R r, P p) { p.LineTo(r.Point(8)); }},

@@ -29,8 +29,10 @@ void ExtCreatePen(const TEmfRecord& r, TPlayer& player) {
     pen.Color = player.ColorRef(r.U(40));
     std::uint32_t n = std::min<std::uint32_t>(r.U(48), 16);
     if ((pen.Style & kPsStyleMask) == kPsUserStyle && r.B.HasArray(52, n, 4))
-        for (std::uint32_t i = 0; i < n; ++i) pen.Dashes.push_back(double(r.U(52 + 4 * std::size_t(i))));
-    if ((pen.Style & kPsStyleMask) == kPsUserStyle && pen.Dashes.empty()) pen.Style &= ~kPsStyleMask;
+        for (std::uint32_t i = 0; i < n; ++i)
+            pen.Dashes.push_back(double(r.U(52 + 4 * std::size_t(i))));
+    if ((pen.Style & kPsStyleMask) == kPsUserStyle && pen.Dashes.empty())
+        pen.Style &= ~kPsStyleMask;
     player.SetObject(r.U(8), pen);
 }
 
@@ -38,7 +40,8 @@ void CreateBrush(const TEmfRecord& r, TPlayer& player) {
     TMfBrush b;
     std::uint32_t style = r.U(12);
     b.Color = player.ColorRef(r.U(16));
-    if (style == U_BS_NULL) b.Kind = TMfBrushKind::Null;
+    if (style == U_BS_NULL)
+        b.Kind = TMfBrushKind::Null;
     else if (style == U_BS_HATCHED) {
         b.Kind = TMfBrushKind::Hatched;
         b.Hatch = int(r.U(20));
@@ -66,7 +69,8 @@ void SetPaletteEntries(const TEmfRecord& r, TPlayer& player) {
     if (start > kMaxPaletteEntries || n > kMaxPaletteEntries - start || !r.B.HasArray(20, n, 4) ||
         !player.SpendPoints(std::uint64_t(start) + n))
         return;
-    auto entries = std::make_shared<std::vector<QRgb>>(palette->Entries ? *palette->Entries : std::vector<QRgb>());
+    auto entries = std::make_shared<std::vector<QRgb>>(palette->Entries ? *palette->Entries
+                                                                        : std::vector<QRgb>());
     if (entries->size() < start + n) entries->resize(start + n, qRgb(0, 0, 0));
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* e = r.B.Data() + 20 + 4 * std::size_t(i);
@@ -97,13 +101,18 @@ std::vector<TEmfEntry> StateHandlers() {
         {U_EMR_SETWINDOWORGEX, [](R r, P p) { p.SetWindowOrg(r.Point(8)); }},
         {U_EMR_SETVIEWPORTEXTEX, [](R r, P p) { p.SetViewportExt(r.Size(8)); }},
         {U_EMR_SETVIEWPORTORGEX, [](R r, P p) { p.SetViewportOrg(r.Point(8)); }},
-        {U_EMR_SCALEVIEWPORTEXTEX, [](R r, P p) { p.ScaleViewportExt(r.I(8), r.I(12), r.I(16), r.I(20)); }},
-        {U_EMR_SCALEWINDOWEXTEX, [](R r, P p) { p.ScaleWindowExt(r.I(8), r.I(12), r.I(16), r.I(20)); }},
+        {U_EMR_SCALEVIEWPORTEXTEX,
+         [](R r, P p) { p.ScaleViewportExt(r.I(8), r.I(12), r.I(16), r.I(20)); }},
+        {U_EMR_SCALEWINDOWEXTEX,
+         [](R r, P p) { p.ScaleWindowExt(r.I(8), r.I(12), r.I(16), r.I(20)); }},
         {U_EMR_SETMAPMODE, [](R r, P p) { p.SetMapMode(int(r.U(8))); }},
         {U_EMR_SETWORLDTRANSFORM, [](R r, P p) { p.SetWorldTransform(r.Xform(8)); }},
-        {U_EMR_MODIFYWORLDTRANSFORM, [](R r, P p) { p.ModifyWorldTransform(r.Xform(8), int(r.U(32))); }},
-        {U_EMR_SETBKMODE, [](R r, P p) { p.State().BkMode = r.U(8) == 1 ? kBkTransparent : kBkOpaque; }},
-        {U_EMR_SETPOLYFILLMODE, [](R r, P p) { p.State().PolyFillMode = r.U(8) == 2 ? kWinding : kAlternate; }},
+        {U_EMR_MODIFYWORLDTRANSFORM,
+         [](R r, P p) { p.ModifyWorldTransform(r.Xform(8), int(r.U(32))); }},
+        {U_EMR_SETBKMODE,
+         [](R r, P p) { p.State().BkMode = r.U(8) == 1 ? kBkTransparent : kBkOpaque; }},
+        {U_EMR_SETPOLYFILLMODE,
+         [](R r, P p) { p.State().PolyFillMode = r.U(8) == 2 ? kWinding : kAlternate; }},
         {U_EMR_SETROP2, [](R r, P p) { p.State().Rop2 = int(r.U(8)); }},
         {U_EMR_SETSTRETCHBLTMODE, [](R r, P p) { p.State().StretchMode = int(r.U(8)); }},
         {U_EMR_SETTEXTALIGN, [](R r, P p) { p.State().TextAlign = r.U(8); }},
@@ -137,8 +146,10 @@ std::vector<TEmfEntry> ObjectHandlers() {
 TEmfHandler EmfHandler(std::uint32_t type) {
     static const std::array<TEmfHandler, U_EMR_MAX + 1> table = [] {
         std::array<TEmfHandler, U_EMR_MAX + 1> t{};
-        for (auto group : {ShapeHandlers, BitmapHandlers, TextAndRegionHandlers, StateHandlers, ObjectHandlers})
-            for (const TEmfEntry& e : group()) t[e.Type] = e.Play;
+        for (auto group :
+             {ShapeHandlers, BitmapHandlers, TextAndRegionHandlers, StateHandlers, ObjectHandlers})
+            for (const TEmfEntry& e : group())
+                t[e.Type] = e.Play;
         return t;
     }();
     return type < table.size() ? table[type] : nullptr;

@@ -22,7 +22,8 @@ void PlayText(const TEmfRecord& r, TPlayer& player, bool wide) {
         dxAt += 16;
     }
     std::uint32_t offDx = r.U(dxAt);
-    run.Text = wide ? Utf16Text(r, offString, chars) : AnsiText(r, offString, chars, player.State().Font);
+    run.Text =
+        wide ? Utf16Text(r, offString, chars) : AnsiText(r, offString, chars, player.State().Font);
     if (run.Text.size() != qsizetype(chars)) run.Text.clear();
     bool pdy = (run.Options & kEtoPdy) != 0;
     std::uint64_t entries = std::uint64_t(chars) * (pdy ? 2 : 1);
@@ -50,7 +51,8 @@ void PlaySmallText(const TEmfRecord& r, TPlayer& player) {
         run.Rect = r.Rect(at);
         at += 16;
     }
-    run.Text = (run.Options & kEtoSmallChars) ? AnsiText(r, at, chars, player.State().Font) : Utf16Text(r, at, chars);
+    run.Text = (run.Options & kEtoSmallChars) ? AnsiText(r, at, chars, player.State().Font)
+                                              : Utf16Text(r, at, chars);
     player.TextOut(run);
 }
 
@@ -58,14 +60,16 @@ void PlayFillRegion(const TEmfRecord& r, TPlayer& player) {
     std::vector<QRectF> rects;
     TMfBrush stock;
     const TMfBrush* brush = BrushObject(player, r.U(28), stock);
-    if (brush && ReadRegion(r, 32, r.U(24), player, rects)) player.FillRegion(LogicalRects(rects), *brush);
+    if (brush && ReadRegion(r, 32, r.U(24), player, rects))
+        player.FillRegion(LogicalRects(rects), *brush);
 }
 
 void PlayFrameRegion(const TEmfRecord& r, TPlayer& player) {
     std::vector<QRectF> rects;
     TMfBrush stock;
     const TMfBrush* brush = BrushObject(player, r.U(28), stock);
-    if (brush && ReadRegion(r, 40, r.U(24), player, rects)) player.FrameRegion(LogicalRects(rects), *brush, r.Size(32));
+    if (brush && ReadRegion(r, 40, r.U(24), player, rects))
+        player.FrameRegion(LogicalRects(rects), *brush, r.Size(32));
 }
 
 void PlayInvertRegion(const TEmfRecord& r, TPlayer& player) {
@@ -84,8 +88,10 @@ void PlaySelectClipRegion(const TEmfRecord& r, TPlayer& player) {
     std::vector<QRectF> rects;
     const std::uint32_t size = r.U(8);
     const int mode = int(r.U(12));
-    if (size == 0) player.SelectClipDeviceRects({}, true, mode);
-    else if (ReadRegion(r, 16, size, player, rects)) player.SelectClipDeviceRects(rects, false, mode);
+    if (size == 0)
+        player.SelectClipDeviceRects({}, true, mode);
+    else if (ReadRegion(r, 16, size, player, rects))
+        player.SelectClipDeviceRects(rects, false, mode);
 }
 
 } // namespace

@@ -16,10 +16,17 @@ struct TFaceFamily {
     const char* Family;
 };
 constexpr TFaceFamily kFaces[] = {
-    {"arial", kSans},         {"helvetica", kSans},       {"ms sans serif", kSans},
-    {"microsoft sans serif", kSans}, {"ms shell dlg", kSans}, {"ms shell dlg 2", kSans},
-    {"times new roman", kSerif}, {"times", kSerif},        {"ms serif", kSerif},
-    {"courier new", kMono},   {"courier", kMono},
+    {"arial", kSans},
+    {"helvetica", kSans},
+    {"ms sans serif", kSans},
+    {"microsoft sans serif", kSans},
+    {"ms shell dlg", kSans},
+    {"ms shell dlg 2", kSans},
+    {"times new roman", kSerif},
+    {"times", kSerif},
+    {"ms serif", kSerif},
+    {"courier new", kMono},
+    {"courier", kMono},
 };
 
 } // namespace
@@ -30,9 +37,12 @@ QString FontFamily(const QString& face, int pitchAndFamily) {
         if (key == QLatin1String(f.Face)) return QString::fromLatin1(f.Family);
     if (!key.isEmpty()) return face;
     switch ((pitchAndFamily >> 4) & 0x0F) {
-    case 1: return QString::fromLatin1(kSerif); // roman
-    case 3: return QString::fromLatin1(kMono);  // modern
-    default: return QString::fromLatin1(kSans);
+    case 1:
+        return QString::fromLatin1(kSerif); // roman
+    case 3:
+        return QString::fromLatin1(kMono); // modern
+    default:
+        return QString::fromLatin1(kSans);
     }
 }
 
@@ -40,12 +50,23 @@ QFont MetafileFont(const TMfFont& f, int pixelSize) {
     QFont font;
     font.setFamily(FontFamily(f.Face, f.PitchAndFamily));
     switch ((f.PitchAndFamily >> 4) & 0x0F) {
-    case 1: font.setStyleHint(QFont::Serif); break;
-    case 2: font.setStyleHint(QFont::SansSerif); break;
-    case 3: font.setStyleHint(QFont::TypeWriter); break;
-    case 4: font.setStyleHint(QFont::Cursive); break;
-    case 5: font.setStyleHint(QFont::Decorative); break;
-    default: break;
+    case 1:
+        font.setStyleHint(QFont::Serif);
+        break;
+    case 2:
+        font.setStyleHint(QFont::SansSerif);
+        break;
+    case 3:
+        font.setStyleHint(QFont::TypeWriter);
+        break;
+    case 4:
+        font.setStyleHint(QFont::Cursive);
+        break;
+    case 5:
+        font.setStyleHint(QFont::Decorative);
+        break;
+    default:
+        break;
     }
     font.setPixelSize(std::max(1, pixelSize));
     const int weight = f.Weight > 0 ? std::clamp(f.Weight, 100, 900) : 400;

@@ -29,30 +29,43 @@ TMfFont DefaultFont(bool fixed) {
 
 TMfObject StockObject(std::uint32_t stock) {
     switch (stock) {
-    case kWhiteBrush: return SolidBrush(Qt::white);
-    case kLtGrayBrush: return SolidBrush(QColor(0xC0, 0xC0, 0xC0));
-    case kGrayBrush: return SolidBrush(QColor(0x80, 0x80, 0x80));
-    case kDkGrayBrush: return SolidBrush(QColor(0x40, 0x40, 0x40));
-    case kBlackBrush: return SolidBrush(Qt::black);
+    case kWhiteBrush:
+        return SolidBrush(Qt::white);
+    case kLtGrayBrush:
+        return SolidBrush(QColor(0xC0, 0xC0, 0xC0));
+    case kGrayBrush:
+        return SolidBrush(QColor(0x80, 0x80, 0x80));
+    case kDkGrayBrush:
+        return SolidBrush(QColor(0x40, 0x40, 0x40));
+    case kBlackBrush:
+        return SolidBrush(Qt::black);
     case kNullBrush: {
         TMfBrush b;
         b.Kind = TMfBrushKind::Null;
         return b;
     }
-    case kDcBrush: return SolidBrush(Qt::white);
-    case kWhitePen: return SolidPen(Qt::white);
+    case kDcBrush:
+        return SolidBrush(Qt::white);
+    case kWhitePen:
+        return SolidPen(Qt::white);
     case kBlackPen:
-    case kDcPen: return SolidPen(Qt::black);
-    case kNullPen: return SolidPen(Qt::black, kPsNull);
+    case kDcPen:
+        return SolidPen(Qt::black);
+    case kNullPen:
+        return SolidPen(Qt::black, kPsNull);
     case kOemFixedFont:
     case kAnsiFixedFont:
-    case kSystemFixedFont: return DefaultFont(true);
+    case kSystemFixedFont:
+        return DefaultFont(true);
     case kAnsiVarFont:
     case kSystemFont:
     case kDeviceDefaultFont:
-    case kDefaultGuiFont: return DefaultFont(false);
-    case kDefaultPalette: return TMfPalette{};
-    default: return std::monostate{};
+    case kDefaultGuiFont:
+        return DefaultFont(false);
+    case kDefaultPalette:
+        return TMfPalette{};
+    default:
+        return std::monostate{};
     }
 }
 

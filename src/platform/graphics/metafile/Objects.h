@@ -38,9 +38,9 @@ enum class TMfBrushKind { Solid, Null, Hatched, Pattern, MonoPattern };
 struct TMfBrush {
     TMfBrushKind Kind = TMfBrushKind::Solid;
     QColor Color = Qt::white;
-    int Hatch = 0;   // HS_HORIZONTAL .. HS_DIAGCROSS
-    QImage Pattern;  // a colour pattern; for MonoPattern a 1-bit image drawn in text and
-                     // background colours
+    int Hatch = 0;  // HS_HORIZONTAL .. HS_DIAGCROSS
+    QImage Pattern; // a colour pattern; for MonoPattern a 1-bit image drawn in text and
+                    // background colours
 };
 
 struct TMfFont {
@@ -68,10 +68,24 @@ using TMfObject = std::variant<std::monostate, TMfPen, TMfBrush, TMfFont, TMfPal
 
 // Stock objects (the index of a stock object has its high bit set in enhanced metafiles).
 enum TStockObject : std::uint32_t {
-    kWhiteBrush = 0, kLtGrayBrush = 1, kGrayBrush = 2, kDkGrayBrush = 3, kBlackBrush = 4,
-    kNullBrush = 5, kWhitePen = 6, kBlackPen = 7, kNullPen = 8, kOemFixedFont = 10,
-    kAnsiFixedFont = 11, kAnsiVarFont = 12, kSystemFont = 13, kDeviceDefaultFont = 14,
-    kDefaultPalette = 15, kSystemFixedFont = 16, kDefaultGuiFont = 17, kDcBrush = 18,
+    kWhiteBrush = 0,
+    kLtGrayBrush = 1,
+    kGrayBrush = 2,
+    kDkGrayBrush = 3,
+    kBlackBrush = 4,
+    kNullBrush = 5,
+    kWhitePen = 6,
+    kBlackPen = 7,
+    kNullPen = 8,
+    kOemFixedFont = 10,
+    kAnsiFixedFont = 11,
+    kAnsiVarFont = 12,
+    kSystemFont = 13,
+    kDeviceDefaultFont = 14,
+    kDefaultPalette = 15,
+    kSystemFixedFont = 16,
+    kDefaultGuiFont = 17,
+    kDcBrush = 18,
     kDcPen = 19
 };
 TMfObject StockObject(std::uint32_t stock);

@@ -11,7 +11,9 @@
 namespace metafile {
 namespace {
 
-double Scale(const QTransform& t) { return TransformScale(t); }
+double Scale(const QTransform& t) {
+    return TransformScale(t);
+}
 
 bool Finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -22,7 +24,8 @@ bool Finite(const QTransform& t) {
 QRegion UniteRects(const std::vector<QRect>& rects, std::size_t lo, std::size_t hi) {
     if (hi - lo <= 8) {
         QRegion r;
-        for (std::size_t i = lo; i < hi; ++i) r += rects[i];
+        for (std::size_t i = lo; i < hi; ++i)
+            r += rects[i];
         return r;
     }
     std::size_t mid = lo + (hi - lo) / 2;
@@ -37,17 +40,21 @@ QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect) {
     for (int edge = 0; edge < 4 && !out.isEmpty(); ++edge) {
         auto inside = [&](const QPointF& p) {
             switch (edge) {
-            case 0: return p.x() >= rect.left();
-            case 1: return p.x() <= rect.right();
-            case 2: return p.y() >= rect.top();
-            default: return p.y() <= rect.bottom();
+            case 0:
+                return p.x() >= rect.left();
+            case 1:
+                return p.x() <= rect.right();
+            case 2:
+                return p.y() >= rect.top();
+            default:
+                return p.y() <= rect.bottom();
             }
         };
         auto cross = [&](const QPointF& a, const QPointF& b) {
-            double t = edge == 0 ? (rect.left() - a.x()) / (b.x() - a.x())
-                     : edge == 1 ? (rect.right() - a.x()) / (b.x() - a.x())
-                     : edge == 2 ? (rect.top() - a.y()) / (b.y() - a.y())
-                                 : (rect.bottom() - a.y()) / (b.y() - a.y());
+            double t = edge == 0   ? (rect.left() - a.x()) / (b.x() - a.x())
+                       : edge == 1 ? (rect.right() - a.x()) / (b.x() - a.x())
+                       : edge == 2 ? (rect.top() - a.y()) / (b.y() - a.y())
+                                   : (rect.bottom() - a.y()) / (b.y() - a.y());
             return a + (b - a) * t;
         };
         QPolygonF in = out;
@@ -72,12 +79,14 @@ TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& 
     const QRectF& f = frame.DeviceFrame;
     double sx = f.width() != 0 ? target.width() / f.width() : 1;
     double sy = f.height() != 0 ? target.height() / f.height() : 1;
-    FDeviceToOutput = QTransform::fromTranslate(-f.left(), -f.top()) * QTransform::fromScale(sx, sy) *
+    FDeviceToOutput = QTransform::fromTranslate(-f.left(), -f.top()) *
+                      QTransform::fromScale(sx, sy) *
                       QTransform::fromTranslate(target.left(), target.top()) * caller;
     FDeviceScale = Scale(FDeviceToOutput);
     if (!(FDeviceScale > 0) || !std::isfinite(FDeviceScale)) FDeviceScale = 1;
     FOutputLimit = caller.mapRect(target);
-    FAreaBudget = std::max(kMinAreaBudget, kAreaBudgetFactor * FOutputLimit.width() * FOutputLimit.height());
+    FAreaBudget =
+        std::max(kMinAreaBudget, kAreaBudgetFactor * FOutputLimit.width() * FOutputLimit.height());
 
     if (frame.WindowsMetafile) {
         FState.MapMode = kMmAnisotropic;
@@ -122,7 +131,8 @@ bool TPlayer::SpendArea(const QRectF& outputBounds) {
 QColor TPlayer::ColorRef(std::uint32_t c) const {
     if ((c >> 24) == 1) {
         std::uint32_t index = c & 0xFFFF;
-        if (FState.Palette && index < FState.Palette->size()) return QColor((*FState.Palette)[index]);
+        if (FState.Palette && index < FState.Palette->size())
+            return QColor((*FState.Palette)[index]);
         return Qt::black;
     }
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -167,35 +177,56 @@ void TPlayer::SetMapMode(int mode) {
         FState.WindowExt = FState.ViewportExt = QSizeF(1, 1);
         break;
     case kMmLoMetric:
-    case kMmIsotropic: metric(10); break;
-    case kMmHiMetric: metric(100); break;
-    case kMmLoEnglish: metric(100 / 25.4); break;
-    case kMmHiEnglish: metric(1000 / 25.4); break;
-    case kMmTwips: metric(1440 / 25.4); break;
-    default: break; // anisotropic keeps the extents it had
+    case kMmIsotropic:
+        metric(10);
+        break;
+    case kMmHiMetric:
+        metric(100);
+        break;
+    case kMmLoEnglish:
+        metric(100 / 25.4);
+        break;
+    case kMmHiEnglish:
+        metric(1000 / 25.4);
+        break;
+    case kMmTwips:
+        metric(1440 / 25.4);
+        break;
+    default:
+        break; // anisotropic keeps the extents it had
     }
 }
 
 void TPlayer::SetWindowExt(QSizeF s) {
-    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) || !std::isfinite(s.height())) return;
-    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic && FState.MapMode != kMmAnisotropic) return;
+    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) ||
+        !std::isfinite(s.height()))
+        return;
+    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic &&
+        FState.MapMode != kMmAnisotropic)
+        return;
     FState.WindowExt = s;
 }
 
 void TPlayer::SetViewportExt(QSizeF s) {
-    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) || !std::isfinite(s.height())) return;
-    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic && FState.MapMode != kMmAnisotropic) return;
+    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) ||
+        !std::isfinite(s.height()))
+        return;
+    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic &&
+        FState.MapMode != kMmAnisotropic)
+        return;
     FState.ViewportExt = s;
 }
 
 void TPlayer::ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom) {
     if (xDenom == 0 || yDenom == 0) return;
-    SetWindowExt(QSizeF(FState.WindowExt.width() * xNum / xDenom, FState.WindowExt.height() * yNum / yDenom));
+    SetWindowExt(QSizeF(FState.WindowExt.width() * xNum / xDenom,
+                        FState.WindowExt.height() * yNum / yDenom));
 }
 
 void TPlayer::ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
     if (xDenom == 0 || yDenom == 0) return;
-    SetViewportExt(QSizeF(FState.ViewportExt.width() * xNum / xDenom, FState.ViewportExt.height() * yNum / yDenom));
+    SetViewportExt(QSizeF(FState.ViewportExt.width() * xNum / xDenom,
+                          FState.ViewportExt.height() * yNum / yDenom));
 }
 
 void TPlayer::SetWorldTransform(const QTransform& t) {
@@ -205,11 +236,20 @@ void TPlayer::SetWorldTransform(const QTransform& t) {
 
 void TPlayer::ModifyWorldTransform(const QTransform& t, int mode) {
     switch (mode) {
-    case 1: FState.World = QTransform(); break;
-    case 2: SetWorldTransform(t * FState.World); break;
-    case 3: SetWorldTransform(FState.World * t); break;
-    case 4: SetWorldTransform(t); break;
-    default: break;
+    case 1:
+        FState.World = QTransform();
+        break;
+    case 2:
+        SetWorldTransform(t * FState.World);
+        break;
+    case 3:
+        SetWorldTransform(FState.World * t);
+        break;
+    case 4:
+        SetWorldTransform(t);
+        break;
+    default:
+        break;
     }
 }
 
@@ -237,7 +277,8 @@ void TPlayer::SetObject(std::uint32_t index, TMfObject object) {
 
 int TPlayer::AddObject(TMfObject object) {
     std::uint32_t i = FNextFreeHint;
-    while (i < kMaxObjects && FObjects.count(i)) ++i;
+    while (i < kMaxObjects && FObjects.count(i))
+        ++i;
     if (i >= kMaxObjects) return -1;
     FObjects[i] = std::move(object);
     FNextFreeHint = i + 1;
@@ -250,11 +291,16 @@ const TMfObject* TPlayer::Object(std::uint32_t index) const {
 }
 
 void TPlayer::SelectValue(const TMfObject& object) {
-    if (auto* pen = std::get_if<TMfPen>(&object)) FState.Pen = *pen;
-    else if (auto* brush = std::get_if<TMfBrush>(&object)) FState.Brush = *brush;
-    else if (auto* font = std::get_if<TMfFont>(&object)) FState.Font = *font;
-    else if (auto* palette = std::get_if<TMfPalette>(&object)) FState.Palette = palette->Entries;
-    else if (auto* region = std::get_if<TMfRegion>(&object)) SelectClipLogicalRects(region->Rects, false);
+    if (auto* pen = std::get_if<TMfPen>(&object))
+        FState.Pen = *pen;
+    else if (auto* brush = std::get_if<TMfBrush>(&object))
+        FState.Brush = *brush;
+    else if (auto* font = std::get_if<TMfFont>(&object))
+        FState.Font = *font;
+    else if (auto* palette = std::get_if<TMfPalette>(&object))
+        FState.Palette = palette->Entries;
+    else if (auto* region = std::get_if<TMfRegion>(&object))
+        SelectClipLogicalRects(region->Rects, false);
 }
 
 void TPlayer::SelectObject(std::uint32_t index) {
@@ -265,7 +311,9 @@ void TPlayer::SelectObject(std::uint32_t index) {
     if (const TMfObject* object = Object(index)) SelectValue(*object);
 }
 
-void TPlayer::SelectStockObject(std::uint32_t stock) { SelectValue(StockObject(stock)); }
+void TPlayer::SelectStockObject(std::uint32_t stock) {
+    SelectValue(StockObject(stock));
+}
 
 void TPlayer::DeleteObject(std::uint32_t index) {
     if (FObjects.erase(index) && index < FNextFreeHint) FNextFreeHint = index;
@@ -273,7 +321,9 @@ void TPlayer::DeleteObject(std::uint32_t index) {
 
 // ---- Clipping --------------------------------------------------------------------------
 
-void TPlayer::ChangedClip() { FState.ClipSerial = ++FClipCounter; }
+void TPlayer::ChangedClip() {
+    FState.ClipSerial = ++FClipCounter;
+}
 
 QRegion TPlayer::OutputRegion(const QPolygonF& polygon) const {
     // Clipping outside the target changes nothing, and keeps coordinates in int range.
@@ -305,10 +355,13 @@ QRegion TPlayer::LogicalRectsRegion(const std::vector<QRect>& rects) const {
     out.reserve(rects.size());
     QRegion complex;
     for (const QRect& r : rects) {
-        QRectF lr = QRectF(QPointF(r.left(), r.top()), QPointF(r.right() + 1.0, r.bottom() + 1.0)).normalized();
+        QRectF lr = QRectF(QPointF(r.left(), r.top()), QPointF(r.right() + 1.0, r.bottom() + 1.0))
+                        .normalized();
         QRegion part = OutputRegion(t.map(QPolygonF(lr)));
-        if (part.rectCount() == 1) out.push_back(part.boundingRect());
-        else if (!part.isEmpty()) complex += part;
+        if (part.rectCount() == 1)
+            out.push_back(part.boundingRect());
+        else if (!part.isEmpty())
+            complex += part;
     }
     QRegion region = out.empty() ? QRegion() : UniteRects(out, 0, out.size());
     return region | complex;
@@ -318,12 +371,23 @@ void TPlayer::CombineClip(const QRegion& region, int mode) {
     QRegion everything(FOutputLimit.toAlignedRect().adjusted(-4, -4, 4, 4));
     QRegion current = FState.HasClip ? FState.Clip : everything;
     switch (mode) {
-    case kRgnAnd: current &= region; break;
-    case kRgnOr: current |= region; break;
-    case kRgnXor: current ^= region; break;
-    case kRgnDiff: current -= region; break;
-    case kRgnCopy: current = region; break;
-    default: return;
+    case kRgnAnd:
+        current &= region;
+        break;
+    case kRgnOr:
+        current |= region;
+        break;
+    case kRgnXor:
+        current ^= region;
+        break;
+    case kRgnDiff:
+        current -= region;
+        break;
+    case kRgnCopy:
+        current = region;
+        break;
+    default:
+        return;
     }
     SpendPoints(std::uint64_t(current.rectCount()) * 4);
     FState.Clip = current;
@@ -356,8 +420,10 @@ void TPlayer::SelectClipDeviceRects(const std::vector<QRectF>& rects, bool none,
     QRegion complex;
     for (const QRectF& r : rects) {
         QRegion part = OutputRegion(FDeviceToOutput.map(QPolygonF(r.normalized())));
-        if (part.rectCount() == 1) out.push_back(part.boundingRect());
-        else if (!part.isEmpty()) complex += part;
+        if (part.rectCount() == 1)
+            out.push_back(part.boundingRect());
+        else if (!part.isEmpty())
+            complex += part;
     }
     QRegion region = out.empty() ? QRegion() : UniteRects(out, 0, out.size());
     CombineClip(region | complex, mode);
@@ -378,7 +444,9 @@ void TPlayer::OffsetClip(QPointF offset) {
     if (!FState.HasClip) return;
     QTransform t = LogicalToDevice() * FDeviceToOutput;
     QPointF d = t.map(offset) - t.map(QPointF(0, 0));
-    if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || std::abs(d.x()) > 1e6 || std::abs(d.y()) > 1e6) return;
+    if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || std::abs(d.x()) > 1e6 ||
+        std::abs(d.y()) > 1e6)
+        return;
     FState.Clip.translate(int(std::lround(d.x())), int(std::lround(d.y())));
     ChangedClip();
 }

@@ -44,8 +44,16 @@ inline double TransformScale(const QTransform& t) {
 QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect);
 
 // Mapping modes and a few GDI constants the record decoders share.
-enum TMapMode { kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips,
-                kMmIsotropic, kMmAnisotropic };
+enum TMapMode {
+    kMmText = 1,
+    kMmLoMetric,
+    kMmHiMetric,
+    kMmLoEnglish,
+    kMmHiEnglish,
+    kMmTwips,
+    kMmIsotropic,
+    kMmAnisotropic
+};
 constexpr int kBkTransparent = 1, kBkOpaque = 2;
 constexpr int kAlternate = 1, kWinding = 2;
 constexpr int kR2CopyPen = 13;
@@ -148,7 +156,9 @@ public:
     void SetWorldTransform(const QTransform& t);
     // iMode: 1 identity, 2 left multiply, 3 right multiply, 4 set.
     void ModifyWorldTransform(const QTransform& t, int mode);
-    void SetGraphicsMode(int mode) { FState.GraphicsMode = mode == kGmAdvanced ? kGmAdvanced : kGmCompatible; }
+    void SetGraphicsMode(int mode) {
+        FState.GraphicsMode = mode == kGmAdvanced ? kGmAdvanced : kGmCompatible;
+    }
 
     // Objects of enhanced metafiles live at the indexes the records give; those of Windows
     // metafiles take the lowest free slot.

@@ -15,36 +15,47 @@ namespace {
 // Ternary raster operation codes (the high word of a ROP3).
 constexpr std::uint8_t kRopBlackness = 0x00, kRopNotSrcErase = 0x11, kRopNotSrcCopy = 0x33,
                        kRopSrcErase = 0x44, kRopDstInvert = 0x55, kRopPatInvert = 0x5A,
-                       kRopSrcInvert = 0x66, kRopSrcAnd = 0x88, kRopNop = 0xAA, kRopMergePaint = 0xBB,
-                       kRopSrcPaint = 0xEE, kRopWhiteness = 0xFF;
+                       kRopSrcInvert = 0x66, kRopSrcAnd = 0x88, kRopNop = 0xAA,
+                       kRopMergePaint = 0xBB, kRopSrcPaint = 0xEE, kRopWhiteness = 0xFF;
 
-bool UsesSource(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+bool UsesSource(std::uint8_t rop) {
+    return ((rop >> 2) & 0x33) != (rop & 0x33);
+}
 
 QPainter::CompositionMode SourceMode(std::uint8_t rop) {
     switch (rop) {
-    case kRopSrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case kRopSrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case kRopSrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case kRopSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
-    case kRopNotSrcCopy: return QPainter::RasterOp_NotSource;
-    case kRopNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case kRopMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
-    default: return QPainter::CompositionMode_SourceOver; // copy, and the rarer mixes as a copy
+    case kRopSrcPaint:
+        return QPainter::RasterOp_SourceOrDestination;
+    case kRopSrcAnd:
+        return QPainter::RasterOp_SourceAndDestination;
+    case kRopSrcInvert:
+        return QPainter::RasterOp_SourceXorDestination;
+    case kRopSrcErase:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case kRopNotSrcCopy:
+        return QPainter::RasterOp_NotSource;
+    case kRopNotSrcErase:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kRopMergePaint:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver; // copy, and the rarer mixes as a copy
     }
 }
 
 // The affine map that takes the source rectangle onto the parallelogram dst.
 QTransform SourceToDestination(const QRectF& s, const QPointF dst[3]) {
     double m11 = (dst[1].x() - dst[0].x()) / s.width(), m12 = (dst[1].y() - dst[0].y()) / s.width();
-    double m21 = (dst[2].x() - dst[0].x()) / s.height(), m22 = (dst[2].y() - dst[0].y()) / s.height();
+    double m21 = (dst[2].x() - dst[0].x()) / s.height(),
+           m22 = (dst[2].y() - dst[0].y()) / s.height();
     return QTransform(m11, m12, m21, m22, dst[0].x() - s.x() * m11 - s.y() * m21,
                       dst[0].y() - s.x() * m12 - s.y() * m22);
 }
 
 } // namespace
 
-void TPlayer::DrawBitmap(const QImage& image, QRectF source, const QPointF dst[3], std::uint32_t rop,
-                         double opacity) {
+void TPlayer::DrawBitmap(const QImage& image, QRectF source, const QPointF dst[3],
+                         std::uint32_t rop, double opacity) {
     if (FStopped || FState.InPath) return;
     std::uint8_t r = std::uint8_t(rop >> 16);
     if (!UsesSource(r)) {
@@ -64,8 +75,8 @@ void TPlayer::DrawBitmap(const QImage& image, QRectF source, const QPointF dst[3
     DrawBitmapOutput(image, source, t, rop, opacity);
 }
 
-void TPlayer::Blit(const QImage& image, QRectF src, QPointF dest, QSizeF destSize, std::uint32_t rop,
-                   double opacity) {
+void TPlayer::Blit(const QImage& image, QRectF src, QPointF dest, QSizeF destSize,
+                   std::uint32_t rop, double opacity) {
     // Negative extents mirror: fold them into the destination.
     if (src.width() < 0) {
         src = QRectF(src.x() + src.width(), src.y(), -src.width(), src.height());
@@ -77,18 +88,21 @@ void TPlayer::Blit(const QImage& image, QRectF src, QPointF dest, QSizeF destSiz
         dest.ry() += destSize.height();
         destSize.setHeight(-destSize.height());
     }
-    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0), dest + QPointF(0, destSize.height())};
+    const QPointF dst[3] = {dest, dest + QPointF(destSize.width(), 0),
+                            dest + QPointF(0, destSize.height())};
     DrawBitmap(image, src, dst, rop, opacity);
 }
 
-void TPlayer::DrawBitmapDevice(const QImage& image, QRectF source, const QRectF& d, std::uint32_t rop) {
-    if (FStopped || FState.InPath || image.isNull() || source.width() == 0 || source.height() == 0) return;
+void TPlayer::DrawBitmapDevice(const QImage& image, QRectF source, const QRectF& d,
+                               std::uint32_t rop) {
+    if (FStopped || FState.InPath || image.isNull() || source.width() == 0 || source.height() == 0)
+        return;
     const QPointF dst[3] = {d.topLeft(), d.topRight(), d.bottomLeft()};
     DrawBitmapOutput(image, source, SourceToDestination(source, dst) * FDeviceToOutput, rop, 1.0);
 }
 
-void TPlayer::DrawBitmapOutput(const QImage& image, QRectF source, const QTransform& t, std::uint32_t rop,
-                               double opacity) {
+void TPlayer::DrawBitmapOutput(const QImage& image, QRectF source, const QTransform& t,
+                               std::uint32_t rop, double opacity) {
     QRectF visible = source.normalized().intersected(QRectF(image.rect()));
     if (visible.isEmpty()) return;
     QRectF out = t.mapRect(visible);
@@ -102,7 +116,8 @@ void TPlayer::DrawBitmapOutput(const QImage& image, QRectF source, const QTransf
     // metafile asks for halftoning.
     bool shrinking = out.width() < visible.width() || out.height() < visible.height();
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform,
-                            mode == QPainter::CompositionMode_SourceOver && (FState.StretchMode == 4 || shrinking));
+                            mode == QPainter::CompositionMode_SourceOver &&
+                                (FState.StretchMode == 4 || shrinking));
     FPainter->setTransform(t);
     FPainter->setOpacity(std::clamp(opacity, 0.0, 1.0));
     FPainter->drawImage(visible, image, visible);
@@ -124,11 +139,24 @@ void TPlayer::PatBltDevice(const QPainterPath& device, std::uint32_t rop) {
     int savedRop = FState.Rop2;
     FState.Pen.Style = kPsNull;
     switch (r) {
-    case kRopBlackness: FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::black, 0, {}}; FState.Rop2 = kR2CopyPen; break;
-    case kRopWhiteness: FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::white, 0, {}}; FState.Rop2 = kR2CopyPen; break;
-    case kRopDstInvert: FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::black, 0, {}}; FState.Rop2 = 6; break;
-    case kRopPatInvert: FState.Rop2 = 7; break;
-    default: FState.Rop2 = kR2CopyPen; break; // PATCOPY and the rest
+    case kRopBlackness:
+        FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::black, 0, {}};
+        FState.Rop2 = kR2CopyPen;
+        break;
+    case kRopWhiteness:
+        FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::white, 0, {}};
+        FState.Rop2 = kR2CopyPen;
+        break;
+    case kRopDstInvert:
+        FState.Brush = TMfBrush{TMfBrushKind::Solid, Qt::black, 0, {}};
+        FState.Rop2 = 6;
+        break;
+    case kRopPatInvert:
+        FState.Rop2 = 7;
+        break;
+    default:
+        FState.Rop2 = kR2CopyPen;
+        break; // PATCOPY and the rest
     }
     DrawDevicePath(device, true, false);
     FState.Brush = savedBrush;
@@ -147,8 +175,8 @@ void TPlayer::FillDeviceShape(const QPainterPath& device, const QBrush& brush) {
     FPainter->drawPath(device);
 }
 
-void TPlayer::GradientFill(const std::vector<TGradientVertex>& v, const std::vector<std::uint32_t>& idx,
-                           int mode) {
+void TPlayer::GradientFill(const std::vector<TGradientVertex>& v,
+                           const std::vector<std::uint32_t>& idx, int mode) {
     if (FStopped || FState.InPath) return;
     const QTransform toDevice = LogicalToDevice();
     if (mode == 0 || mode == 1) {
@@ -157,7 +185,8 @@ void TPlayer::GradientFill(const std::vector<TGradientVertex>& v, const std::vec
             const TGradientVertex& a = v[idx[i]];
             const TGradientVertex& b = v[idx[i + 1]];
             QRectF r = QRectF(a.Point, b.Point).normalized();
-            QPointF from = mode == 0 ? QPointF(a.Point.x(), r.top()) : QPointF(r.left(), a.Point.y());
+            QPointF from =
+                mode == 0 ? QPointF(a.Point.x(), r.top()) : QPointF(r.left(), a.Point.y());
             QPointF to = mode == 0 ? QPointF(b.Point.x(), r.top()) : QPointF(r.left(), b.Point.y());
             QLinearGradient gradient(toDevice.map(from), toDevice.map(to));
             gradient.setColorAt(0, a.Colour);
@@ -174,7 +203,8 @@ void TPlayer::GradientFill(const std::vector<TGradientVertex>& v, const std::vec
         if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
         const TGradientVertex* t[3] = {&v[idx[i]], &v[idx[i + 1]], &v[idx[i + 2]]};
         QPointF p[3];
-        for (int j = 0; j < 3; ++j) p[j] = toOut.map(t[j]->Point);
+        for (int j = 0; j < 3; ++j)
+            p[j] = toOut.map(t[j]->Point);
         QRectF box = QPolygonF({p[0], p[1], p[2]}).boundingRect();
         QRectF visible = box.intersected(FOutputLimit);
         if (!SpendPoints(3) || !PrepareDraw(box) || visible.isEmpty()) continue;
@@ -188,7 +218,8 @@ void TPlayer::GradientFill(const std::vector<TGradientVertex>& v, const std::vec
         FPixelBudget -= std::uint64_t(w) * std::uint64_t(h);
         QImage shade(w, h, QImage::Format_ARGB32_Premultiplied);
         shade.fill(Qt::transparent);
-        double den = (p[1].y() - p[2].y()) * (p[0].x() - p[2].x()) + (p[2].x() - p[1].x()) * (p[0].y() - p[2].y());
+        double den = (p[1].y() - p[2].y()) * (p[0].x() - p[2].x()) +
+                     (p[2].x() - p[1].x()) * (p[0].y() - p[2].y());
         if (den == 0 || !std::isfinite(den)) continue;
         double sx = visible.width() / w, sy = visible.height() / h;
         for (int y = 0; y < h; ++y) {
@@ -196,8 +227,12 @@ void TPlayer::GradientFill(const std::vector<TGradientVertex>& v, const std::vec
             double py = visible.top() + (y + 0.5) * sy;
             for (int x = 0; x < w; ++x) {
                 double px = visible.left() + (x + 0.5) * sx;
-                double l0 = ((p[1].y() - p[2].y()) * (px - p[2].x()) + (p[2].x() - p[1].x()) * (py - p[2].y())) / den;
-                double l1 = ((p[2].y() - p[0].y()) * (px - p[2].x()) + (p[0].x() - p[2].x()) * (py - p[2].y())) / den;
+                double l0 = ((p[1].y() - p[2].y()) * (px - p[2].x()) +
+                             (p[2].x() - p[1].x()) * (py - p[2].y())) /
+                            den;
+                double l1 = ((p[2].y() - p[0].y()) * (px - p[2].x()) +
+                             (p[0].x() - p[2].x()) * (py - p[2].y())) /
+                            den;
                 double l2 = 1 - l0 - l1;
                 if (l0 < -1e-3 || l1 < -1e-3 || l2 < -1e-3) continue;
                 auto mix = [&](int (QColor::*channel)() const) {

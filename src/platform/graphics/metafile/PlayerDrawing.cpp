@@ -27,19 +27,29 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
     pen.setCosmetic(true); // widths are already in output pixels
     bool geometric = (p.Style & kPsGeometric) != 0;
     switch (p.Style & kPsEndCapMask) {
-    case kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
-    case kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
-    default: pen.setCapStyle(w <= 1.5 ? Qt::FlatCap : Qt::RoundCap); break;
+    case kPsEndCapSquare:
+        pen.setCapStyle(Qt::SquareCap);
+        break;
+    case kPsEndCapFlat:
+        pen.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        pen.setCapStyle(w <= 1.5 ? Qt::FlatCap : Qt::RoundCap);
+        break;
     }
     switch (p.Style & kPsJoinMask) {
-    case kPsJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
+    case kPsJoinBevel:
+        pen.setJoinStyle(Qt::BevelJoin);
+        break;
     case kPsJoinMiter:
         // GDI bevels a join whose miter would pass the limit, as SVG does; Qt's plain
         // miter join would cut it off at the limit instead.
         pen.setJoinStyle(Qt::SvgMiterJoin);
         pen.setMiterLimit(std::clamp(FState.MiterLimit, 1.0, 100.0));
         break;
-    default: pen.setJoinStyle(Qt::RoundJoin); break;
+    default:
+        pen.setJoinStyle(Qt::RoundJoin);
+        break;
     }
 
     QList<qreal> dashes;
@@ -47,14 +57,17 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
     bool cosmeticPattern = !geometric;
     if (style == kPsUserStyle) {
         double unit = geometric ? TransformScale(LogicalToDevice()) * FDeviceScale / w : 1.0 / w;
-        for (double d : p.Dashes) dashes.append(std::clamp(d * unit, 0.05, 1e4));
+        for (double d : p.Dashes)
+            dashes.append(std::clamp(d * unit, 0.05, 1e4));
         if (dashes.size() % 2) dashes.append(dashes); // a pattern of odd length repeats twice
     } else if (style >= kPsDash && style <= kPsDashDotDot) {
         if (cosmeticPattern && w > 1.5) {
             // Old-style pens wider than a pixel draw solid whatever their style.
         } else if (cosmeticPattern) {
-            static const QList<qreal> kPixel[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
-            for (qreal d : kPixel[style - kPsDash]) dashes.append(d / w);
+            static const QList<qreal> kPixel[] = {
+                {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+            for (qreal d : kPixel[style - kPsDash])
+                dashes.append(d / w);
         } else {
             static const QList<qreal> kWidth[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
             dashes = kWidth[style - kPsDash];
@@ -66,10 +79,12 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
         // Qt strokes and fills every dash on its own: past a few thousand dashes, or wide
         // ones by the thousand, the line is drawn solid instead.
         double period = 0;
-        for (qreal d : dashes) period += d * w;
+        for (qreal d : dashes)
+            period += d * w;
         double length = devicePath.length() * FDeviceScale;
         double count = period > 0 ? length / period * double(dashes.size() / 2) : 0;
-        if (period > 0 && std::isfinite(length) && count <= 20000 && count * w <= 2e6) pen.setDashPattern(dashes);
+        if (period > 0 && std::isfinite(length) && count <= 20000 && count * w <= 2e6)
+            pen.setDashPattern(dashes);
     }
     if (FRopColour.isValid()) pen.setColor(FRopColour);
     return true;
@@ -77,12 +92,16 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
 
 bool TPlayer::MakeBrush(const TMfBrush& b, QBrush& out) const {
     switch (b.Kind) {
-    case TMfBrushKind::Null: return false;
-    case TMfBrushKind::Solid: out = QBrush(b.Color); break;
+    case TMfBrushKind::Null:
+        return false;
+    case TMfBrushKind::Solid:
+        out = QBrush(b.Color);
+        break;
     case TMfBrushKind::Hatched: {
         // HS_FDIAGONAL runs down from left to right, as Qt's forward diagonal pattern does.
-        static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                Qt::FDiagPattern, Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
         out = QBrush(b.Color, b.Hatch >= 0 && b.Hatch < 6 ? kHatch[b.Hatch] : Qt::SolidPattern);
         break;
     }
@@ -109,22 +128,52 @@ bool TPlayer::ApplyRop2() {
     FRopColour = QColor();
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (FState.Rop2) {
-    case 1: FRopColour = Qt::black; break;                                 // R2_BLACK
-    case 2: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;   // R2_NOTMERGEPEN
-    case 3: mode = QPainter::RasterOp_NotSourceAndDestination; break;      // R2_MASKNOTPEN
-    case 4: mode = QPainter::RasterOp_NotSource; break;                    // R2_NOTCOPYPEN
-    case 5: mode = QPainter::RasterOp_SourceAndNotDestination; break;      // R2_MASKPENNOT
-    case 6: mode = QPainter::RasterOp_NotDestination; break;               // R2_NOT
-    case 7: mode = QPainter::RasterOp_SourceXorDestination; break;         // R2_XORPEN
-    case 8: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;    // R2_NOTMASKPEN
-    case 9: mode = QPainter::RasterOp_SourceAndDestination; break;         // R2_MASKPEN
-    case 10: mode = QPainter::RasterOp_NotSourceXorDestination; break;     // R2_NOTXORPEN
-    case 11: return false;                                                 // R2_NOP
-    case 12: mode = QPainter::RasterOp_NotSourceOrDestination; break;      // R2_MERGENOTPEN
-    case 14: mode = QPainter::RasterOp_SourceOrNotDestination; break;      // R2_MERGEPENNOT
-    case 15: mode = QPainter::RasterOp_SourceOrDestination; break;         // R2_MERGEPEN
-    case 16: FRopColour = Qt::white; break;                                // R2_WHITE
-    default: break;                                                        // R2_COPYPEN
+    case 1:
+        FRopColour = Qt::black;
+        break; // R2_BLACK
+    case 2:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break; // R2_NOTMERGEPEN
+    case 3:
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break; // R2_MASKNOTPEN
+    case 4:
+        mode = QPainter::RasterOp_NotSource;
+        break; // R2_NOTCOPYPEN
+    case 5:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break; // R2_MASKPENNOT
+    case 6:
+        mode = QPainter::RasterOp_NotDestination;
+        break; // R2_NOT
+    case 7:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break; // R2_XORPEN
+    case 8:
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
+        break; // R2_NOTMASKPEN
+    case 9:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break; // R2_MASKPEN
+    case 10:
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break; // R2_NOTXORPEN
+    case 11:
+        return false; // R2_NOP
+    case 12:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break; // R2_MERGENOTPEN
+    case 14:
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break; // R2_MERGEPENNOT
+    case 15:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break; // R2_MERGEPEN
+    case 16:
+        FRopColour = Qt::white;
+        break; // R2_WHITE
+    default:
+        break; // R2_COPYPEN
     }
     FPainter->setCompositionMode(mode);
     // Bitwise operations on antialiased edges would leave fringes.
@@ -137,7 +186,8 @@ bool TPlayer::PrepareDraw(const QRectF& out) {
     if (!std::isfinite(out.left()) || !std::isfinite(out.top()) || !std::isfinite(out.right()) ||
         !std::isfinite(out.bottom()))
         return false;
-    if (std::abs(out.left()) > kMaxOutputCoordinate || std::abs(out.right()) > kMaxOutputCoordinate ||
+    if (std::abs(out.left()) > kMaxOutputCoordinate ||
+        std::abs(out.right()) > kMaxOutputCoordinate ||
         std::abs(out.top()) > kMaxOutputCoordinate || std::abs(out.bottom()) > kMaxOutputCoordinate)
         return false;
     FDrawnBounds = FDrawnBounds.isNull() ? out : FDrawnBounds.united(out);
@@ -155,10 +205,12 @@ void TPlayer::DrawDevicePath(QPainterPath path, bool fill, bool stroke) {
     if (!SpendPoints(std::uint64_t(path.elementCount()))) return;
     path.setFillRule(FState.PolyFillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
     double margin = doStroke ? OutputPenWidth() : 0;
-    QRectF out = FDeviceToOutput.mapRect(path.controlPointRect()).adjusted(-margin, -margin, margin, margin);
+    QRectF out =
+        FDeviceToOutput.mapRect(path.controlPointRect()).adjusted(-margin, -margin, margin, margin);
     if (doStroke) {
         // Each segment of a wide line is a shape of its own for Qt's stroker and rasterizer.
-        double reach = std::min(margin, std::hypot(FOutputLimit.width(), FOutputLimit.height()) + 1);
+        double reach =
+            std::min(margin, std::hypot(FOutputLimit.width(), FOutputLimit.height()) + 1);
         FArea += double(path.elementCount()) * reach * reach / 4;
     }
     if (!PrepareDraw(out)) return;
@@ -237,7 +289,9 @@ void TPlayer::FrameRegion(const std::vector<QRect>& rects, const TMfBrush& brush
     QRegion region = LogicalRectsRegion(rects);
     QTransform t = LogicalToDevice() * FDeviceToOutput;
     QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
-    auto width = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(std::abs(v), 1.0, 10000.0))) : 1; };
+    auto width = [](double v) {
+        return std::isfinite(v) ? int(std::lround(std::clamp(std::abs(v), 1.0, 10000.0))) : 1;
+    };
     int wx = width(d.x()), wy = width(d.y());
     // The frame is the region less the region shrunk by the stroke on every side.
     QRegion inner = region;

@@ -15,11 +15,15 @@ constexpr double kPi = 3.14159265358979323846;
 
 double NormalisedSweep(double sweep, bool clockwise) {
     if (clockwise) {
-        while (sweep >= 0) sweep -= 360;
-        while (sweep < -360) sweep += 360;
+        while (sweep >= 0)
+            sweep -= 360;
+        while (sweep < -360)
+            sweep += 360;
     } else {
-        while (sweep <= 0) sweep += 360;
-        while (sweep > 360) sweep -= 360;
+        while (sweep <= 0)
+            sweep += 360;
+        while (sweep > 360)
+            sweep -= 360;
     }
     return sweep;
 }
@@ -41,8 +45,10 @@ void TPlayer::DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke, 
 // Open figures drawn from the current position continue the figure being recorded.
 void TPlayer::AppendToPath(const QPainterPath& device, bool continueFigure) {
     if (!SpendPoints(std::uint64_t(device.elementCount()))) return;
-    if (continueFigure && FState.FigureOpen && !FState.Path.isEmpty()) FState.Path.connectPath(device);
-    else FState.Path.addPath(device);
+    if (continueFigure && FState.FigureOpen && !FState.Path.isEmpty())
+        FState.Path.connectPath(device);
+    else
+        FState.Path.addPath(device);
     FState.FigureOpen = true;
 }
 
@@ -55,30 +61,37 @@ void TPlayer::LineTo(QPointF p) {
     QPainterPath path(FState.CurPos);
     path.lineTo(p);
     FState.CurPos = p;
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 void TPlayer::Polyline(const std::vector<QPointF>& pts) {
     if (pts.size() < 2) return;
     QPainterPath path(pts[0]);
-    for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
     DrawLogicalPath(path, false, true, true);
 }
 
 void TPlayer::PolylineTo(const std::vector<QPointF>& pts) {
     if (pts.empty()) return;
     QPainterPath path(FState.CurPos);
-    for (const QPointF& p : pts) path.lineTo(p);
+    for (const QPointF& p : pts)
+        path.lineTo(p);
     FState.CurPos = pts.back();
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 void TPlayer::Polygon(const std::vector<QPointF>& pts) {
     if (pts.size() < 2) return;
     QPainterPath path(pts[0]);
-    for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
     path.closeSubpath();
     DrawLogicalPath(path, true, true, true);
 }
@@ -88,7 +101,8 @@ void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>>& polygons) {
     for (const auto& pts : polygons) {
         if (pts.size() < 2) continue;
         path.moveTo(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i]);
         path.closeSubpath();
     }
     DrawLogicalPath(path, true, true, true);
@@ -99,7 +113,8 @@ void TPlayer::PolyPolyline(const std::vector<std::vector<QPointF>>& polylines) {
     for (const auto& pts : polylines) {
         if (pts.size() < 2) continue;
         path.moveTo(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i]);
     }
     DrawLogicalPath(path, false, true, true);
 }
@@ -107,7 +122,8 @@ void TPlayer::PolyPolyline(const std::vector<std::vector<QPointF>>& polylines) {
 void TPlayer::PolyBezier(const std::vector<QPointF>& pts) {
     if (pts.size() < 4) return;
     QPainterPath path(pts[0]);
-    for (std::size_t i = 1; i + 2 < pts.size(); i += 3) path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+    for (std::size_t i = 1; i + 2 < pts.size(); i += 3)
+        path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
     DrawLogicalPath(path, false, true, true);
 }
 
@@ -115,10 +131,13 @@ void TPlayer::PolyBezierTo(const std::vector<QPointF>& pts) {
     if (pts.size() < 3) return;
     QPainterPath path(FState.CurPos);
     std::size_t i = 0;
-    for (; i + 2 < pts.size(); i += 3) path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+    for (; i + 2 < pts.size(); i += 3)
+        path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
     FState.CurPos = pts[i - 1];
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 void TPlayer::PolyDraw(const std::vector<QPointF>& pts, const std::vector<std::uint8_t>& types) {
@@ -144,8 +163,10 @@ void TPlayer::PolyDraw(const std::vector<QPointF>& pts, const std::vector<std::u
         }
         FState.CurPos = pts[i];
     }
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 // GDI leaves out the right and bottom edges of a box; in enhanced metafiles, whose device
@@ -156,8 +177,14 @@ static QRectF GdiBox(const QRectF& box, const QTransform& toDevice, bool pixels)
     double ux = std::abs(toDevice.m11()), uy = std::abs(toDevice.m22());
     if (ux > 0 && uy > 0 && r.width() > 1 / ux && r.height() > 1 / uy) {
         // Shrink towards the side that is right and bottom on the device.
-        if (toDevice.m11() > 0) r.setRight(r.right() - 1 / ux); else r.setLeft(r.left() + 1 / ux);
-        if (toDevice.m22() > 0) r.setBottom(r.bottom() - 1 / uy); else r.setTop(r.top() + 1 / uy);
+        if (toDevice.m11() > 0)
+            r.setRight(r.right() - 1 / ux);
+        else
+            r.setLeft(r.left() + 1 / ux);
+        if (toDevice.m22() > 0)
+            r.setBottom(r.bottom() - 1 / uy);
+        else
+            r.setTop(r.top() + 1 / uy);
     }
     return r;
 }
@@ -176,7 +203,8 @@ void TPlayer::Rectangle(const QRectF& box) {
 void TPlayer::RoundRect(const QRectF& box, QSizeF corner) {
     QRectF r = GdiBox(box, LogicalToDevice(), !FFrame.WindowsMetafile);
     QPainterPath path;
-    path.addRoundedRect(r, std::abs(corner.width()) / 2, std::abs(corner.height()) / 2, Qt::AbsoluteSize);
+    path.addRoundedRect(r, std::abs(corner.width()) / 2, std::abs(corner.height()) / 2,
+                        Qt::AbsoluteSize);
     DrawLogicalPath(path, true, true, true);
 }
 
@@ -227,8 +255,10 @@ void TPlayer::ArcTo(const QRectF& box, QPointF start, QPointF end) {
     QPainterPath path = ArcPath(box, start, end, 3);
     if (path.isEmpty()) return;
     FState.CurPos = path.currentPosition();
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 void TPlayer::Chord(const QRectF& box, QPointF start, QPointF end) {
@@ -250,8 +280,10 @@ void TPlayer::AngleArc(QPointF c, double radius, double startDeg, double sweepDe
     path.lineTo(arc.currentPosition());
     path.arcTo(box, startDeg, sweepDeg);
     FState.CurPos = path.currentPosition();
-    if (FState.InPath) AppendToPath(LogicalToDevice().map(path), true);
-    else DrawDevicePath(LogicalToDevice().map(path), false, true);
+    if (FState.InPath)
+        AppendToPath(LogicalToDevice().map(path), true);
+    else
+        DrawDevicePath(LogicalToDevice().map(path), false, true);
 }
 
 void TPlayer::SetPixel(QPointF p, QColor colour) {
@@ -271,7 +303,9 @@ void TPlayer::BeginPath() {
     FState.Path = QPainterPath();
 }
 
-void TPlayer::EndPath() { FState.InPath = false; }
+void TPlayer::EndPath() {
+    FState.InPath = false;
+}
 
 void TPlayer::CloseFigure() {
     if (!FState.InPath) return;
@@ -304,7 +338,8 @@ void TPlayer::StrokeAndFillPath() {
 
 void TPlayer::FlattenPath() {
     QPainterPath flat;
-    for (const QPolygonF& polygon : FState.Path.toSubpathPolygons()) flat.addPolygon(polygon);
+    for (const QPolygonF& polygon : FState.Path.toSubpathPolygons())
+        flat.addPolygon(polygon);
     FState.Path = flat;
 }
 

@@ -20,9 +20,13 @@ namespace metafile {
 namespace {
 
 // Qt's fonts need a QGuiApplication; without one, text is measured but not drawn.
-bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool FontsAvailable() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
-double Length(QPointF v) { return std::hypot(v.x(), v.y()); }
+double Length(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
 
 } // namespace
 
@@ -32,19 +36,19 @@ struct TTextLayout {
     bool Fonts = false;
     TMfFont Font;
     QString Text;
-    QPointF Reference;    // logical
+    QPointF Reference; // logical
     QTransform Flip, Upright;
     double LogicalHeight = 0, CellPixels = 0, EmPixels = 0;
     QFont QtFont;
     int PixelSize = 1;
-    double K = 1;         // local units in one logical unit
+    double K = 1; // local units in one logical unit
     double Ascent = 0, Descent = 0;
     std::optional<QFontMetricsF> Metrics;
     std::vector<double> Advance;
-    bool Spaced = false;  // advances given by the record
+    bool Spaced = false; // advances given by the record
     double Width = 0, X0 = 0, Baseline = 0;
     QTransform LocalToOut;
-    QRectF Cell;          // local units
+    QRectF Cell; // local units
 };
 
 void TPlayer::TextOut(const TTextRun& run) {
@@ -96,7 +100,8 @@ bool TPlayer::LayoutText(const TTextRun& run, TTextLayout& t) const {
     t.Flip = det < 0 ? QTransform::fromScale(1, -1) : QTransform();
     t.Upright = t.Flip * lin;
     const double upScale = Length(t.Upright.map(QPointF(0, 1)));
-    t.LogicalHeight = t.Font.Height != 0 ? std::abs(double(t.Font.Height)) : 16.0 / std::max(TransformScale(toDevice), 1e-9);
+    t.LogicalHeight = t.Font.Height != 0 ? std::abs(double(t.Font.Height))
+                                         : 16.0 / std::max(TransformScale(toDevice), 1e-9);
     t.CellPixels = t.LogicalHeight * upScale;
     if (!std::isfinite(t.CellPixels) || t.CellPixels < 0.3) return false; // too small to show
     t.CellPixels = std::min(t.CellPixels, kMaxFontPixels);
@@ -128,7 +133,8 @@ bool TPlayer::MeasureText(const TTextRun& run, TTextLayout& t) {
             const double wanted = std::abs(double(t.Font.Width)) * t.K;
             const double natural = t.Metrics->averageCharWidth();
             if (natural > 0) {
-                t.QtFont.setStretch(int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
+                t.QtFont.setStretch(
+                    int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
                 t.Metrics.emplace(t.QtFont);
             }
         }
@@ -153,17 +159,25 @@ bool TPlayer::MeasureText(const TTextRun& run, TTextLayout& t) {
     if (!std::isfinite(t.Width)) return false;
 
     const std::uint32_t align = FState.TextAlign;
-    if ((align & kTaCenter) == kTaCenter) t.X0 = -t.Width / 2;
-    else if (align & kTaRight) t.X0 = -t.Width;
-    if ((align & kTaBaseline) == kTaBaseline) t.Baseline = 0;
-    else if (align & kTaBottom) t.Baseline = -t.Descent;
-    else t.Baseline = t.Ascent;
+    if ((align & kTaCenter) == kTaCenter)
+        t.X0 = -t.Width / 2;
+    else if (align & kTaRight)
+        t.X0 = -t.Width;
+    if ((align & kTaBaseline) == kTaBaseline)
+        t.Baseline = 0;
+    else if (align & kTaBottom)
+        t.Baseline = -t.Descent;
+    else
+        t.Baseline = t.Ascent;
 
-    const double angle = -std::fmod(double(t.Font.Escapement), 3600.0) / 10.0; // counter-clockwise on screen
-    const QTransform scaleAndTurn = QTransform::fromScale(1 / t.K, 1 / t.K) * QTransform().rotate(angle);
+    const double angle =
+        -std::fmod(double(t.Font.Escapement), 3600.0) / 10.0; // counter-clockwise on screen
+    const QTransform scaleAndTurn =
+        QTransform::fromScale(1 / t.K, 1 / t.K) * QTransform().rotate(angle);
     const QPointF outRef = (LogicalToDevice() * FDeviceToOutput).map(t.Reference);
     t.LocalToOut = scaleAndTurn * t.Upright * QTransform::fromTranslate(outRef.x(), outRef.y());
-    if (FState.TextAlign & kTaUpdateCp) FState.CurPos = t.Reference + (scaleAndTurn * t.Flip).map(QPointF(t.Width, 0));
+    if (FState.TextAlign & kTaUpdateCp)
+        FState.CurPos = t.Reference + (scaleAndTurn * t.Flip).map(QPointF(t.Width, 0));
     t.Cell = QRectF(t.X0, t.Baseline - t.Ascent, t.Width, t.Ascent + t.Descent);
     return true;
 }
@@ -197,7 +211,8 @@ void TPlayer::DrawTextRun(const TTextRun& run, const TTextLayout& t) {
     FPainter->setPen(FState.TextColor);
     FPainter->setBrush(Qt::NoBrush);
     if (!t.Spaced) {
-        if (FState.TextCharExtra != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * t.K);
+        if (FState.TextCharExtra != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * t.K);
         FPainter->setFont(font);
         FPainter->drawText(QPointF(t.X0, t.Baseline), t.Text);
     } else {
@@ -210,7 +225,8 @@ void TPlayer::DrawTextRun(const TTextRun& run, const TTextLayout& t) {
             if (!glyph.trimmed().isEmpty()) FPainter->drawText(QPointF(x, y), glyph);
             for (qsizetype j = 0; j < len; ++j) {
                 x += t.Advance[std::size_t(i + j)];
-                if ((run.Options & kEtoPdy) && std::size_t(i + j) < run.Dy.size()) y -= run.Dy[std::size_t(i + j)] * t.K;
+                if ((run.Options & kEtoPdy) && std::size_t(i + j) < run.Dy.size())
+                    y -= run.Dy[std::size_t(i + j)] * t.K;
             }
             i += len - 1;
         }

@@ -18,7 +18,8 @@ bool PlayStateRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         if (U_WMRSETBKCOLOR_get(r.C(), &colour)) st.BkColor = player.ColorRef(ColorRefOf(colour));
         break;
     case U_WMR_SETTEXTCOLOR:
-        if (U_WMRSETTEXTCOLOR_get(r.C(), &colour)) st.TextColor = player.ColorRef(ColorRefOf(colour));
+        if (U_WMRSETTEXTCOLOR_get(r.C(), &colour))
+            st.TextColor = player.ColorRef(ColorRefOf(colour));
         break;
     case U_WMR_SETBKMODE:
         if (U_WMRSETBKMODE_get(r.C(), &mode)) st.BkMode = mode == 1 ? kBkTransparent : kBkOpaque;
@@ -30,7 +31,8 @@ bool PlayStateRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         if (U_WMRSETROP2_get(r.C(), &mode)) st.Rop2 = mode;
         break;
     case U_WMR_SETPOLYFILLMODE:
-        if (U_WMRSETPOLYFILLMODE_get(r.C(), &mode)) st.PolyFillMode = mode == 2 ? kWinding : kAlternate;
+        if (U_WMRSETPOLYFILLMODE_get(r.C(), &mode))
+            st.PolyFillMode = mode == 2 ? kWinding : kAlternate;
         break;
     case U_WMR_SETSTRETCHBLTMODE:
         if (U_WMRSETSTRETCHBLTMODE_get(r.C(), &mode)) st.StretchMode = mode;
@@ -71,14 +73,17 @@ bool PlayStateRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
     case U_WMR_INTERSECTCLIPRECT:
         if (U_WMRINTERSECTCLIPRECT_get(r.C(), &rect)) player.IntersectClipRect(Box(rect));
         break;
-    case U_WMR_SAVEDC: player.SaveDC(); break;
+    case U_WMR_SAVEDC:
+        player.SaveDC();
+        break;
     case U_WMR_RESTOREDC:
         if (U_WMRRESTOREDC_get(r.C(), &s16)) player.RestoreDC(s16);
         break;
     case U_WMR_OFFSETCLIPRGN:
         if (U_WMROFFSETCLIPRGN_get(r.C(), &a)) player.OffsetClip(Pt(a));
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -112,13 +117,15 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         if (U_WMRRECTANGLE_get(r.C(), &rect)) player.Rectangle(Box(rect));
         break;
     case U_WMR_ROUNDRECT:
-        if (U_WMRROUNDRECT_get(r.C(), &s16, &t16, &rect)) player.RoundRect(Box(rect), QSizeF(s16, t16));
+        if (U_WMRROUNDRECT_get(r.C(), &s16, &t16, &rect))
+            player.RoundRect(Box(rect), QSizeF(s16, t16));
         break;
     case U_WMR_PATBLT:
         if (U_WMRPATBLT_get(r.C(), &a, &b, &rop)) player.PatBlt(QRectF(Pt(a), Sz(b)), rop);
         break;
     case U_WMR_SETPIXEL:
-        if (U_WMRSETPIXEL_get(r.C(), &colour, &a)) player.SetPixel(Pt(a), player.ColorRef(ColorRefOf(colour)));
+        if (U_WMRSETPIXEL_get(r.C(), &colour, &a))
+            player.SetPixel(Pt(a), player.ColorRef(ColorRefOf(colour)));
         break;
     case U_WMR_POLYGON:
     case U_WMR_POLYLINE: {
@@ -127,8 +134,10 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         std::uint16_t n = r.U16(6);
         std::vector<QPointF> pts = Points(r.B.Slice(8, r.B.Size() - 8), n, player);
         if (pts.size() != n) break;
-        if (function == U_WMR_POLYGON) player.Polygon(pts);
-        else player.Polyline(pts);
+        if (function == U_WMR_POLYGON)
+            player.Polygon(pts);
+        else
+            player.Polyline(pts);
         break;
     }
     case U_WMR_POLYPOLYGON: {
@@ -140,7 +149,8 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         std::vector<std::vector<QPointF>> all;
         for (std::uint16_t i = 0; i < polys; ++i) {
             std::uint16_t n = r.U16(8 + 2 * std::size_t(i));
-            std::vector<QPointF> pts = Points(r.B.Slice(at, r.B.Size() - std::min(at, r.B.Size())), n, player);
+            std::vector<QPointF> pts =
+                Points(r.B.Slice(at, r.B.Size() - std::min(at, r.B.Size())), n, player);
             if (pts.size() != n) return true;
             at += 4 * std::size_t(n);
             all.push_back(std::move(pts));
@@ -148,7 +158,8 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         player.PolyPolygon(all);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -184,16 +195,19 @@ bool PlayTextRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player)
             at += 8;
         }
         if (!r.B.Has(at, std::size_t(length))) break;
-        if (length > 0) run.Text = Text8(r.B.Slice(at, std::size_t(length)), std::size_t(length), st.Font);
+        if (length > 0)
+            run.Text = Text8(r.B.Slice(at, std::size_t(length)), std::size_t(length), st.Font);
         at += (std::size_t(length) + 1) & ~std::size_t(1);
         if (r.B.HasArray(at, std::size_t(length), 2)) {
             run.Dx.resize(std::size_t(length));
-            for (int i = 0; i < length; ++i) run.Dx[std::size_t(i)] = r.S(at + 2 * std::size_t(i));
+            for (int i = 0; i < length; ++i)
+                run.Dx[std::size_t(i)] = r.S(at + 2 * std::size_t(i));
         }
         player.TextOut(run);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }

@@ -43,8 +43,10 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
     case U_WMR_SELECTCLIPREGION:
         if (U_WMRSELECTCLIPREGION_get(r.C(), &mode)) {
             const TMfRegion* g = RegionObject(player, mode);
-            if (g) player.SelectClipLogicalRects(g->Rects, false);
-            else player.SelectClipLogicalRects({}, true); // no region: clipping ends
+            if (g)
+                player.SelectClipLogicalRects(g->Rects, false);
+            else
+                player.SelectClipLogicalRects({}, true); // no region: clipping ends
         }
         break;
     case U_WMR_SELECTOBJECT:
@@ -54,15 +56,24 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
     case U_WMR_DELETEOBJECT:
         if (U_WMRDELETEOBJECT_get(r.C(), &mode)) player.DeleteObject(mode);
         break;
-    case U_WMR_CREATEPENINDIRECT: player.AddObject(Pen(r, player)); break;
-    case U_WMR_CREATEBRUSHINDIRECT: player.AddObject(Brush(r, player)); break;
-    case U_WMR_CREATEFONTINDIRECT: player.AddObject(Font(r)); break;
-    case U_WMR_CREATEREGION: player.AddObject(Region(r, player)); break;
+    case U_WMR_CREATEPENINDIRECT:
+        player.AddObject(Pen(r, player));
+        break;
+    case U_WMR_CREATEBRUSHINDIRECT:
+        player.AddObject(Brush(r, player));
+        break;
+    case U_WMR_CREATEFONTINDIRECT:
+        player.AddObject(Font(r));
+        break;
+    case U_WMR_CREATEREGION:
+        player.AddObject(Region(r, player));
+        break;
     case U_WMR_CREATEPALETTE: {
         // version, count, entries of red, green, blue, flags
         auto entries = std::make_shared<std::vector<QRgb>>();
         std::uint16_t n = r.U16(8);
-        if (r.B.Has(6, 4) && n <= kMaxPaletteEntries && r.B.HasArray(10, n, 4) && player.SpendPoints(n))
+        if (r.B.Has(6, 4) && n <= kMaxPaletteEntries && r.B.HasArray(10, n, 4) &&
+            player.SpendPoints(n))
             for (std::uint16_t i = 0; i < n; ++i) {
                 const std::uint8_t* e = r.B.Data() + 10 + 4 * std::size_t(i);
                 entries->push_back(qRgb(e[0], e[1], e[2]));
@@ -76,7 +87,8 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         if (r.B.Has(6, 28)) {
             std::vector<std::uint8_t> bytes(r.B.Data() + 6, r.B.Data() + 16);
             bytes.insert(bytes.end(), r.B.Data() + 34, r.B.Data() + r.B.Size());
-            object = PatternBrush(DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget()));
+            object = PatternBrush(
+                DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget()));
         }
         player.AddObject(object);
         break;
@@ -95,7 +107,8 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         player.AddObject(object);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -129,7 +142,8 @@ bool PlayBitmapRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
             break;
         }
         TBytes bits = r.B.Slice(at + 12, r.B.Size() - (at + 12));
-        QImage image = dib ? PackedDib(bits, false, player) : DecodeBitmap16(bits, player.PixelBudget());
+        QImage image =
+            dib ? PackedDib(bits, false, player) : DecodeBitmap16(bits, player.PixelBudget());
         player.Blit(image, QRectF(src, srcSize), dest, size, rop);
         break;
     }
@@ -141,23 +155,25 @@ bool PlayBitmapRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         if (image.isNull()) break;
         QPointF src(r.S(18), r.S(16));
         QSizeF srcSize(r.S(14), r.S(12));
-        player.Blit(image, DibSource(bits, src, srcSize, image), QPointF(r.S(26), r.S(24)), QSizeF(r.S(22), r.S(20)),
-             r.U32(6));
+        player.Blit(image, DibSource(bits, src, srcSize, image), QPointF(r.S(26), r.S(24)),
+                    QSizeF(r.S(22), r.S(20)), r.U32(6));
         break;
     }
     case U_WMR_SETDIBTODEV: {
-        // colour usage, scan count, start scan, source y, x, height, width, destination y, x, bitmap
+        // colour usage, scan count, start scan, source y, x, height, width, destination y, x,
+        // bitmap
         if (!r.B.Has(6, 18)) break;
         TBytes bits = r.B.Slice(24, r.B.Size() - 24);
         QImage image = PackedDib(bits, r.U16(6) == 1, player);
         if (image.isNull()) break;
         QSizeF size(r.S(18), r.S(16));
         // Pixels land one to one on logical units: the device of a picture is its window.
-        player.Blit(image, DibSource(bits, QPointF(r.S(14), r.S(12)), size, image), QPointF(r.S(22), r.S(20)), size,
-             0x00CC0020u);
+        player.Blit(image, DibSource(bits, QPointF(r.S(14), r.S(12)), size, image),
+                    QPointF(r.S(22), r.S(20)), size, 0x00CC0020u);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }

@@ -25,29 +25,40 @@ std::size_t Framed(TBytes data, std::size_t offset) {
     std::uint64_t words = data.At<std::uint32_t>(offset);
     if (words < 3 || words * 2 > data.Size() - offset) return 0;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
-    std::size_t size = U_WMRRECSAFE_get(rec, reinterpret_cast<const char*>(data.Data() + data.Size()));
+    std::size_t size =
+        U_WMRRECSAFE_get(rec, reinterpret_cast<const char*>(data.Data() + data.Size()));
     return size == words * 2 ? size : 0;
 }
 
 bool Known(std::uint8_t function) {
     switch (function) {
-    case U_WMR_EOF: case U_WMR_ESCAPE: case U_WMR_SETRELABS: case U_WMR_SETTEXTJUSTIFICATION:
-    case U_WMR_FLOODFILL: case U_WMR_EXTFLOODFILL: case U_WMR_SETMAPPERFLAGS: case U_WMR_REALIZEPALETTE:
-    case U_WMR_ANIMATEPALETTE: case U_WMR_SETPALENTRIES: case U_WMR_RESIZEPALETTE: case U_WMR_DRAWTEXT:
+    case U_WMR_EOF:
+    case U_WMR_ESCAPE:
+    case U_WMR_SETRELABS:
+    case U_WMR_SETTEXTJUSTIFICATION:
+    case U_WMR_FLOODFILL:
+    case U_WMR_EXTFLOODFILL:
+    case U_WMR_SETMAPPERFLAGS:
+    case U_WMR_REALIZEPALETTE:
+    case U_WMR_ANIMATEPALETTE:
+    case U_WMR_SETPALENTRIES:
+    case U_WMR_RESIZEPALETTE:
+    case U_WMR_DRAWTEXT:
         return true;
     default:
-        return (function >= U_WMR_SETBKCOLOR && function <= U_WMR_STRETCHDIB) || function == U_WMR_DELETEOBJECT ||
-               function == U_WMR_CREATEPALETTE || function == U_WMR_CREATEPATTERNBRUSH ||
-               function == U_WMR_CREATEPENINDIRECT || function == U_WMR_CREATEFONTINDIRECT ||
-               function == U_WMR_CREATEBRUSHINDIRECT || function == U_WMR_CREATEREGION;
+        return (function >= U_WMR_SETBKCOLOR && function <= U_WMR_STRETCHDIB) ||
+               function == U_WMR_DELETEOBJECT || function == U_WMR_CREATEPALETTE ||
+               function == U_WMR_CREATEPATTERNBRUSH || function == U_WMR_CREATEPENINDIRECT ||
+               function == U_WMR_CREATEFONTINDIRECT || function == U_WMR_CREATEBRUSHINDIRECT ||
+               function == U_WMR_CREATEREGION;
     }
 }
 
 // Plays one record through the group it belongs to.
 void PlayRecord(const wmf::TWmfRecord& r, std::uint8_t function, TPlayer& player) {
     if (r.B.Size() < wmf::MinimumSize(function)) return;
-    for (auto group : {wmf::PlayStateRecord, wmf::PlayShapeRecord, wmf::PlayTextRecord, wmf::PlayObjectRecord,
-                       wmf::PlayBitmapRecord})
+    for (auto group : {wmf::PlayStateRecord, wmf::PlayShapeRecord, wmf::PlayTextRecord,
+                       wmf::PlayObjectRecord, wmf::PlayBitmapRecord})
         if (group(r, function, player)) return;
 }
 
@@ -89,7 +100,8 @@ TWmfInfo ReadWmfInfo(TBytes data) {
         } else if (function == U_WMR_SETWINDOWORG && !haveOrg && U_WMRSETWINDOWORG_get(rec, &p)) {
             org = wmf::Pt(p);
             haveOrg = true;
-        } else if (function == U_WMR_SETWINDOWEXT && !haveExt && U_WMRSETWINDOWEXT_get(rec, &p) && p.x && p.y) {
+        } else if (function == U_WMR_SETWINDOWEXT && !haveExt && U_WMRSETWINDOWEXT_get(rec, &p) &&
+                   p.x && p.y) {
             ext = wmf::Sz(p);
             haveExt = true;
         }
@@ -136,9 +148,11 @@ TWmfInfo ReadWmfInfo(TBytes data) {
         pb.InitialWindowOrg = box.topLeft();
         pb.InitialWindowExt = box.size();
     }
-    pb.DeviceFrame = QRectF(0, 0, std::abs(pb.InitialWindowExt.width()), std::abs(pb.InitialWindowExt.height()));
+    pb.DeviceFrame =
+        QRectF(0, 0, std::abs(pb.InitialWindowExt.width()), std::abs(pb.InitialWindowExt.height()));
     if (info.Width <= 0 || info.Height <= 0) throw EInvalidGraphic("Metafile is not valid");
-    if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide) throw EInvalidGraphic("Metafile is too large");
+    if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide)
+        throw EInvalidGraphic("Metafile is too large");
     return info;
 }
 

@@ -15,8 +15,8 @@ namespace metafile {
 
 struct TWmfInfo {
     bool Placeable = false;
-    QRect Box;      // the placeable header's bounding box, logical units
-    int Inch = 0;   // logical units per inch of the placeable header
+    QRect Box;    // the placeable header's bounding box, logical units
+    int Inch = 0; // logical units per inch of the placeable header
     int Width = 0, Height = 0;
     TPlaybackFrame Playback;
     std::size_t HeaderSize = 0;

@@ -25,7 +25,8 @@ std::vector<QPointF> Points(TBytes b, std::uint32_t count, TPlayer& player) {
     if (!b.HasArray(0, count, 4) || !player.SpendPoints(count)) return pts;
     pts.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        pts[i] = QPointF(b.At<std::int16_t>(4 * std::size_t(i)), b.At<std::int16_t>(4 * std::size_t(i) + 2));
+        pts[i] = QPointF(b.At<std::int16_t>(4 * std::size_t(i)),
+                         b.At<std::int16_t>(4 * std::size_t(i) + 2));
     return pts;
 }
 
@@ -51,7 +52,8 @@ TMfObject Font(const TWmfRecord& r) {
     font.CharSet = f.Data()[13];
     font.PitchAndFamily = f.Data()[17];
     std::string face;
-    for (std::size_t i = 18; i < f.Size() && i < 18 + 32 && f.Data()[i]; ++i) face += char(f.Data()[i]);
+    for (std::size_t i = 18; i < f.Size() && i < 18 + 32 && f.Data()[i]; ++i)
+        face += char(f.Data()[i]);
     font.Face = QString::fromStdString(AnsiToUtf8(face));
     return font;
 }
@@ -71,7 +73,8 @@ TMfObject Brush(const TWmfRecord& r, TPlayer& player) {
     TMfBrush brush;
     std::uint16_t style = r.U16(6);
     brush.Color = player.ColorRef(r.U32(8));
-    if (style == 1) brush.Kind = TMfBrushKind::Null;
+    if (style == 1)
+        brush.Kind = TMfBrushKind::Null;
     else if (style == 2) {
         brush.Kind = TMfBrushKind::Hatched;
         brush.Hatch = r.U16(12);
@@ -111,7 +114,8 @@ TMfObject Region(const TWmfRecord& r, TPlayer& player) {
         for (std::uint16_t i = 0; i + 1 < count; i += 2) {
             int left = g.At<std::int16_t>(at + 6 + 2 * std::size_t(i));
             int right = g.At<std::int16_t>(at + 8 + 2 * std::size_t(i));
-            if (right > left && bottom > top) region.Rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            if (right > left && bottom > top)
+                region.Rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
         }
         at += 6 + 2 * std::size_t(count) + 2;
     }
@@ -130,7 +134,8 @@ const TMfBrush* BrushObject(TPlayer& player, std::uint16_t index) {
 }
 
 QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image) {
-    std::int32_t height = info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
+    std::int32_t height =
+        info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
     QRectF s(src, size);
     if (height > 0) s.moveTop(image.height() - src.y() - size.height());
     return s;
@@ -138,25 +143,57 @@ QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image) {
 
 std::size_t MinimumSize(std::uint8_t function) {
     switch (function) {
-    case U_WMR_SETBKCOLOR: return U_SIZE_WMRSETBKCOLOR;
-    case U_WMR_SETTEXTCOLOR: return U_SIZE_WMRSETTEXTCOLOR;
-    case U_WMR_SETBKMODE: case U_WMR_SETMAPMODE: case U_WMR_SETROP2: case U_WMR_SETPOLYFILLMODE:
-    case U_WMR_SETSTRETCHBLTMODE: case U_WMR_SETTEXTCHAREXTRA: case U_WMR_SETTEXTALIGN:
-    case U_WMR_RESTOREDC: case U_WMR_INVERTREGION: case U_WMR_PAINTREGION: case U_WMR_SELECTCLIPREGION:
-    case U_WMR_SELECTOBJECT: case U_WMR_SELECTPALETTE: case U_WMR_DELETEOBJECT:
+    case U_WMR_SETBKCOLOR:
+        return U_SIZE_WMRSETBKCOLOR;
+    case U_WMR_SETTEXTCOLOR:
+        return U_SIZE_WMRSETTEXTCOLOR;
+    case U_WMR_SETBKMODE:
+    case U_WMR_SETMAPMODE:
+    case U_WMR_SETROP2:
+    case U_WMR_SETPOLYFILLMODE:
+    case U_WMR_SETSTRETCHBLTMODE:
+    case U_WMR_SETTEXTCHAREXTRA:
+    case U_WMR_SETTEXTALIGN:
+    case U_WMR_RESTOREDC:
+    case U_WMR_INVERTREGION:
+    case U_WMR_PAINTREGION:
+    case U_WMR_SELECTCLIPREGION:
+    case U_WMR_SELECTOBJECT:
+    case U_WMR_SELECTPALETTE:
+    case U_WMR_DELETEOBJECT:
         return 8;
-    case U_WMR_SETWINDOWORG: case U_WMR_SETWINDOWEXT: case U_WMR_SETVIEWPORTORG: case U_WMR_SETVIEWPORTEXT:
-    case U_WMR_OFFSETWINDOWORG: case U_WMR_OFFSETVIEWPORTORG: case U_WMR_LINETO: case U_WMR_MOVETO:
-    case U_WMR_OFFSETCLIPRGN: case U_WMR_FILLREGION:
+    case U_WMR_SETWINDOWORG:
+    case U_WMR_SETWINDOWEXT:
+    case U_WMR_SETVIEWPORTORG:
+    case U_WMR_SETVIEWPORTEXT:
+    case U_WMR_OFFSETWINDOWORG:
+    case U_WMR_OFFSETVIEWPORTORG:
+    case U_WMR_LINETO:
+    case U_WMR_MOVETO:
+    case U_WMR_OFFSETCLIPRGN:
+    case U_WMR_FILLREGION:
         return 10;
-    case U_WMR_SCALEWINDOWEXT: case U_WMR_SCALEVIEWPORTEXT: case U_WMR_EXCLUDECLIPRECT:
-    case U_WMR_INTERSECTCLIPRECT: case U_WMR_ELLIPSE: case U_WMR_RECTANGLE: case U_WMR_SETPIXEL:
-    case U_WMR_FRAMEREGION: case U_WMR_CREATEBRUSHINDIRECT:
+    case U_WMR_SCALEWINDOWEXT:
+    case U_WMR_SCALEVIEWPORTEXT:
+    case U_WMR_EXCLUDECLIPRECT:
+    case U_WMR_INTERSECTCLIPRECT:
+    case U_WMR_ELLIPSE:
+    case U_WMR_RECTANGLE:
+    case U_WMR_SETPIXEL:
+    case U_WMR_FRAMEREGION:
+    case U_WMR_CREATEBRUSHINDIRECT:
         return 14;
-    case U_WMR_CREATEPENINDIRECT: return U_SIZE_WMRCREATEPENINDIRECT;
-    case U_WMR_ROUNDRECT: case U_WMR_PATBLT: return 18;
-    case U_WMR_ARC: case U_WMR_PIE: case U_WMR_CHORD: return 22;
-    default: return kRecordHeader;
+    case U_WMR_CREATEPENINDIRECT:
+        return U_SIZE_WMRCREATEPENINDIRECT;
+    case U_WMR_ROUNDRECT:
+    case U_WMR_PATBLT:
+        return 18;
+    case U_WMR_ARC:
+    case U_WMR_PIE:
+    case U_WMR_CHORD:
+        return 22;
+    default:
+        return kRecordHeader;
     }
 }
 

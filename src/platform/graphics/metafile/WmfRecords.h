@@ -31,9 +31,15 @@ struct TWmfRecord {
 };
 
 std::uint32_t ColorRefOf(const U_COLORREF& c);
-inline QPointF Pt(const U_POINT16& p) { return QPointF(p.x, p.y); }
-inline QSizeF Sz(const U_POINT16& p) { return QSizeF(p.x, p.y); }
-inline QRectF Box(const U_RECT16& r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
+inline QPointF Pt(const U_POINT16& p) {
+    return QPointF(p.x, p.y);
+}
+inline QSizeF Sz(const U_POINT16& p) {
+    return QSizeF(p.x, p.y);
+}
+inline QRectF Box(const U_RECT16& r) {
+    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
 
 // count points of 16-bit x, y pairs; empty when they do not fit or the budget is spent.
 std::vector<QPointF> Points(TBytes b, std::uint32_t count, TPlayer& player);
