@@ -58,28 +58,6 @@ struct TBoxSeen {
     QRect Geometry;
 };
 
-// Hands the next visible modal window of class T to answer, passing over others (a
-// progress dialog under a message box); gives up after timeoutMs.
-template <typename T> void AnswerNext(std::function<void(T*)> answer, int timeoutMs = 20000) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            answer(modal);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-        } else {
-            return;
-        }
-        timer->deleteLater();
-        delete clock;
-    });
-    timer->start(5);
-}
-
 // Answers the next message box with the button, recording it; then runs next, if any.
 inline void AnswerBox(TBoxSeen& seen, QMessageBox::StandardButton button,
                       std::function<void()> next = {}, int timeoutMs = 20000) {
