@@ -114,7 +114,8 @@ TEST(HelpWindowOnDesktop, StaysAboveTheWindowThatOpenedItWhenThatWindowIsActivat
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << tool << " is missing (scripts/debian-packages.txt)";
     // An X server on a display number it picks itself (no race with other tests' servers),
-    // openbox, then this test again once openbox manages the screen.
+    // openbox (given up to a minute to come up on a busy machine),
+    // then this test again once openbox manages the screen.
     const QString session = QStringLiteral(R"sh(
         number=$(mktemp)
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
@@ -123,7 +124,7 @@ TEST(HelpWindowOnDesktop, StaysAboveTheWindowThatOpenedItWhenThatWindowIsActivat
         export DISPLAY=":$(head -1 "$number")"
         openbox --sm-disable >/dev/null 2>&1 &
         wm=$!
-        for i in $(seq 400); do
+        for i in $(seq 1200); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.05
         done
@@ -143,7 +144,7 @@ TEST(HelpWindowOnDesktop, StaysAboveTheWindowThatOpenedItWhenThatWindowIsActivat
     inside.start(QStringLiteral("sh"),
                  {QStringLiteral("-c"), session, QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(inside.waitForStarted(5000));
-    ASSERT_TRUE(inside.waitForFinished(60000));
+    ASSERT_TRUE(inside.waitForFinished(150000));
     const QString out = QString::fromUtf8(inside.readAll());
     EXPECT_EQ(inside.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
