@@ -15,21 +15,22 @@
 
 #include <QPainter>
 
-#include "CodecReference.h"
+#include "ReferenceDecoder.h"
 #include "Samples.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegImage.h"
 #include "graphics/PictureFormats.h"
 
 namespace fs = std::filesystem;
-using codectest::Decode;
-using codectest::MaxDifference;
+using reference::Decode;
+using reference::kGraphicsMagickProgram;
+using reference::kImageMagickProgram;
+using reference::MaxDifference;
+using reference::TAlpha;
 
 namespace {
 
 const fs::path kSamples = LUMIVEL_SAMPLES_DIR;
-const std::string kConvert = "/usr/bin/convert";
-const std::string kGmConvert = "/usr/bin/gm convert";
 
 // Valid samples the readers refuse, and why.
 const std::map<std::string, std::string> kRefused = {
@@ -45,11 +46,11 @@ struct TReferenceChoice {
 // Files for which ImageMagick's reading is not the reference.
 const std::map<std::string, TReferenceChoice> kOtherReference = {
     // ImageMagick shows old-style JPEG-in-TIFF's YCbCr samples as if they were RGB.
-    {"tif/valid/ojpeg_chewey_subsamp21_multi_strip.tiff", {kGmConvert, ""}},
-    {"tif/valid/old-style-jpeg-compression.tif", {kGmConvert, ""}},
+    {"tif/valid/ojpeg_chewey_subsamp21_multi_strip.tiff", {kGraphicsMagickProgram, ""}},
+    {"tif/valid/old-style-jpeg-compression.tif", {kGraphicsMagickProgram, ""}},
     {"tif/valid/ojpeg_single_strip_no_rowsperstrip.tiff", {"", ""}},
     // ImageMagick cannot read JPEG-compressed tiles.
-    {"tif/valid/tiff_tiled_cmyk_jpeg.tif", {kGmConvert, ""}},
+    {"tif/valid/tiff_tiled_cmyk_jpeg.tif", {kGraphicsMagickProgram, ""}},
     // Floating-point samples: ImageMagick and GraphicsMagick cannot read the first (it has
     // no photometric tag), and clamp the others, whose values all lie past 1, to white; we
     // scale those by their own minimum and maximum. The unpacker's own tests check both.
@@ -57,7 +58,7 @@ const std::map<std::string, TReferenceChoice> kOtherReference = {
     {"tif/valid/test_float64_predictor2_be_lzw.tif", {"", ""}},
     {"tif/valid/test_float64_predictor2_le_lzw.tif", {"", ""}},
     // The first frame lies wholly outside the screen: it is shown on its own.
-    {"gif/valid/animated_transparent_loop_frames_out_of_bounds.gif", {kConvert, ""}},
+    {"gif/valid/animated_transparent_loop_frames_out_of_bounds.gif", {kImageMagickProgram, ""}},
 };
 
 // CIE L*a*b* to sRGB: ImageMagick's arithmetic rounds a few levels differently.
@@ -105,7 +106,7 @@ class CodecSamples : public testing::TestWithParam<TFormat> {
 protected:
     void SetUp() override {
         NEED_SAMPLES(kSamples);
-        ASSERT_TRUE(fs::exists(kConvert)) << "ImageMagick's convert is needed";
+        ASSERT_TRUE(fs::exists(kImageMagickProgram)) << "ImageMagick's convert is needed";
         ASSERT_TRUE(fs::exists("/usr/bin/gm")) << "GraphicsMagick's gm is needed";
         RegisterStandardPictureFormats();
     }
@@ -129,7 +130,7 @@ TEST_P(CodecSamples, ValidSamplesLoadWithTheIndependentDecodersSizeAndColours) {
         EXPECT_EQ(pixels.width(), graphic->Width());
         EXPECT_EQ(pixels.height(), graphic->Height());
 
-        TReferenceChoice choice{kConvert, format.Options};
+        TReferenceChoice choice{kImageMagickProgram, format.Options};
         if (auto other = kOtherReference.find(key); other != kOtherReference.end())
             choice = other->second;
         if (choice.Program.empty()) {
@@ -143,7 +144,7 @@ TEST_P(CodecSamples, ValidSamplesLoadWithTheIndependentDecodersSizeAndColours) {
         if (auto other = kOtherTolerance.find(key); other != kOtherTolerance.end())
             tolerance = other->second;
         std::string where;
-        EXPECT_LE(MaxDifference(pixels, ref, tolerance, &where), tolerance)
+        EXPECT_LE(MaxDifference(pixels, ref, TAlpha::Weighted, tolerance, &where), tolerance)
             << "size ours " << pixels.width() << "x" << pixels.height() << ", reference "
             << ref.Width << "x" << ref.Height << "; " << where;
     }
@@ -187,10 +188,10 @@ TEST(CodecSamplesPhotos, LargePhotographsLoadWithTheirExactPixels) {
         std::unique_ptr<TGraphic> graphic;
         ASSERT_NO_THROW(graphic = ReadPictureFile(path.string()));
         ASSERT_NE(dynamic_cast<TJPEGImage*>(graphic.get()), nullptr);
-        auto ref = Decode(kConvert, "jpg:" + path.string(), "-auto-orient");
+        auto ref = Decode(kImageMagickProgram, "jpg:" + path.string(), "-auto-orient");
         ASSERT_FALSE(ref.Empty());
         std::string where;
-        EXPECT_LE(MaxDifference(PixelsOf(*graphic), ref, 1, &where), 1) << where;
+        EXPECT_LE(MaxDifference(PixelsOf(*graphic), ref, TAlpha::Weighted, 1, &where), 1) << where;
         ++count;
     }
     EXPECT_GT(count, 0);

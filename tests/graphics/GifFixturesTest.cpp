@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "CodecReference.h"
+#include "ReferenceDecoder.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GifReader.h"
 
@@ -220,7 +220,7 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
     const Bytes bytes = BuildGif(c);
     std::unique_ptr<TGraphic> graphic;
     ASSERT_NO_THROW(graphic = ReadGifPicture(bytes.data(), bytes.size()));
-    const QImage ours = codectest::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
+    const QImage ours = reference::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
     ASSERT_EQ(ours.width(), c.ScreenWidth);
     ASSERT_EQ(ours.height(), c.ScreenHeight);
     // Outside the frame, the screen is white.
@@ -235,10 +235,10 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
 
     const fs::path path =
         fs::temp_directory_path() / ("lumivel-gif-" + std::to_string(getpid()) + ".gif");
-    codectest::WriteFileBytes(path.string(), bytes);
+    reference::WriteFileBytes(path.string(), bytes);
     // LUMIVEL_GIF_SEEDS names a folder that keeps the pictures (the fuzz target's seeds).
     if (const char* seeds = std::getenv("LUMIVEL_GIF_SEEDS"))
-        codectest::WriteFileBytes((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(),
+        reference::WriteFileBytes((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(),
                                   bytes);
     // The frame itself as ImageMagick reads it (which paints the rest of the screen in the
     // background colour).
@@ -246,12 +246,14 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
     const std::string crop = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "+" +
                              std::to_string(c.Left) + "+" + std::to_string(c.Top);
     const auto ref =
-        codectest::Decode("/usr/bin/convert", "gif:" + path.string() + "[0]",
+        reference::Decode(reference::kImageMagickProgram, "gif:" + path.string() + "[0]",
                           "-coalesce -crop " + crop + " +repage -background white -alpha remove");
     fs::remove(path);
     ASSERT_FALSE(ref.Empty()) << "ImageMagick cannot read it";
     std::string where;
-    EXPECT_EQ(codectest::MaxDifference(ours.copy(frame), ref, 0, &where), 0) << where;
+    EXPECT_EQ(
+        reference::MaxDifference(ours.copy(frame), ref, reference::TAlpha::Weighted, 0, &where), 0)
+        << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gif, GifFixtures, testing::ValuesIn(kCases), [](const auto& info) {

@@ -16,7 +16,7 @@
 
 #include <jpeglib.h>
 
-#include "CodecReference.h"
+#include "ReferenceDecoder.h"
 #include "RunProcess.h"
 #include "core/Stream.h"
 #include "graphics/JpegImage.h"
@@ -220,8 +220,9 @@ TEST(JpegImage, RoundTripKeepsTheSizeAndTheColours) {
     // An independent decoder reads the same pixels from the bytes.
     const fs::path file = TempPath("roundtrip.jpg");
     WriteFile(file, data);
-    auto ref = codectest::Decode("/usr/bin/convert", "jpg:" + file.string(), "");
-    EXPECT_EQ(codectest::MaxDifference(decoded.Image(), ref, 0, nullptr), 0);
+    auto ref = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
+    EXPECT_EQ(
+        reference::MaxDifference(decoded.Image(), ref, reference::TAlpha::Weighted, 0, nullptr), 0);
     fs::remove(file);
 }
 

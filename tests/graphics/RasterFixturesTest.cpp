@@ -9,13 +9,15 @@
 
 #include <unistd.h>
 
-#include "RasterReference.h"
+#include "FixtureBytes.h"
+#include "ReferenceDecoder.h"
 #include "graphics/BmpReader.h"
 #include "graphics/PcxReader.h"
 #include "graphics/PictureFormats.h"
 #include "graphics/TgaReader.h"
 
-using namespace rastertest;
+using namespace reference;
+using fixture::TBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,18 +26,21 @@ namespace {
 // same bytes.
 void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t>& bytes,
                            const std::string& format, bool withAlpha,
-                           TDecoder decoder = TDecoder::ImageMagick) {
+                           const std::string& program = kImageMagickProgram) {
     // ctest runs the tests of this program in parallel processes: one file each.
     const fs::path tmp =
         fs::temp_directory_path() /
         ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + format);
-    WriteAll(tmp, bytes);
-    const TReference ref = Decode(decoder, tmp, format);
+    WriteFileBytes(tmp, bytes);
+    const TReference ref = DecodeFirstUpright(program, tmp, format);
     fs::remove(tmp);
     ASSERT_FALSE(ref.Empty()) << "the reference decoder could not read the fixture";
     std::string diff;
-    EXPECT_EQ(MaxDifference(bitmap.Image(), ref, withAlpha, 0, &diff), 0) << diff;
+    EXPECT_EQ(MaxDifference(bitmap.Image(), ref, withAlpha ? TAlpha::Compared : TAlpha::Ignored, 0,
+                            &diff),
+              0)
+        << diff;
 }
 
 std::vector<int> Indexes(const TBitmap& b, int row) {
@@ -55,18 +60,22 @@ std::vector<std::uint8_t> Bmp(int width, int height, int bits, std::uint32_t com
     const std::uint32_t offBits =
         14 + 40 + 4 * static_cast<std::uint32_t>(masks.size() + palette.size());
     TBytes b;
-    b.U8('B').U8('M').U32(offBits + static_cast<std::uint32_t>(pixels.size())).U32(0).U32(offBits);
-    b.U32(40)
-        .U32(static_cast<std::uint32_t>(width))
-        .U32(static_cast<std::uint32_t>(height))
-        .U16(1)
-        .U16(bits);
-    b.U32(compression).U32(static_cast<std::uint32_t>(pixels.size())).U32(2835).U32(2835);
-    b.U32(static_cast<std::uint32_t>(palette.size())).U32(0);
+    b.U8('B')
+        .U8('M')
+        .U32LE(offBits + static_cast<std::uint32_t>(pixels.size()))
+        .U32LE(0)
+        .U32LE(offBits);
+    b.U32LE(40)
+        .U32LE(static_cast<std::uint32_t>(width))
+        .U32LE(static_cast<std::uint32_t>(height))
+        .U16LE(1)
+        .U16LE(bits);
+    b.U32LE(compression).U32LE(static_cast<std::uint32_t>(pixels.size())).U32LE(2835).U32LE(2835);
+    b.U32LE(static_cast<std::uint32_t>(palette.size())).U32LE(0);
     for (auto m : masks)
-        b.U32(m);
+        b.U32LE(m);
     for (auto c : palette)
-        b.U32(c); // 0x00RRGGBB is blue, green, red, 0 in the file
+        b.U32LE(c); // 0x00RRGGBB is blue, green, red, 0 in the file
     b.Append(pixels);
     return b.Data;
 }
@@ -189,8 +198,8 @@ std::vector<std::uint8_t> Tga(int type, int width, int height, int depth, int de
                               const std::vector<std::uint8_t>& cmap = {}, int cmapBits = 0) {
     TBytes b;
     const int entries = cmapBits ? static_cast<int>(cmap.size()) / ((cmapBits + 7) / 8) : 0;
-    b.U8(0).U8(cmap.empty() ? 0 : 1).U8(type).U16(cmapFirst).U16(entries).U8(cmapBits);
-    b.U16(0).U16(0).U16(width).U16(height).U8(depth).U8(descriptor);
+    b.U8(0).U8(cmap.empty() ? 0 : 1).U8(type).U16LE(cmapFirst).U16LE(entries).U8(cmapBits);
+    b.U16LE(0).U16LE(0).U16LE(width).U16LE(height).U8(depth).U8(descriptor);
     b.Append(cmap).Append(pixels);
     return b.Data;
 }
@@ -200,8 +209,8 @@ std::vector<std::uint8_t> WithExtension(std::vector<std::uint8_t> file, int attr
     const std::uint32_t ext = static_cast<std::uint32_t>(file.size());
     TBytes b;
     b.Data = std::move(file);
-    b.U16(495).Fill(492, 0).U8(attributes);
-    b.U32(ext).U32(0);
+    b.U16LE(495).Fill(492, 0).U8(attributes);
+    b.U32LE(ext).U32LE(0);
     for (const char* s = "TRUEVISION-XFILE."; *s; ++s)
         b.U8(static_cast<unsigned char>(*s));
     b.U8(0);
@@ -318,10 +327,15 @@ std::vector<std::uint8_t> Pcx(TPcxSpec s, const std::vector<std::vector<std::uin
     if (s.BytesPerLine == 0) s.BytesPerLine = ((s.Width * s.Bits + 7) / 8 + 1) & ~1;
     TBytes b;
     b.U8(0x0a).U8(s.Version).U8(s.Encoding).U8(s.Bits);
-    b.U16(s.XMin).U16(s.YMin).U16(s.XMin + s.Width - 1).U16(s.YMin + s.Height - 1).U16(72).U16(72);
+    b.U16LE(s.XMin)
+        .U16LE(s.YMin)
+        .U16LE(s.XMin + s.Width - 1)
+        .U16LE(s.YMin + s.Height - 1)
+        .U16LE(72)
+        .U16LE(72);
     std::vector<std::uint8_t> pal = s.HeaderPalette;
     pal.resize(48, 0);
-    b.Append(pal).U8(0).U8(s.Planes).U16(s.BytesPerLine).U16(1).U16(0).U16(0).Fill(54, 0);
+    b.Append(pal).U8(0).U8(s.Planes).U16LE(s.BytesPerLine).U16LE(1).U16LE(0).U16LE(0).Fill(54, 0);
     std::vector<std::uint8_t> stream;
     auto flush = [&](std::vector<std::uint8_t>& data) {
         if (!s.Encoding) {
@@ -417,7 +431,7 @@ TEST(PcxFixtures, OneBitIsBlackAndWhiteWhateverTheHeaderPalette) {
     EXPECT_EQ(b->Image().pixelIndex(0, 0), 1);
     EXPECT_EQ(b->Image().pixelIndex(1, 0), 0);
     // ImageMagick shows one-bit PCX inverted; GraphicsMagick reads it as written.
-    ExpectLikeImageMagick(*b, file, "pcx", false, TDecoder::GraphicsMagick);
+    ExpectLikeImageMagick(*b, file, "pcx", false, kGraphicsMagickProgram);
 }
 
 TEST(PcxFixtures, VersionWithoutPaletteGetsTheStandardEgaColours) {
@@ -521,13 +535,13 @@ TEST(RasterReaders, AreRegisteredByExtensionWithoutRegardToCase) {
     EXPECT_EQ(FindPictureFormat("pcx")->Description, "Paintbrush");
     const auto file = Bmp(4, 3, 8, 1, kThree, {0, 1});
     const fs::path tmp = fs::temp_directory_path() / "lumivel-registry.BmP";
-    WriteAll(tmp, file);
+    WriteFileBytes(tmp, file);
     std::unique_ptr<TGraphic> g = ReadPictureFile(tmp.string());
     fs::remove(tmp);
     ASSERT_TRUE(g->IsBitmap());
     EXPECT_EQ(g->Width(), 4);
     const fs::path junk = fs::temp_directory_path() / "lumivel-registry-junk.tga";
-    WriteAll(junk, {1, 2, 3});
+    WriteFileBytes(junk, {1, 2, 3});
     EXPECT_THROW(ReadPictureFile(junk.string()), EInvalidGraphic);
     fs::remove(junk);
 }

@@ -9,13 +9,13 @@
 #include <map>
 #include <set>
 
-#include "RasterReference.h"
+#include "ReferenceDecoder.h"
 #include "Samples.h"
 #include "graphics/BmpReader.h"
 #include "graphics/PcxReader.h"
 #include "graphics/TgaReader.h"
 
-using namespace rastertest;
+using namespace reference;
 namespace fs = std::filesystem;
 
 namespace {
@@ -229,17 +229,17 @@ std::vector<std::uint8_t> TgaGreyAlphaTo32(const std::vector<std::uint8_t>& src)
 TReference ReferenceFor(const TValidCase& c, const std::string& format) {
     switch (c.Reference) {
     case kImageMagick:
-        return Decode(TDecoder::ImageMagick, kSamples / c.File, format);
+        return DecodeFirstUpright(kImageMagickProgram, kSamples / c.File, format);
     case kGraphicsMagick:
-        return Decode(TDecoder::GraphicsMagick, kSamples / c.File, format);
+        return DecodeFirstUpright(kGraphicsMagickProgram, kSamples / c.File, format);
     case kSibling:
-        return Decode(TDecoder::ImageMagick, kSamples / c.Sibling, format);
+        return DecodeFirstUpright(kImageMagickProgram, kSamples / c.Sibling, format);
     case kRepacked: {
-        const auto bytes = ReadAll(kSamples / c.File);
+        const auto bytes = ReadFileBytes(kSamples / c.File);
         const fs::path tmp = fs::temp_directory_path() /
                              ("lumivel-repacked-" + fs::path(c.File).filename().string());
-        WriteAll(tmp, format == "bmp" ? Bmp2To4(bytes) : TgaGreyAlphaTo32(bytes));
-        TReference ref = Decode(TDecoder::ImageMagick, tmp, format);
+        WriteFileBytes(tmp, format == "bmp" ? Bmp2To4(bytes) : TgaGreyAlphaTo32(bytes));
+        TReference ref = DecodeFirstUpright(kImageMagickProgram, tmp, format);
         fs::remove(tmp);
         return ref;
     }
@@ -279,7 +279,7 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
     const fs::path path = kSamples / c.File;
     NEED_SAMPLES(path);
     const std::string format = path.extension().string().substr(1);
-    const auto bytes = ReadAll(path);
+    const auto bytes = ReadFileBytes(path);
     if (c.Reference == kRefused) {
         EXPECT_THROW(DecodeAs(format, bytes), EInvalidGraphic);
         return;
@@ -297,7 +297,8 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
         QuantiseReference(ref, c.Bits);
     }
     std::string diff;
-    const int worst = MaxDifference(ours, ref, c.Alpha, c.Tolerance, &diff);
+    const int worst =
+        MaxDifference(ours, ref, c.Alpha ? TAlpha::Compared : TAlpha::Ignored, c.Tolerance, &diff);
     ASSERT_NE(worst, -1) << "size " << ours.width() << "x" << ours.height() << ", reference "
                          << ref.Width << "x" << ref.Height;
     EXPECT_LE(worst, c.Tolerance) << diff;
@@ -361,7 +362,7 @@ TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
             seen.insert(rel);
             auto it = loads.find(rel);
             ASSERT_NE(it, loads.end()) << rel << " has no expected outcome";
-            const auto bytes = ReadAll(entry.path());
+            const auto bytes = ReadFileBytes(entry.path());
             if (!it->second) {
                 EXPECT_THROW(DecodeAs(format, bytes), EInvalidGraphic) << rel;
                 continue;
@@ -387,7 +388,7 @@ TEST(RasterSamples, DamagedCopiesOfEverySampleFailCleanly) {
     };
     for (const auto& c : kValid) {
         const std::string format = fs::path(c.File).extension().string().substr(1);
-        const auto bytes = ReadAll(kSamples / c.File);
+        const auto bytes = ReadFileBytes(kSamples / c.File);
         std::vector<std::vector<std::uint8_t>> damaged;
         for (std::size_t cut :
              {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{17}, std::size_t{30},

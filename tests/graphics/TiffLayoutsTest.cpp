@@ -18,7 +18,7 @@
 
 #include <tiffio.h>
 
-#include "CodecReference.h"
+#include "ReferenceDecoder.h"
 #include "graphics/Bitmap.h"
 #include "graphics/TiffReader.h"
 #include "graphics/TiffSamples.h"
@@ -510,7 +510,7 @@ protected:
 TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     const TCase& c = GetParam();
     const fs::path path = Fixture(c);
-    const std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(path.string());
+    const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
     std::unique_ptr<TGraphic> graphic;
     ASSERT_NO_THROW(graphic = ReadTiffPicture(bytes.data(), bytes.size()));
     const QImage& image = dynamic_cast<const TBitmap&>(*graphic).Image();
@@ -519,7 +519,7 @@ TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     const bool alpha = c.Extra == EXTRASAMPLE_ASSOCALPHA || c.Extra == EXTRASAMPLE_UNASSALPHA;
     EXPECT_EQ(graphic->Transparent(), alpha);
 
-    const QImage ours = codectest::OverWhite(image);
+    const QImage ours = reference::OverWhite(image);
     const std::vector<double> range = FloatRange(c);
     const int tolerance = alpha ? 1 : 0;
     int worst = 0;
@@ -537,14 +537,18 @@ TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     EXPECT_LE(worst, tolerance);
 
     if (c.WithImageMagick) {
-        const auto ref = codectest::Decode("/usr/bin/convert", "tiff:" + path.string() + "[0]",
-                                           "-background white -alpha remove");
+        const auto ref =
+            reference::Decode(reference::kImageMagickProgram, "tiff:" + path.string() + "[0]",
+                              "-background white -alpha remove");
         ASSERT_FALSE(ref.Empty()) << "ImageMagick cannot read it";
         // With alpha, colour and alpha are each rounded to 8 bits before they are laid
         // over white, where ImageMagick blends 16-bit values.
         const int imTolerance = alpha ? 2 : 1;
         std::string where;
-        EXPECT_LE(codectest::MaxDifference(ours, ref, imTolerance, &where), imTolerance) << where;
+        EXPECT_LE(
+            reference::MaxDifference(ours, ref, reference::TAlpha::Weighted, imTolerance, &where),
+            imTolerance)
+            << where;
     }
 }
 
@@ -563,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TiffLayouts, testing::ValuesIn(kCases), TestNa
 TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
     const struct {
         TCase Case;
-        const char* Program;
+        std::string Program;
     } cases[] = {
         {{.Name = "logluv",
           .Photometric = PHOTOMETRIC_LOGLUV,
@@ -571,26 +575,28 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
           .Samples = 3,
           .Format = SAMPLEFORMAT_IEEEFP,
           .Compression = COMPRESSION_SGILOG},
-         "/usr/bin/convert"},
+         reference::kImageMagickProgram},
         {{.Name = "logl",
           .Photometric = PHOTOMETRIC_LOGL,
           .Bits = 32,
           .Samples = 1,
           .Format = SAMPLEFORMAT_IEEEFP,
           .Compression = COMPRESSION_SGILOG},
-         "/usr/bin/gm convert"},
+         reference::kGraphicsMagickProgram},
     };
     for (const auto& [c, program] : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path path = Fixture(c);
-        const std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(path.string());
+        const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
         std::unique_ptr<TGraphic> graphic;
         ASSERT_NO_THROW(graphic = ReadTiffPicture(bytes.data(), bytes.size()));
-        const QImage ours = codectest::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
-        const auto ref = codectest::Decode(program, "tiff:" + path.string() + "[0]", "");
+        const QImage ours = reference::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
+        const auto ref = reference::Decode(program, "tiff:" + path.string() + "[0]", "");
         ASSERT_FALSE(ref.Empty());
         std::string where;
-        EXPECT_LE(codectest::MaxDifference(ours, ref, kLogLuvTolerance, &where), kLogLuvTolerance)
+        EXPECT_LE(reference::MaxDifference(ours, ref, reference::TAlpha::Weighted, kLogLuvTolerance,
+                                           &where),
+                  kLogLuvTolerance)
             << where;
     }
 }
@@ -604,7 +610,7 @@ TEST_F(TiffLayouts, TilesFarLargerThanThePictureAreRefusedBeforeAllocation) {
                   .Samples = 4,
                   .Tiled = true,
                   .Extra = EXTRASAMPLE_UNASSALPHA};
-    std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(Fixture(c).string());
+    std::vector<std::uint8_t> bytes = reference::ReadFileBytes(Fixture(c).string());
     // The tile width and length entries (tags 322 and 323, short or long) become 4096: a
     // tile of 128 MiB for a picture of 3 KiB.
     const std::uint32_t ifd =
@@ -651,7 +657,7 @@ TEST_F(TiffLayouts, RefusedLayoutsAreNamedInTheMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case.Name);
         const fs::path path = Fixture(c.Case);
-        const std::vector<std::uint8_t> bytes = codectest::ReadFileBytes(path.string());
+        const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
         try {
             ReadTiffPicture(bytes.data(), bytes.size());
             ADD_FAILURE() << "read";

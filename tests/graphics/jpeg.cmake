@@ -3,5 +3,5 @@
 # (ImageMagick and GraphicsMagick as references at test time) and hand-made files.
 find_package(JPEG REQUIRED)
 lumivel_add_gtest(graphics_codec_tests
-    SOURCES CodecReference.h CodecReference.cpp CodecSamplesTest.cpp CodecLimitsTest.cpp JpegImageTest.cpp
+    SOURCES ReferenceDecoder.h ReferenceDecoder.cpp CodecSamplesTest.cpp CodecLimitsTest.cpp JpegImageTest.cpp
     LIBS lumivel_graphics JPEG::JPEG)

@@ -2,5 +2,5 @@
 # The BMP, Targa and PCX readers against the shared samples and hand-made fixtures;
 # reference pixels come from ImageMagick (and GraphicsMagick) at test time.
 lumivel_add_gtest(graphics_raster_tests
-    SOURCES RasterReference.h RasterReference.cpp RasterSamplesTest.cpp RasterFixturesTest.cpp
+    SOURCES ReferenceDecoder.h ReferenceDecoder.cpp FixtureBytes.h RasterSamplesTest.cpp RasterFixturesTest.cpp
     LIBS lumivel_graphics)

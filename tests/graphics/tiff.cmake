@@ -3,5 +3,5 @@
 # against the values written and ImageMagick's reading.
 find_package(TIFF REQUIRED)
 lumivel_add_gtest(graphics_tiff_tests
-    SOURCES CodecReference.h CodecReference.cpp TiffLayoutsTest.cpp
+    SOURCES ReferenceDecoder.h ReferenceDecoder.cpp TiffLayoutsTest.cpp
     LIBS lumivel_graphics TIFF::TIFF)
