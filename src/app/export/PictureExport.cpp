@@ -8,6 +8,7 @@
 
 #include "app/export/PageJpegQueue.h"
 #include "graphics/ImageConversion.h"
+#include "graphics/JpegReader.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 
@@ -78,6 +79,9 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
 
 std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality) {
     try {
+        // A JPEG file goes from decoder to encoder band by band: the same bytes, without a
+        // whole decoded picture in memory.
+        if (std::unique_ptr<TJPEGImage> jpeg = TranscodedJpegFile(path, quality)) return jpeg;
         std::unique_ptr<TGraphic> picture = ReadPictureFile(path);
         std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*picture, quality);
         jpeg->SetReadWarning(picture->ReadWarning());

@@ -306,22 +306,28 @@ struct TPixelSource {
     int Components;
 };
 
-bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscale) {
-    if (setjmp(e.Err.Jump)) return false;
+// Creates the encoder for the picture and writes the headers; runs under the caller's setjmp.
+void StartEncoder(TEncoder& e, int width, int height, J_COLOR_SPACE space, int components,
+                  int quality, bool grayscale) {
     jpeg_create_compress(&e.Info);
     e.Created = true;
     e.Output.Capacity = 64 * 1024;
     e.Output.Buffer = static_cast<unsigned char*>(std::malloc(e.Output.Capacity));
     if (!e.Output.Buffer) ERREXIT1(&e.Info, JERR_OUT_OF_MEMORY, 10);
     e.Info.dest = &e.Output.Pub;
-    e.Info.image_width = static_cast<JDIMENSION>(src.Width);
-    e.Info.image_height = static_cast<JDIMENSION>(src.Height);
-    e.Info.input_components = src.Components;
-    e.Info.in_color_space = src.Space;
+    e.Info.image_width = static_cast<JDIMENSION>(width);
+    e.Info.image_height = static_cast<JDIMENSION>(height);
+    e.Info.input_components = components;
+    e.Info.in_color_space = space;
     jpeg_set_defaults(&e.Info);
     jpeg_set_quality(&e.Info, quality, TRUE);
     if (grayscale) jpeg_set_colorspace(&e.Info, JCS_GRAYSCALE);
     jpeg_start_compress(&e.Info, TRUE);
+}
+
+bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscale) {
+    if (setjmp(e.Err.Jump)) return false;
+    StartEncoder(e, src.Width, src.Height, src.Space, src.Components, quality, grayscale);
     while (e.Info.next_scanline < e.Info.image_height) {
         JSAMPROW rows[8];
         int n = 0;
@@ -330,6 +336,38 @@ bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscal
                 const_cast<JSAMPROW>(src.Bits + src.BytesPerLine * (e.Info.next_scanline + n));
         jpeg_write_scanlines(&e.Info, rows, n);
     }
+    jpeg_finish_compress(&e.Info);
+    return true;
+}
+
+// Rows decoded at a time on their way from the decoder to the encoder.
+constexpr int kTranscodeBandRows = 16;
+
+// Decodes into a band of rows and encodes each band as it fills. Either library's error
+// jumps back here; the caller tells which one failed by its message.
+bool TranscodeStep(TDecoder& d, TEncoder& e, int quality, std::uint8_t* band) {
+    if (setjmp(d.Err.Jump)) return false;
+    if (setjmp(e.Err.Jump)) return false;
+    jpeg_start_decompress(&d.Info);
+    const std::size_t stride = std::size_t(d.Info.output_width) * 3;
+    StartEncoder(e, static_cast<int>(d.Info.output_width), static_cast<int>(d.Info.output_height),
+                 JCS_EXT_BGR, 3, quality, false);
+    while (d.Info.output_scanline < d.Info.output_height) {
+        JSAMPROW rows[kTranscodeBandRows];
+        int n = 0;
+        for (; n < kTranscodeBandRows && d.Info.output_scanline + n < d.Info.output_height; ++n)
+            rows[n] = band + stride * n;
+        // A file that ends early still gives every row (grey), as DecodeJpeg's do.
+        int filled = 0;
+        while (filled < n) {
+            const JDIMENSION got = jpeg_read_scanlines(&d.Info, rows + filled, n - filled);
+            if (got == 0) break;
+            filled += static_cast<int>(got);
+        }
+        if (filled == 0) break;
+        jpeg_write_scanlines(&e.Info, rows, static_cast<JDIMENSION>(filled));
+    }
+    jpeg_finish_decompress(&d.Info);
     jpeg_finish_compress(&e.Info);
     return true;
 }
@@ -407,4 +445,21 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
     TEncoder e;
     if (!EncodeStep(e, src, quality, grayscale)) Fail(e.Err);
     return std::vector<std::uint8_t>(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
+}
+
+bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
+                   std::vector<std::uint8_t>& out, std::string* warning,
+                   const TDecodeLimits& limits) {
+    TDecoder d;
+    ReadHeader(d, data, size, limits);
+    if (d.Info.num_components == 4 || OrientationOf(d.Info) != 1) return false;
+    // Grey comes out as equal blue, green and red, as a grey picture laid over white does.
+    d.Info.out_color_space = JCS_EXT_BGR;
+    std::vector<std::uint8_t> band(std::size_t(d.Info.image_width) * 3 * kTranscodeBandRows);
+    TEncoder e;
+    if (!TranscodeStep(d, e, std::clamp(quality, 1, 100), band.data()))
+        Fail(e.Err.Message[0] ? e.Err : d.Err);
+    if (warning) *warning = d.Err.Warning;
+    out.assign(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
+    return true;
 }

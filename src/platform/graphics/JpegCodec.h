@@ -38,3 +38,13 @@ QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, in
 // Baseline encoding with the library's defaults (4:2:0 for colour) at quality 1..100.
 // Pixels with alpha are laid over white first.
 std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool grayscale);
+
+// Decodes a colour or grey picture and encodes its pixels again at quality 1..100: the same
+// bytes as EncodeJpeg gives for the 24-bit picture DecodeJpeg makes of the data (grey as
+// equal blue, green and red), but a band of rows at a time, so that only a progressive
+// file's coefficients are ever held whole. Returns false, decoding nothing, for data that
+// need the whole picture: CMYK or YCCK, or an EXIF orientation other than 1. Throws as
+// DecodeJpeg and EncodeJpeg do; *warning as DecodeJpeg.
+bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
+                   std::vector<std::uint8_t>& out, std::string* warning = nullptr,
+                   const TDecodeLimits& limits = {});

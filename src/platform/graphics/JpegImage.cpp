@@ -9,6 +9,17 @@
 #include "graphics/JpegCodec.h"
 #include "graphics/Orientation.h"
 
+std::string JpegDecodeWarningText(const std::string& libraryWarning) {
+    // "fichier tronqué (...)" for a file that ends early, "données incomplètes (...)" for
+    // data cut short inside it, in Windows-1252.
+    if (libraryWarning.empty()) return {};
+    if (libraryWarning.starts_with("Premature end of JPEG file"))
+        return "fichier tronqu\xE9 (" + libraryWarning + ")";
+    return "donn\xE9"
+           "es incompl\xE8tes (" +
+           libraryWarning + ")";
+}
+
 void TJPEGImage::SetCompressionQuality(int quality) {
     quality = std::clamp(quality, 1, 100);
     if (quality == FQuality) return;
@@ -98,16 +109,7 @@ void TJPEGImage::DIBNeeded() const {
     std::string warning;
     QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale, 8, &warning);
     FPixels = Allocated(ApplyOrientation(stored, FOrientation));
-    // "fichier tronqué (...)" for a file that ends early, "données incomplètes (...)" for
-    // data cut short inside it, in Windows-1252.
-    if (warning.empty())
-        FDecodeWarning.clear();
-    else if (warning.starts_with("Premature end of JPEG file"))
-        FDecodeWarning = "fichier tronqu\xE9 (" + warning + ")";
-    else
-        FDecodeWarning = "donn\xE9"
-                         "es incompl\xE8tes (" +
-                         warning + ")";
+    FDecodeWarning = JpegDecodeWarningText(warning);
 }
 
 const QImage& TJPEGImage::Shown() const {

@@ -80,3 +80,7 @@ private:
     int FQuality = 90;
     bool FGrayscale = false;
 };
+
+// The library's warning about data missing from a file (DecodeJpeg's), as DecodeWarning
+// gives it; empty for none.
+std::string JpegDecodeWarningText(const std::string& libraryWarning);

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/JpegReader.h"
 
+#include <filesystem>
+#include <new>
+
+#include "graphics/JpegCodec.h"
 #include "graphics/JpegImage.h"
+#include "graphics/PictureFormats.h"
 
 std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size,
                                           const TDecodeLimits& limits) {
@@ -10,4 +15,39 @@ std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t 
     jpeg->DIBNeeded();
     jpeg->SetReadWarning(jpeg->DecodeWarning());
     return jpeg;
+}
+
+namespace {
+
+bool ReadAsJpeg(const std::string& fileName) {
+    using TReaderFunction = decltype(&ReadJpegPicture);
+    const TPictureFormat* format =
+        FindPictureFormat(std::filesystem::path(fileName).extension().string());
+    if (!format) return false;
+    const TReaderFunction* reader = format->Reader.target<TReaderFunction>();
+    return reader && *reader == &ReadJpegPicture;
+}
+
+} // namespace
+
+std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int quality) {
+    if (!ReadAsJpeg(fileName)) return nullptr;
+    try {
+        std::vector<std::uint8_t> encoded;
+        std::string warning;
+        {
+            const std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+            if (!TranscodeJpeg(bytes.data(), bytes.size(), quality, encoded, &warning))
+                return nullptr;
+        }
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromData(encoded.data(), encoded.size());
+        jpeg->SetCompressionQuality(quality);
+        jpeg->SetReadWarning(JpegDecodeWarningText(warning));
+        return jpeg;
+    } catch (const EInvalidGraphic&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

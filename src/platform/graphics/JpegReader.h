@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "graphics/Graphic.h"
 #include "graphics/ReaderLimits.h"
@@ -13,3 +14,13 @@
 // draws: a damaged scan fails now with EInvalidGraphic rather than later in a paint.
 std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size,
                                           const TDecodeLimits& limits = {});
+
+class TJPEGImage;
+
+// A picture file that its extension gives to the JPEG reader, its pixels encoded again at
+// the quality without ever holding all of them (see TranscodeJpeg): the same bytes and
+// reading warning as reading the file and encoding its pixels at that quality. The picture
+// holds only the new bytes. nullptr when the file is not read as JPEG, needs its whole
+// picture decoded (CMYK, turned by EXIF), or cannot be read: the caller then reads it whole,
+// which reports the fault.
+std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int quality);

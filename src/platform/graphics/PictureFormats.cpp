@@ -32,8 +32,32 @@ constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
     throw EInvalidGraphic(CannotOpenFileText(fileName, error));
 }
 
-// The whole file. A folder, a device or a pipe is refused without being read (a pipe
-// without a writer would block the opening, hence the non-blocking open).
+} // namespace
+
+void RegisterPictureFormat(const std::string& extension, const std::string& description,
+                           TPictureReader reader) {
+    std::string ext = Normalised(extension);
+    for (auto& f : Registry())
+        if (f.Extension == ext) {
+            f.Description = description;
+            f.Reader = std::move(reader);
+            return;
+        }
+    Registry().push_back({ext, description, std::move(reader)});
+}
+
+const TPictureFormat* FindPictureFormat(const std::string& extension) {
+    std::string ext = Normalised(extension);
+    for (const auto& f : Registry())
+        if (f.Extension == ext) return &f;
+    return nullptr;
+}
+
+std::vector<TPictureFormat> PictureFormats() {
+    return Registry();
+}
+
+// A pipe without a writer would block the opening, hence the non-blocking open.
 std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
     int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) FailToOpen(fileName, errno);
@@ -58,31 +82,6 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
     }
     bytes.resize(done);
     return bytes;
-}
-
-} // namespace
-
-void RegisterPictureFormat(const std::string& extension, const std::string& description,
-                           TPictureReader reader) {
-    std::string ext = Normalised(extension);
-    for (auto& f : Registry())
-        if (f.Extension == ext) {
-            f.Description = description;
-            f.Reader = std::move(reader);
-            return;
-        }
-    Registry().push_back({ext, description, std::move(reader)});
-}
-
-const TPictureFormat* FindPictureFormat(const std::string& extension) {
-    std::string ext = Normalised(extension);
-    for (const auto& f : Registry())
-        if (f.Extension == ext) return &f;
-    return nullptr;
-}
-
-std::vector<TPictureFormat> PictureFormats() {
-    return Registry();
 }
 
 std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,

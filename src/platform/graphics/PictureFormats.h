@@ -35,6 +35,10 @@ std::vector<TPictureFormat> PictureFormats();
 // Registers every reader the program has. Safe to call more than once.
 void RegisterStandardPictureFormats();
 
+// The whole content of a picture file. A folder, a device or a pipe is refused without
+// being read, and so is a file over 1 GiB; throws EInvalidGraphic as ReadPictureFile does.
+std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName);
+
 // Reads a picture file through the reader of its extension. Throws EInvalidGraphic for
 // an unknown extension, a file that cannot be opened ("Cannot open file "name". why"),
 // or data the reader refuses; EOutOfMemory when memory runs out while reading.
