@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include "RunProcess.h"
 #include "Samples.h"
 #include "graphics/Graphic.h"
 #include "graphics/JpegCodec.h"
@@ -47,9 +48,9 @@ std::vector<std::uint8_t> Progressive(const std::vector<std::uint8_t>& baseline)
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(baseline.data()),
                static_cast<std::streamsize>(baseline.size()));
-    const std::string command =
-        "jpegtran -progressive -outfile '" + out.string() + "' '" + in.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(
+        RunProcess({"jpegtran", "-progressive", "-outfile", out.string(), in.string()}).ExitCode,
+        0);
     std::vector<std::uint8_t> bytes = ReadBytes(out);
     fs::remove(in);
     fs::remove(out);

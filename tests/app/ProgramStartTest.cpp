@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
+#include "RunProcess.h"
 #include "TestApplication.h"
 #include "app/ImpressionImage.h"
 #include "app/Informations.h"
@@ -82,15 +85,10 @@ TEST(ProgramStart, FrenchTranslationGivesFrenchStandardButtons) {
 }
 
 TEST(ProgramStart, ExecutableStartsAndKeepsRunningUntilStopped) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LUMIVEL_EXECUTABLE), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    TBackgroundProcess p({LUMIVEL_EXECUTABLE}, {.Environment = {"QT_QPA_PLATFORM=offscreen"}});
+    ASSERT_TRUE(p.Started());
     // Still running after a second: it shows its window and waits for the user.
-    EXPECT_FALSE(p.waitForFinished(1000));
-    EXPECT_EQ(p.state(), QProcess::Running);
-    p.terminate();
-    if (!p.waitForFinished(5000)) p.kill();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(p.Running());
+    // Dropping it stops it.
 }

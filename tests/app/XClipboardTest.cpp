@@ -6,11 +6,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ConvertTestSupport.h"
+#include "RunProcess.h"
 #include "TestApplication.h"
 #include "app/PaneClipboard.h"
 #include "app/Principal.h"
@@ -37,24 +37,20 @@ protected:
     void TearDown() override {
         // Taking the clipboard back ends an xclip that still serves it.
         QGuiApplication::clipboard()->setText(QStringLiteral("fin"));
-        if (FServer.state() != QProcess::NotRunning) {
-            FServer.kill();
-            FServer.waitForFinished(2000);
-        }
+        FServer.reset();
     }
     // Runs xclip to its end while this program goes on answering the clipboard's requests.
     static QByteArray ReadWithXclip(const QString& target, int* exitCode) {
-        QProcess xclip;
-        xclip.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                     QStringLiteral("-t"), target, QStringLiteral("-o")});
-        EXPECT_TRUE(xclip.waitForStarted(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
-        *exitCode = xclip.exitStatus() == QProcess::NormalExit ? xclip.exitCode() : -1;
-        return xclip.readAllStandardOutput();
+        TBackgroundProcess xclip(
+            {"xclip", "-selection", "clipboard", "-t", target.toStdString(), "-o"});
+        EXPECT_TRUE(xclip.Started());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !xclip.Running(); }, 10000));
+        const TProcessResult run = xclip.Stop();
+        *exitCode = run.ExitCode;
+        return QByteArray::fromStdString(run.Out);
     }
 
-    QProcess FServer;
+    std::unique_ptr<TBackgroundProcess> FServer;
 };
 
 TEST_F(XClipboardTest, CopiedPictureIsReadBackByXclipAsPngWithTheSamePixels) {
@@ -90,11 +86,9 @@ TEST_F(XClipboardTest, PngPutByXclipIsPastedIntoEachPaneWithItsPixels) {
     const QString file = dir.filePath(QStringLiteral("motif.png"));
     ASSERT_TRUE(Stripes(90, 70).save(file, "PNG"));
     // In the foreground, so that it can be ended by its id.
-    FServer.start(QStringLiteral("xclip"),
-                  {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                   QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("image/png"),
-                   QStringLiteral("-i"), file});
-    ASSERT_TRUE(FServer.waitForStarted(5000));
+    FServer = std::make_unique<TBackgroundProcess>(std::vector<std::string>{
+        "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file.toStdString()});
+    ASSERT_TRUE(FServer->Started());
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return clipboard->mimeData() && clipboard->mimeData()->hasImage(); }, 10000));

@@ -6,9 +6,8 @@
 #include <sstream>
 
 #include <QPainter>
-#include <QProcess>
-#include <QStringList>
 
+#include "RunProcess.h"
 #include "graphics/Bitmap.h"
 
 namespace layeredtest {
@@ -70,24 +69,21 @@ QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& byt
 }
 
 bool RunConvert(const std::vector<std::string>& arguments) {
-    QStringList args;
-    for (const auto& a : arguments)
-        args << QString::fromStdString(a);
-    QProcess convert;
-    convert.start("convert", args);
-    return convert.waitForFinished(60000) && convert.exitStatus() == QProcess::NormalExit &&
-           convert.exitCode() == 0;
+    std::vector<std::string> argv{"convert"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, {.TimeoutSeconds = 60}).ExitCode == 0;
 }
 
 QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format) {
-    QProcess convert;
     // The first image of a Photoshop file is the merged one; a Photo CD file's first image
     // would be its smallest resolution instead of the base.
     std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
-    convert.start("convert", {QString::fromStdString(format + ":" + path.string() + frame),
-                              "-background", "white", "-flatten", "-depth", "8", "ppm:-"});
-    if (!convert.waitForFinished(60000) || convert.exitCode() != 0) return {};
-    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PPM");
+    const TProcessResult convert =
+        RunProcess({"convert", format + ":" + path.string() + frame, "-background", "white",
+                    "-flatten", "-depth", "8", "ppm:-"},
+                   {.TimeoutSeconds = 60});
+    if (convert.ExitCode != 0) return {};
+    QImage image = QImage::fromData(QByteArray::fromStdString(convert.Out), "PPM");
     return image.convertToFormat(QImage::Format_RGB888);
 }
 

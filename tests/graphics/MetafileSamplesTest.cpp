@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "MetafileTestSupport.h"
+#include "RunProcess.h"
 #include "Samples.h"
 #include "graphics/Metafile.h"
 #include "graphics/PictureFormats.h"
@@ -93,14 +93,10 @@ std::unique_ptr<TGraphic> Load(const std::string& relative) {
 }
 
 bool RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& a : args)
+        argv.push_back(a.toStdString());
+    return RunProcess(argv, {.TimeoutSeconds = 120}).ExitCode == 0;
 }
 
 // ---- Comparison ----------------------------------------------------------------------

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include "RunProcess.h"
 #include "controls/HelpContexts.h"
 #include "help/ChmFile.h"
 
@@ -130,11 +130,11 @@ TEST(ChmFile, CompilingInAnotherFolderGivesTheSameBytes) {
         QDir().mkpath(QFileInfo(to).path());
         ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
     }
-    QProcess compiler;
-    compiler.setWorkingDirectory(stage);
-    compiler.start(QStringLiteral(LUMIVEL_HELP_COMPILER), {QStringLiteral("Lumivel.hhp")});
-    ASSERT_TRUE(compiler.waitForFinished(60000));
-    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+    const TProcessResult compiler =
+        RunProcess({LUMIVEL_HELP_COMPILER, "Lumivel.hhp"},
+                   {.WorkingFolder = stage.toStdString(), .TimeoutSeconds = 60});
+    ASSERT_FALSE(compiler.TimedOut);
+    ASSERT_EQ(compiler.ExitCode, 0) << compiler.Err;
     QFile built(kHelpFile), again(QDir(stage).filePath(QStringLiteral("Lumivel.chm")));
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));

@@ -5,12 +5,14 @@
 // window manager.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
+#include "RunProcess.h"
 #include "TestApplication.h"
 #include "controls/HHComp.h"
 #include "help/HelpViewer.h"
@@ -21,27 +23,25 @@ namespace {
 const char* kInside = "LUMIVEL_HELP_DESKTOP";
 
 // Runs a program, returns its standard output ("" when it fails).
-QString Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+QString Run(const std::vector<std::string>& argv, const TProcessOptions& options = {}) {
+    TProcessOptions limited = options;
+    limited.TimeoutSeconds = 10;
+    const TProcessResult run = RunProcess(argv, limited);
+    return run.ExitCode == 0 ? QString::fromStdString(run.Out) : QString();
 }
 
 // The managed windows from bottom to top, as the window manager stacks them.
 std::vector<WId> Stacking() {
     std::vector<WId> ids;
-    const QString out = Run(QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
     static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto it = hex.globalMatch(out); it.hasNext();)
         ids.push_back(static_cast<WId>(it.next().captured().toULongLong(nullptr, 16)));
     return ids;
 }
 
-bool WindowManagerRuns() {
-    return Run(QStringLiteral("xprop"),
-               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+bool WindowManagerRuns(const TProcessOptions& display = {}) {
+    return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display)
         .contains(QStringLiteral("window id"));
 }
 
@@ -74,15 +74,11 @@ void OpenHelpThenActivateTheWindowThatOpenedIt() {
 
         // The user clicks the main window's corner, which the help does not cover.
         const QString id = QString::number(main.winId());
-        Run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("8"),
-             QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")});
-        Run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        Run({"xdotool", "mousemove", "--window", id.toStdString(), "8", "8", "click", "1"});
+        Run({"xdotool", "windowactivate", "--sync", id.toStdString()});
         const bool active = QTest::qWaitFor(
             [&] {
-                return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
-                           .trimmed() == id;
+                return Run({"xdotool", "getactivewindow"}).trimmed() == id;
             },
             10000);
         EXPECT_TRUE(active) << "the main window was not activated";
@@ -116,36 +112,21 @@ TEST(HelpWindowOnDesktop, StaysAboveTheWindowThatOpenedItWhenThatWindowIsActivat
     // An X server on a display number it picks itself (no race with other tests' servers),
     // openbox (given up to a minute to come up on a busy machine),
     // then this test again once openbox manages the screen.
-    const QString session = QStringLiteral(R"sh(
-        number=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
-        server=$!
-        for i in $(seq 400); do [ -s "$number" ] && break; sleep 0.05; done
-        export DISPLAY=":$(head -1 "$number")"
-        openbox --sm-disable >/dev/null 2>&1 &
-        wm=$!
-        for i in $(seq 1200); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.05
-        done
-        "$0" --gtest_filter='HelpWindowOnDesktop.*'
-        status=$?
-        kill $wm $server
-        rm -f "$number"
-        exit $status
-    )sh");
-    QProcess inside;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInside), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DISPLAY"));
-    inside.setProcessEnvironment(env);
-    inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start(QStringLiteral("sh"),
-                 {QStringLiteral("-c"), session, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(inside.waitForStarted(5000));
-    ASSERT_TRUE(inside.waitForFinished(150000));
-    const QString out = QString::fromUtf8(inside.readAll());
-    EXPECT_EQ(inside.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    TBackgroundProcess server(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.AwaitOut("\n", 20)) << server.Stop().Err;
+    const std::string number = server.Out().substr(0, server.Out().find('\n'));
+    const TProcessOptions display{.Environment = {"DISPLAY=:" + number}};
+    TBackgroundProcess wm({"openbox", "--sm-disable"}, display);
+    for (int i = 0; i < 1200 && !WindowManagerRuns(display); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TProcessResult inside = RunProcess(
+        {QCoreApplication::applicationFilePath().toStdString(),
+         "--gtest_filter=HelpWindowOnDesktop.*"},
+        {.Environment = {std::string(kInside) + "=1", "QT_QPA_PLATFORM=xcb", "DISPLAY=:" + number},
+         .TimeoutSeconds = 150});
+    ASSERT_FALSE(inside.TimedOut);
+    const std::string out = inside.Out + inside.Err;
+    EXPECT_EQ(inside.ExitCode, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }

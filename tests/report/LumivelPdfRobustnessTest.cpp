@@ -3,13 +3,6 @@
 // memory limited to a fraction of what a picture needs, an output that names the picture
 // itself, a kill in the middle of an export, files that end early, and names that cannot
 // be opened or hold control characters.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -29,73 +22,6 @@ const std::string kOpen = "\xC2\xAB ", kClose = " \xC2\xBB";
 const std::string kMemory = "M\xC3\xA9moire insuffisante";
 
 using Bytes = std::string;
-
-// What a guarded run of a program did, beyond its exit code and output.
-struct TGuardedRun {
-    int ExitCode = -1; // -1 when it did not exit normally
-    std::string Err;
-    int Signal = 0;        // the signal that ended it, or 0
-    bool TimedOut = false; // killed for running past the timeout
-    long PeakRssKb = 0;    // its largest resident size (getrusage of the child)
-    double Seconds = 0;    // from start to end
-};
-
-struct TRunOptions {
-    std::uint64_t AddressSpaceBytes = 0; // RLIMIT_AS of the child, or no limit
-    int TimeoutSeconds = 60;             // SIGKILL after this long
-    int SignalAfterMs = -1;              // SignalToSend this long after the start, or never
-    int SignalToSend = 0;
-};
-
-// Runs the program (no shell) under the options; standard output is dropped. Everything the
-// child needs is made before fork, since the tests run programs from several threads.
-TGuardedRun RunGuarded(const std::string& program, const std::vector<std::string>& args,
-                       const TRunOptions& options) {
-    TGuardedRun run;
-    char errName[] = "/tmp/lumivel-guarded-err-XXXXXX";
-    int err = mkstemp(errName);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const rlimit space{options.AddressSpaceBytes, options.AddressSpaceBytes};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        if (options.AddressSpaceBytes) setrlimit(RLIMIT_AS, &space);
-        execvp(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    bool signalled = false;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-        if (!signalled && options.SignalAfterMs >= 0 && ms >= options.SignalAfterMs) {
-            kill(pid, options.SignalToSend);
-            signalled = true;
-        }
-        if (!run.TimedOut && ms >= options.TimeoutSeconds * 1000LL) {
-            kill(pid, SIGKILL);
-            run.TimedOut = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(err);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.PeakRssKb = usage.ru_maxrss;
-    run.Err = ReadFileBytes(errName);
-    unlink(errName);
-    return run;
-}
 
 void Put16(Bytes& b, std::size_t at, unsigned v, bool big = false) {
     if (b.size() < at + 2) b.resize(at + 2, '\0');
@@ -314,9 +240,10 @@ TEST_P(HostileHeaders, AreRefusedBeforeAnyPictureIsAllocated) {
     TTempDir dir("hostile");
     fs::path picture = dir / (std::string("tiny.") + c.Extension);
     WriteFileBytes(picture, c.Make());
-    TRunOptions options;
+    TProcessOptions options;
     options.TimeoutSeconds = 30;
-    TGuardedRun run = RunGuarded(kCommand, {picture.string(), (dir / "out.pdf").string()}, options);
+    TProcessResult run =
+        RunProgram(kCommand, {picture.string(), (dir / "out.pdf").string()}, options);
     std::printf("%s: %ld KB, %.2f s, %s", c.Name, run.PeakRssKb, run.Seconds, run.Err.c_str());
     EXPECT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 1);
@@ -421,7 +348,7 @@ TEST(MemoryLimits, EveryRunSucceedsOrSaysMemoryRanOut) {
     struct TCase {
         fs::path Picture;
         std::uint64_t Limit;
-        TGuardedRun Run;
+        TProcessResult Run;
         fs::path Pdf;
     };
     std::vector<TCase> cases;
@@ -438,10 +365,10 @@ TEST(MemoryLimits, EveryRunSucceedsOrSaysMemoryRanOut) {
     for (int w = 0; w < 4; ++w)
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < cases.size();) {
-                TRunOptions options;
+                TProcessOptions options;
                 options.AddressSpaceBytes = cases[i].Limit;
                 options.TimeoutSeconds = 120;
-                cases[i].Run = RunGuarded(
+                cases[i].Run = RunProgram(
                     kCommand, {cases[i].Picture.string(), cases[i].Pdf.string()}, options);
             }
         });
@@ -517,17 +444,17 @@ TEST(KilledExport, LeavesNoTemporaryFile) {
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
     }
     const std::vector<std::string> pictures = FolderEntries(folder);
-    TRunOptions options;
+    TProcessOptions options;
     options.TimeoutSeconds = 60;
     // How long a whole export takes here, so that the signals fall inside it.
-    TGuardedRun whole = RunGuarded(kCommand, {"--folder", folder.string()}, options);
+    TProcessResult whole = RunProgram(kCommand, {"--folder", folder.string()}, options);
     ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
     fs::remove(folder / "Photos.pdf");
     for (int signal : {SIGTERM, SIGINT}) {
         for (double share : {0.2, 0.6, 0.95}) {
             options.SignalToSend = signal;
             options.SignalAfterMs = static_cast<int>(whole.Seconds * 1000 * share);
-            TGuardedRun run = RunGuarded(kCommand, {"--folder", folder.string()}, options);
+            TProcessResult run = RunProgram(kCommand, {"--folder", folder.string()}, options);
             SCOPED_TRACE(std::string(strsignal(signal)) + " after " +
                          std::to_string(options.SignalAfterMs) + " ms");
             std::vector<std::string> left = FolderEntries(folder);

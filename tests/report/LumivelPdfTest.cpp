@@ -2,10 +2,6 @@
 // The lumivel-pdf command: every sample picture gives a PDF that the readers accept or
 // one French line naming the file; a folder of photographs gives one page per photo;
 // wrong arguments and unwritable files are reported; progress shows on a terminal.
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <regex>
@@ -218,23 +214,10 @@ TEST(LumivelPdf, ProgressLinesShowOnATerminal) {
     fs::create_directory(folder);
     fs::copy(kPhotos / "book-beside-flowers.jpg", folder);
     fs::copy(kPhotos / "handwritten-notes.jpg", folder);
-    int terminal = -1;
-    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execl(kCommand.c_str(), kCommand.c_str(), "--folder", folder.c_str(), nullptr);
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(terminal, buffer, sizeof buffer)) > 0)
-        shown.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-    EXPECT_EQ(shown, "Page 1/2 : book-beside-flowers.jpg\r\nPage 2/2 : handwritten-notes.jpg\r\n");
+    TRun run = RunProgram(kCommand, {"--folder", folder.string()}, {.Terminal = true});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_EQ(run.Out,
+              "Page 1/2 : book-beside-flowers.jpg\r\nPage 2/2 : handwritten-notes.jpg\r\n");
     EXPECT_TRUE(PassesReaders(folder / "T.pdf", 2));
 }
 

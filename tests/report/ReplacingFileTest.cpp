@@ -2,9 +2,8 @@
 // EndDocument writes the whole file or nothing: a failed write leaves the earlier file of
 // that name as it was and no temporary file behind, and the report keeps its document.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "../support/FileSizeLimit.h"
@@ -157,25 +156,10 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
 TEST(ReplacingFileStream, KilledWriterLeavesNothing) {
     for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
         TTempDir dir("killed-writer");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            TReplacingFileStream stream((dir / "out.pdf").string());
-            stream.Write(std::string(1 << 20, 'x'));
-            stream.Seek(0, TStream::TSeekOrigin::soBeginning); // the bytes reach the file
-            if (write(ready[1], "r", 1) != 1) _exit(2);
-            pause();
-            _exit(0);
-        }
-        char c = 0;
-        ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
-        close(ready[1]);
-        kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
+        TBackgroundProcess writer({LUMIVEL_REPLACING_FILE_WRITER, (dir / "out.pdf").string()});
+        ASSERT_TRUE(writer.AwaitOut("ready\n", 30)) << writer.Stop().Err;
+        writer.Signal(signal);
+        EXPECT_NE(writer.Wait().Signal, 0) << strsignal(signal);
         EXPECT_TRUE(FolderEntries(dir.Path()).empty()) << strsignal(signal);
     }
 }

@@ -41,10 +41,11 @@ using TRun = TProcessResult;
 
 // Runs the program with the arguments (no shell), keeping standard output and error
 // apart. A program that is not installed gives exit code 127.
-inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const TProcessOptions& options = {}) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv);
+    return RunProcess(argv, options);
 }
 
 std::string ReadFileBytes(const fs::path& path);

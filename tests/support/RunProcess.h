@@ -1,81 +1,87 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Running other programs from a test: argv as it is (no shell; argv[0] looked up on PATH),
+// standard output and error kept apart, the exit code or the signal that ended it.
+//
+//     TProcessResult run = RunProcess({"qpdf", "--check", pdf});
+//     TProcessResult run = RunProcess({tool, "in"}, {.WorkingFolder = dir, .TimeoutSeconds = 60});
+//
+// RunProcess returns once the program has ended; a TBackgroundProcess runs beside the test
+// (an X server, a window manager, a program the test talks to) until it is stopped. Both
+// are safe to use from several threads at once.
 
-#include <cerrno>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
-// What a program run by RunProcess did.
-struct TProcessResult {
-    int ExitCode = -1; // -1 when it could not start or did not exit normally (127: not found)
-    std::string Out;   // standard output
-    std::string Err;   // standard error
+// How a program is run.
+struct TProcessOptions {
+    std::string Input{};                    // its standard input (empty by default)
+    std::filesystem::path WorkingFolder{};  // where it runs; empty: where the test runs
+    std::vector<std::string> Environment{}; // "NAME=value", set on top of the test's own
+    bool Terminal = false;                  // standard output and error on a pseudo-terminal,
+                                            // what it shows read into Out
+    std::uint64_t AddressSpaceBytes = 0;    // its address-space limit (RLIMIT_AS), or none
+    double TimeoutSeconds = 0;              // RunProcess: SIGKILL after this long; 0: never
+    int SignalAfterMs = -1;                 // RunProcess: SignalToSend this long after the
+    int SignalToSend = 0;                   // start, or never
 };
 
-// Runs argv[0] (looked up on PATH) with the other arguments as they are, without a shell
-// and with an empty standard input; returns once it has ended. Safe to call from several
-// threads at once.
-inline TProcessResult RunProcess(const std::vector<std::string>& argv) {
-    TProcessResult result;
-    if (argv.empty()) return result;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return result;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        result.ExitCode = 127;
-        return result;
-    }
-    // Both outputs are read as they come, so that a full pipe never blocks the child.
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.Out, &result.Err};
-    char buffer[65536];
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-            }
-        }
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+// What a program did.
+struct TProcessResult {
+    int ExitCode = -1;     // -1 when it could not start or did not exit normally (127: not found)
+    std::string Out;       // standard output (with Terminal, all that the terminal showed)
+    std::string Err;       // standard error
+    int Signal = 0;        // the signal that ended it, or 0
+    bool TimedOut = false; // killed for running past TimeoutSeconds
+    long PeakRssKb = 0;    // its largest resident size
+    double Seconds = 0;    // from its start to its end
+};
+
+// Runs the program to its end under the options.
+TProcessResult RunProcess(const std::vector<std::string>& argv,
+                          const TProcessOptions& options = {});
+
+// A program started in the background. Dropping it stops it (SIGTERM, SIGKILL when it is
+// still there two seconds later) and waits for its end.
+class TBackgroundProcess {
+public:
+    explicit TBackgroundProcess(const std::vector<std::string>& argv,
+                                const TProcessOptions& options = {});
+    ~TBackgroundProcess();
+    TBackgroundProcess(const TBackgroundProcess&) = delete;
+    TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
+
+    // Whether the program was found and started.
+    bool Started() const { return FPid > 0; }
+    // Whether it still runs (it is not waited for).
+    bool Running();
+    // Waits up to seconds until its standard output holds text; false when it ended or the
+    // time ran out first.
+    bool AwaitOut(const std::string& text, double seconds);
+    // What it has written so far.
+    std::string Out() const;
+    void Signal(int signal);
+    // Waits for its end.
+    TProcessResult Wait();
+    // Ends it as dropping it does, and returns what it did (at once when it has ended).
+    TProcessResult Stop();
+
+private:
+    bool Reap(bool block);
+    void ReadTerminal();
+    TProcessResult Result();
+
+    pid_t FPid = -1;
+    bool FEnded = false;
+    int FStatus = 0;
+    long FPeakRssKb = 0;
+    int FOut = -1, FErr = -1, FTerminal = -1;
+    std::string FTerminalText;
+    double FStart = 0, FEnd = 0;
+    int FStartError = 0; // 127 when the program was not found or could not be run
+};
