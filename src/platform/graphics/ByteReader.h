@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/ReaderLimits.h"
 
 // A read-only view of a picture file's bytes, read at given offsets or from a cursor that
 // moves on, in little- or big-endian order. Every read is checked against the end of the
 // data; a read outside it fails with EInvalidGraphic "<format> image is not valid
-// (truncated)", so the readers built on it never touch memory outside the file.
+// (truncated)", so the readers built on it never touch memory outside the file. Where a
+// format lets short records leave fields out, LEOrZero and PartOrEmpty read what is there
+// without failing.
 class TByteReader {
 public:
     TByteReader(const std::uint8_t* data, std::size_t size, const char* format)
@@ -24,6 +28,10 @@ public:
     bool Has(std::uint64_t offset, std::uint64_t count) const {
         return offset <= FSize && count <= FSize - offset;
     }
+    // Whether count items of itemSize bytes each lie inside from offset, without overflow.
+    bool HasArray(std::uint64_t offset, std::uint64_t count, std::uint64_t itemSize) const {
+        return offset <= FSize && count <= (FSize - offset) / (itemSize ? itemSize : 1);
+    }
     // count bytes at offset, all inside the data.
     const std::uint8_t* Bytes(std::uint64_t offset, std::uint64_t count) const {
         if (!Has(offset, count)) Fail("truncated");
@@ -32,6 +40,10 @@ public:
     // The bytes [offset, offset + count) as a reader of their own, for the same format.
     TByteReader Part(std::uint64_t offset, std::uint64_t count) const {
         return TByteReader(Bytes(offset, count), static_cast<std::size_t>(count), FFormat);
+    }
+    // The same part, or an empty reader when it does not lie wholly inside.
+    TByteReader PartOrEmpty(std::uint64_t offset, std::uint64_t count) const {
+        return Has(offset, count) ? Part(offset, count) : TByteReader(nullptr, 0, FFormat);
     }
 
     std::uint8_t U8(std::uint64_t offset) const { return *Bytes(offset, 1); }
@@ -54,6 +66,19 @@ public:
     }
     std::uint16_t U16BE(std::uint64_t offset) const { return U16(offset, true); }
     std::uint32_t U32BE(std::uint64_t offset) const { return U32(offset, true); }
+
+    // A little-endian value of 1, 2 or 4 bytes (an integer, char16_t or float) at offset;
+    // zero when it does not lie wholly inside.
+    template <class T> T LEOrZero(std::uint64_t offset) const {
+        static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+        if (!Has(offset, sizeof(T))) return T{};
+        if constexpr (sizeof(T) == 1)
+            return std::bit_cast<T>(FData[offset]);
+        else if constexpr (sizeof(T) == 2)
+            return std::bit_cast<T>(U16LE(offset));
+        else
+            return std::bit_cast<T>(U32LE(offset));
+    }
 
     // The cursor: where the Next and Take reads start.
     std::size_t Pos() const { return FPos; }

@@ -29,8 +29,8 @@ std::unique_ptr<TMetafile> TMetafile::ReadEnhanced(const std::uint8_t* data, std
                                                    const TDecodeLimits& limits) {
     auto content = std::make_shared<TContent>();
     content->Bytes.assign(data, data + size);
-    content->Emf =
-        metafile::ReadEmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    content->Emf = metafile::ReadEmfInfo(
+        TByteReader(content->Bytes.data(), content->Bytes.size(), "Metafile"));
     CheckPictureSize(content->Emf.Width, content->Emf.Height, limits, "Metafile");
     bool truncated = content->Emf.Truncated;
     return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
@@ -41,8 +41,8 @@ std::unique_ptr<TMetafile> TMetafile::ReadWindows(const std::uint8_t* data, std:
     auto content = std::make_shared<TContent>();
     content->Enhanced = false;
     content->Bytes.assign(data, data + size);
-    content->Wmf =
-        metafile::ReadWmfInfo(metafile::TBytes(content->Bytes.data(), content->Bytes.size()));
+    content->Wmf = metafile::ReadWmfInfo(
+        TByteReader(content->Bytes.data(), content->Bytes.size(), "Metafile"));
     CheckPictureSize(content->Wmf.Width, content->Wmf.Height, limits, "Metafile");
     bool truncated = content->Wmf.Truncated;
     return Checked(std::unique_ptr<TMetafile>(new TMetafile(std::move(content))), truncated);
@@ -73,7 +73,7 @@ std::unique_ptr<TGraphic> TMetafile::Clone() const {
 void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
     if (rect.isEmpty() || !painter.isActive()) return;
     const TContent& c = *FContent;
-    metafile::TBytes bytes(c.Bytes.data(), c.Bytes.size());
+    TByteReader bytes(c.Bytes.data(), c.Bytes.size(), "Metafile");
     if (c.Enhanced) {
         metafile::TPlayer player(&painter, QRectF(rect), c.Emf.Playback);
         metafile::PlayEmf(bytes, c.Emf, player);

@@ -5,7 +5,7 @@ find_path(UEMF_INCLUDE_DIR uemf.h REQUIRED)
 find_library(UEMF_LIBRARY uemf REQUIRED)
 target_sources(lumivel_graphics PRIVATE
     Metafile.h Metafile.cpp
-    metafile/Bytes.h metafile/Limits.h
+    metafile/Limits.h
     metafile/Dib.h metafile/Dib.cpp
     metafile/Objects.h metafile/Objects.cpp
     metafile/SymbolFont.h metafile/SymbolFont.cpp

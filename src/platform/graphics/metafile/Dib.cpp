@@ -16,6 +16,10 @@
 #include "graphics/metafile/Limits.h"
 
 namespace metafile {
+
+// 32-bit pixels are copied in the machine's order.
+static_assert(std::endian::native == std::endian::little, "bitmap pixels are little-endian");
+
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
@@ -34,22 +38,23 @@ struct TDibHeader {
     std::size_t EntrySize = 4;
 };
 
-bool ParseHeader(TBytes info, bool palIndexes, TDibHeader& h) {
-    if (!info.Read(0, h.HeaderSize)) return false;
+bool ParseHeader(TByteReader info, bool palIndexes, TDibHeader& h) {
+    if (!info.Has(0, 4)) return false;
+    h.HeaderSize = info.LEOrZero<std::uint32_t>(0);
     if (h.HeaderSize == 12) {
         if (!info.Has(0, 12)) return false;
         h.Core = true;
-        h.Width = info.At<std::uint16_t>(4);
-        h.Height = info.At<std::uint16_t>(6);
-        h.BitCount = info.At<std::uint16_t>(10);
+        h.Width = info.LEOrZero<std::uint16_t>(4);
+        h.Height = info.LEOrZero<std::uint16_t>(6);
+        h.BitCount = info.LEOrZero<std::uint16_t>(10);
         h.EntrySize = palIndexes ? 2 : 3;
     } else if (h.HeaderSize >= 40 && h.HeaderSize <= 4096) {
         if (!info.Has(0, 40)) return false;
-        h.Width = info.At<std::int32_t>(4);
-        h.Height = info.At<std::int32_t>(8);
-        h.BitCount = info.At<std::uint16_t>(14);
-        h.Compression = info.At<std::uint32_t>(16);
-        h.ColorsUsed = info.At<std::uint32_t>(32);
+        h.Width = info.LEOrZero<std::int32_t>(4);
+        h.Height = info.LEOrZero<std::int32_t>(8);
+        h.BitCount = info.LEOrZero<std::uint16_t>(14);
+        h.Compression = info.LEOrZero<std::uint32_t>(16);
+        h.ColorsUsed = info.LEOrZero<std::uint32_t>(32);
         h.EntrySize = palIndexes ? 2 : 4;
         if (h.Compression == kBiBitfields || h.Compression == kBiAlphaBitfields) {
             std::size_t count = h.Compression == kBiAlphaBitfields ? 4 : 3;
@@ -58,8 +63,9 @@ bool ParseHeader(TBytes info, bool palIndexes, TDibHeader& h) {
                 h.MaskBytes = count * 4;
             else
                 count = h.HeaderSize >= 56 ? 4 : 3;
+            if (!info.HasArray(at, count, 4)) return false;
             for (std::size_t i = 0; i < count; ++i)
-                if (!info.Read(at + 4 * i, h.Masks[i])) return false;
+                h.Masks[i] = info.LEOrZero<std::uint32_t>(at + 4 * i);
         }
     } else {
         return false;
@@ -77,7 +83,7 @@ std::size_t InfoBytes(const TDibHeader& h) {
     return h.HeaderSize + h.MaskBytes + h.PaletteCount * h.EntrySize;
 }
 
-std::vector<QRgb> ReadPalette(TBytes info, const TDibHeader& h, const TDibOptions& o) {
+std::vector<QRgb> ReadPalette(TByteReader info, const TDibHeader& h, const TDibOptions& o) {
     std::vector<QRgb> palette;
     if (h.BitCount > 8) return palette;
     palette.assign(h.PaletteCount, qRgb(0, 0, 0));
@@ -117,7 +123,7 @@ struct TMaskChannel {
     }
 };
 
-QImage DecodeCompressed(TBytes bits, const char* format) {
+QImage DecodeCompressed(TByteReader bits, const char* format) {
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bits.Data()), qsizetype(bits.Size()));
     QBuffer buffer(&bytes);
@@ -143,7 +149,7 @@ QImage DecodeCompressed(TBytes bits, const char* format) {
 
 // Expands run-length coded rows (8 or 4 bits per index) into one index byte per pixel,
 // bottom row first. Stops quietly at the first damaged code.
-std::vector<std::uint8_t> ExpandRle(TBytes bits, int width, int height, bool four) {
+std::vector<std::uint8_t> ExpandRle(TByteReader bits, int width, int height, bool four) {
     std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(height), 0);
     std::size_t at = 0;
     int x = 0, y = 0;
@@ -184,13 +190,13 @@ std::vector<std::uint8_t> ExpandRle(TBytes bits, int width, int height, bool fou
 
 } // namespace
 
-std::size_t DibInfoSize(TBytes info, bool paletteIndexes) {
+std::size_t DibInfoSize(TByteReader info, bool paletteIndexes) {
     TDibHeader h;
     if (!ParseHeader(info, paletteIndexes, h)) return 0;
     return InfoBytes(h);
 }
 
-QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& o, std::uint64_t& budget) {
+QImage DecodeDib(TByteReader info, TByteReader bits, const TDibOptions& o, std::uint64_t& budget) {
     TDibHeader h;
     if (!ParseHeader(info, o.PaletteIndexes, h)) return {};
     std::int64_t width = h.Width;
@@ -306,17 +312,17 @@ QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& o, std::uint64_t& 
     return image;
 }
 
-QImage DecodePackedDib(TBytes packed, const TDibOptions& o, std::uint64_t& budget) {
+QImage DecodePackedDib(TByteReader packed, const TDibOptions& o, std::uint64_t& budget) {
     std::size_t infoSize = DibInfoSize(packed, o.PaletteIndexes);
     if (!infoSize || !packed.Has(0, infoSize)) return {};
-    return DecodeDib(packed, packed.Slice(infoSize, packed.Size() - infoSize), o, budget);
+    return DecodeDib(packed, packed.PartOrEmpty(infoSize, packed.Size() - infoSize), o, budget);
 }
 
-QImage DecodeBitmap16(TBytes bm, std::uint64_t& budget) {
+QImage DecodeBitmap16(TByteReader bm, std::uint64_t& budget) {
     // Type, Width, Height, WidthBytes (16 bits each), Planes, BitsPixel (8 bits each).
     if (!bm.Has(0, 10)) return {};
-    int width = bm.At<std::int16_t>(2), height = bm.At<std::int16_t>(4);
-    int widthBytes = bm.At<std::int16_t>(6);
+    int width = bm.LEOrZero<std::int16_t>(2), height = bm.LEOrZero<std::int16_t>(4);
+    int widthBytes = bm.LEOrZero<std::int16_t>(6);
     int planes = bm.Data()[8], bitsPixel = bm.Data()[9];
     if (width <= 0 || height <= 0 || widthBytes <= 0 || planes != 1) return {};
     if (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) return {};

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRgb>
 
-#include "graphics/metafile/Bytes.h"
+#include "graphics/ByteReader.h"
 
 // Device-independent bitmaps as metafiles carry them: a BITMAPINFO (header, masks, colour
 // table) and the pixel rows, either apart (enhanced metafiles) or packed one after the
@@ -25,13 +25,14 @@ struct TDibOptions {
 
 // Decodes the bitmap; a null image when the data is no bitmap we read, is larger than the
 // limits or than what is left of pixelBudget (which is reduced by the pixels decoded).
-QImage DecodeDib(TBytes info, TBytes bits, const TDibOptions& options, std::uint64_t& pixelBudget);
+QImage DecodeDib(TByteReader info, TByteReader bits, const TDibOptions& options,
+                 std::uint64_t& pixelBudget);
 // The same for a packed bitmap, whose rows follow the colour table.
-QImage DecodePackedDib(TBytes packed, const TDibOptions& options, std::uint64_t& pixelBudget);
+QImage DecodePackedDib(TByteReader packed, const TDibOptions& options, std::uint64_t& pixelBudget);
 // The device-dependent bitmap of old Windows metafiles (monochrome or 24/32 bits).
-QImage DecodeBitmap16(TBytes bitmap, std::uint64_t& pixelBudget);
+QImage DecodeBitmap16(TByteReader bitmap, std::uint64_t& pixelBudget);
 
 // Bytes of header, masks and colour table of a BITMAPINFO; 0 when it is unreadable.
-std::size_t DibInfoSize(TBytes info, bool paletteIndexes);
+std::size_t DibInfoSize(TByteReader info, bool paletteIndexes);
 
 } // namespace metafile

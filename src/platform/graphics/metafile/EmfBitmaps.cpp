@@ -64,7 +64,8 @@ void PlayStretchDIBits(const TEmfRecord& r, TPlayer& player) {
 }
 
 void PlayAlphaBlend(const TEmfRecord& r, TPlayer& player) {
-    const std::uint8_t global = r.B.At<std::uint8_t>(42), format = r.B.At<std::uint8_t>(43);
+    const std::uint8_t global = r.B.LEOrZero<std::uint8_t>(42),
+                       format = r.B.LEOrZero<std::uint8_t>(43);
     QImage image = RecordDib(r, 84, 88, 92, 96, r.U(80), player, (format & 1) != 0);
     player.Blit(image, BlitSource(r, 44, r.Size(100), 52), r.Point(24), r.Size(32), kSrcCopy,
                 global / 255.0);

@@ -23,17 +23,17 @@ constexpr std::size_t kMinHeader = 88;
 
 // Whether the record at offset is framed soundly: its size is a multiple of four, at least 8
 // and keeps it inside the data. The walk goes on from record to record on this alone.
-bool Framed(TBytes data, std::size_t offset, std::size_t end, std::uint32_t& type,
+bool Framed(TByteReader data, std::size_t offset, std::size_t end, std::uint32_t& type,
             std::uint32_t& size) {
     if (offset > end || end - offset < 8) return false;
-    type = data.At<std::uint32_t>(offset);
-    size = data.At<std::uint32_t>(offset + 4);
+    type = data.LEOrZero<std::uint32_t>(offset);
+    size = data.LEOrZero<std::uint32_t>(offset + 4);
     return size >= 8 && size % 4 == 0 && size <= end - offset;
 }
 
 // Whether a framed record is one this player draws or uses and libUEMF accepts its fields;
 // others are skipped.
-bool Playable(TBytes data, std::size_t offset, std::size_t end, std::uint32_t type,
+bool Playable(TByteReader data, std::size_t offset, std::size_t end, std::uint32_t type,
               std::uint32_t size) {
     if (!emf::EmfHandler(type)) return false;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
@@ -45,9 +45,9 @@ bool Playable(TBytes data, std::size_t offset, std::size_t end, std::uint32_t ty
 }
 
 // Whether a comment record holds EMF+ records (after its data size, the "EMF+" mark).
-bool EmfPlusComment(TBytes data, std::size_t offset, std::uint32_t type, std::uint32_t size) {
+bool EmfPlusComment(TByteReader data, std::size_t offset, std::uint32_t type, std::uint32_t size) {
     return type == U_EMR_COMMENT && size >= 16 &&
-           data.At<std::uint32_t>(offset + 12) == 0x2B464D45u;
+           data.LEOrZero<std::uint32_t>(offset + 12) == 0x2B464D45u;
 }
 
 // Records that put something on the picture (rather than set up the drawing state).
@@ -105,16 +105,17 @@ bool Draws(std::uint32_t type) {
 
 } // namespace
 
-TEmfInfo ReadEmfInfo(TBytes data) {
+TEmfInfo ReadEmfInfo(TByteReader data) {
     TEmfInfo info;
     if (!data.Has(0, kMinHeader)) throw EInvalidGraphic("Metafile is not valid");
-    std::uint32_t type = data.At<std::uint32_t>(0), headerSize = data.At<std::uint32_t>(4);
-    if (type != U_EMR_HEADER || data.At<std::uint32_t>(40) != kEmfSignature ||
+    std::uint32_t type = data.LEOrZero<std::uint32_t>(0),
+                  headerSize = data.LEOrZero<std::uint32_t>(4);
+    if (type != U_EMR_HEADER || data.LEOrZero<std::uint32_t>(40) != kEmfSignature ||
         headerSize < kMinHeader || headerSize % 4 || headerSize > data.Size())
         throw EInvalidGraphic("Metafile is not valid");
     if (!U_emf_record_safe(reinterpret_cast<const char*>(data.Data())))
         throw EInvalidGraphic("Metafile is not valid");
-    emf::TEmfRecord h{data.Slice(0, headerSize), type};
+    emf::TEmfRecord h{data.PartOrEmpty(0, headerSize), type};
     info.HeaderSize = headerSize;
     QRectF b = h.Rect(8), f = h.Rect(24);
     info.Bounds = QRect(QPoint(h.I(8), h.I(12)), QPoint(h.I(16), h.I(20)));
@@ -192,13 +193,13 @@ TEmfInfo ReadEmfInfo(TBytes data) {
     return info;
 }
 
-void PlayEmf(TBytes data, const TEmfInfo& info, TPlayer& player) {
+void PlayEmf(TByteReader data, const TEmfInfo& info, TPlayer& player) {
     std::size_t offset = info.HeaderSize;
     std::uint32_t type = 0, size = 0;
     while (!player.Stopped() && Framed(data, offset, info.End, type, size)) {
         if (!player.CountRecord() || type == U_EMR_EOF) break;
         if (Playable(data, offset, info.End, type, size))
-            emf::EmfHandler(type)(emf::TEmfRecord{data.Slice(offset, size), type}, player);
+            emf::EmfHandler(type)(emf::TEmfRecord{data.PartOrEmpty(offset, size), type}, player);
         offset += size;
     }
 }

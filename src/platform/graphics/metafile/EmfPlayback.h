@@ -6,7 +6,7 @@
 
 #include <QRect>
 
-#include "graphics/metafile/Bytes.h"
+#include "graphics/ByteReader.h"
 #include "graphics/metafile/Player.h"
 
 // Enhanced metafiles (EMF): the header, the picture's size, and the playback of the records.
@@ -26,7 +26,7 @@ struct TEmfInfo {
 
 // Reads the header and walks the records once. Throws EInvalidGraphic for a bad header, a
 // picture too large, or a file without any valid record.
-TEmfInfo ReadEmfInfo(TBytes data);
-void PlayEmf(TBytes data, const TEmfInfo& info, TPlayer& player);
+TEmfInfo ReadEmfInfo(TByteReader data);
+void PlayEmf(TByteReader data, const TEmfInfo& info, TPlayer& player);
 
 } // namespace metafile

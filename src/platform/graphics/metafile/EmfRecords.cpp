@@ -20,8 +20,8 @@ bool ReadPoints(const TEmfRecord& r, std::size_t countAt, std::size_t at, bool s
     out.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (small)
-            out[i] =
-                QPointF(r.B.At<std::int16_t>(at + 4 * i), r.B.At<std::int16_t>(at + 4 * i + 2));
+            out[i] = QPointF(r.B.LEOrZero<std::int16_t>(at + 4 * i),
+                             r.B.LEOrZero<std::int16_t>(at + 4 * i + 2));
         else
             out[i] = r.Point(at + 8 * std::size_t(i));
     }
@@ -46,8 +46,8 @@ bool ReadPolyPoints(const TEmfRecord& r, bool small, TPlayer& player,
         std::vector<QPointF> pts(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             std::size_t k = std::size_t(used + i);
-            pts[i] = small ? QPointF(r.B.At<std::int16_t>(pointsAt + 4 * k),
-                                     r.B.At<std::int16_t>(pointsAt + 4 * k + 2))
+            pts[i] = small ? QPointF(r.B.LEOrZero<std::int16_t>(pointsAt + 4 * k),
+                                     r.B.LEOrZero<std::int16_t>(pointsAt + 4 * k + 2))
                            : r.Point(pointsAt + 8 * k);
         }
         used += n;
@@ -101,15 +101,15 @@ TMfFont ReadLogFont(const TEmfRecord& r, std::size_t at) {
     f.Width = r.I(at + 4);
     f.Escapement = r.I(at + 8);
     f.Weight = r.I(at + 16);
-    f.Italic = r.B.At<std::uint8_t>(at + 20) != 0;
-    f.Underline = r.B.At<std::uint8_t>(at + 21) != 0;
-    f.StrikeOut = r.B.At<std::uint8_t>(at + 22) != 0;
-    f.CharSet = r.B.At<std::uint8_t>(at + 23);
-    f.PitchAndFamily = r.B.At<std::uint8_t>(at + 27);
+    f.Italic = r.B.LEOrZero<std::uint8_t>(at + 20) != 0;
+    f.Underline = r.B.LEOrZero<std::uint8_t>(at + 21) != 0;
+    f.StrikeOut = r.B.LEOrZero<std::uint8_t>(at + 22) != 0;
+    f.CharSet = r.B.LEOrZero<std::uint8_t>(at + 23);
+    f.PitchAndFamily = r.B.LEOrZero<std::uint8_t>(at + 27);
     for (std::size_t i = 0; i < 32; ++i) {
         std::size_t off = at + 28 + 2 * i;
         if (!r.B.Has(off, 2)) break;
-        char16_t c = r.B.At<char16_t>(off);
+        char16_t c = r.B.LEOrZero<char16_t>(off);
         if (!c) break;
         f.Face.append(QChar(c));
     }
@@ -118,8 +118,8 @@ TMfFont ReadLogFont(const TEmfRecord& r, std::size_t at) {
 
 QImage RecordDib(const TEmfRecord& r, std::size_t offBmi, std::size_t cbBmi, std::size_t offBits,
                  std::size_t cbBits, std::uint32_t usage, TPlayer& player, bool keepAlpha) {
-    TBytes info = r.B.Slice(r.U(offBmi), r.U(cbBmi));
-    TBytes bits = r.B.Slice(r.U(offBits), r.U(cbBits));
+    TByteReader info = r.B.PartOrEmpty(r.U(offBmi), r.U(cbBmi));
+    TByteReader bits = r.B.PartOrEmpty(r.U(offBits), r.U(cbBits));
     if (!info.Size()) return {};
     TDibOptions options;
     options.PaletteIndexes = usage == U_DIB_PAL_COLORS;
@@ -141,9 +141,9 @@ QRectF BlitSource(const TEmfRecord& r, std::size_t srcAt, QSizeF size, std::size
 // A source rectangle given in DIB coordinates (bottom-up bitmaps count rows from the bottom).
 QRectF DibSource(QPointF src, QSizeF size, const QImage& image, const TEmfRecord& r,
                  std::size_t offBmi) {
-    TBytes info = r.B.Slice(r.U(offBmi), 40);
-    std::int32_t height = info.Size() >= 12 ? info.At<std::int32_t>(8) : 1;
-    if (info.At<std::uint32_t>(0) == 12) height = info.At<std::uint16_t>(6);
+    TByteReader info = r.B.PartOrEmpty(r.U(offBmi), 40);
+    std::int32_t height = info.Size() >= 12 ? info.LEOrZero<std::int32_t>(8) : 1;
+    if (info.LEOrZero<std::uint32_t>(0) == 12) height = info.LEOrZero<std::uint16_t>(6);
     QRectF s(src, size);
     if (height > 0) s.moveTop(image.height() - src.y() - size.height());
     return s;

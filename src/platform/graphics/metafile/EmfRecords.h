@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,7 @@
 #include <QString>
 #include <QTransform>
 
-#include "graphics/metafile/Bytes.h"
+#include "graphics/ByteReader.h"
 #include "graphics/metafile/Objects.h"
 #include "graphics/metafile/Player.h"
 
@@ -21,13 +22,16 @@
 // the structures many of them share, and the handler that plays each type.
 namespace metafile::emf {
 
+// libUEMF and the UTF-16 text copies read the records' fields in the machine's order.
+static_assert(std::endian::native == std::endian::little, "metafile records are little-endian");
+
 // One record, read with bounds checks (a field that does not fit reads as zero).
 struct TEmfRecord {
-    TBytes B;
+    TByteReader B;
     std::uint32_t Type = 0;
-    std::int32_t I(std::size_t off) const { return B.At<std::int32_t>(off); }
-    std::uint32_t U(std::size_t off) const { return B.At<std::uint32_t>(off); }
-    float F(std::size_t off) const { return B.At<float>(off); }
+    std::int32_t I(std::size_t off) const { return B.LEOrZero<std::int32_t>(off); }
+    std::uint32_t U(std::size_t off) const { return B.LEOrZero<std::uint32_t>(off); }
+    float F(std::size_t off) const { return B.LEOrZero<float>(off); }
     QPointF Point(std::size_t off) const { return QPointF(I(off), I(off + 4)); }
     QSizeF Size(std::size_t off) const { return QSizeF(I(off), I(off + 4)); }
     QRectF Rect(std::size_t off) const { return QRectF(Point(off), Point(off + 8)); }

@@ -62,9 +62,9 @@ void PlayGradientFill(const TEmfRecord& r, TPlayer& player) {
     for (std::uint32_t i = 0; i < nv; ++i) {
         const std::size_t at = 36 + 16 * std::size_t(i);
         v[i].Point = r.Point(at);
-        v[i].Colour =
-            QColor(r.B.At<std::uint16_t>(at + 8) >> 8, r.B.At<std::uint16_t>(at + 10) >> 8,
-                   r.B.At<std::uint16_t>(at + 12) >> 8);
+        v[i].Colour = QColor(r.B.LEOrZero<std::uint16_t>(at + 8) >> 8,
+                             r.B.LEOrZero<std::uint16_t>(at + 10) >> 8,
+                             r.B.LEOrZero<std::uint16_t>(at + 12) >> 8);
     }
     std::vector<std::uint32_t> idx(std::size_t(no) * per);
     for (std::size_t i = 0; i < idx.size(); ++i)

@@ -51,7 +51,7 @@ void CreateBrush(const TEmfRecord& r, TPlayer& player) {
 }
 
 void CreatePalette(const TEmfRecord& r, TPlayer& player) {
-    std::uint16_t n = r.B.At<std::uint16_t>(14);
+    std::uint16_t n = r.B.LEOrZero<std::uint16_t>(14);
     if (n > kMaxPaletteEntries || !r.B.HasArray(16, n, 4) || !player.SpendPoints(n)) return;
     auto entries = std::make_shared<std::vector<QRgb>>();
     for (std::uint16_t i = 0; i < n; ++i) {

@@ -132,7 +132,7 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         // count, then x, y pairs
         if (!r.B.Has(6, 2)) break;
         std::uint16_t n = r.U16(6);
-        std::vector<QPointF> pts = Points(r.B.Slice(8, r.B.Size() - 8), n, player);
+        std::vector<QPointF> pts = Points(r.From(8), n, player);
         if (pts.size() != n) break;
         if (function == U_WMR_POLYGON)
             player.Polygon(pts);
@@ -149,8 +149,7 @@ bool PlayShapeRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player
         std::vector<std::vector<QPointF>> all;
         for (std::uint16_t i = 0; i < polys; ++i) {
             std::uint16_t n = r.U16(8 + 2 * std::size_t(i));
-            std::vector<QPointF> pts =
-                Points(r.B.Slice(at, r.B.Size() - std::min(at, r.B.Size())), n, player);
+            std::vector<QPointF> pts = Points(r.From(at), n, player);
             if (pts.size() != n) return true;
             at += 4 * std::size_t(n);
             all.push_back(std::move(pts));
@@ -174,7 +173,7 @@ bool PlayTextRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player)
         if (length <= 0 || !r.B.Has(8, padded + 4)) break;
         TTextRun run;
         run.Reference = QPointF(r.S(8 + padded + 2), r.S(8 + padded));
-        run.Text = Text8(r.B.Slice(8, std::size_t(length)), std::size_t(length), st.Font);
+        run.Text = Text8(r.B.PartOrEmpty(8, std::size_t(length)), std::size_t(length), st.Font);
         player.TextOut(run);
         break;
     }
@@ -196,7 +195,8 @@ bool PlayTextRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& player)
         }
         if (!r.B.Has(at, std::size_t(length))) break;
         if (length > 0)
-            run.Text = Text8(r.B.Slice(at, std::size_t(length)), std::size_t(length), st.Font);
+            run.Text =
+                Text8(r.B.PartOrEmpty(at, std::size_t(length)), std::size_t(length), st.Font);
         at += (std::size_t(length) + 1) & ~std::size_t(1);
         if (r.B.HasArray(at, std::size_t(length), 2)) {
             run.Dx.resize(std::size_t(length));

@@ -87,8 +87,8 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         if (r.B.Has(6, 28)) {
             std::vector<std::uint8_t> bytes(r.B.Data() + 6, r.B.Data() + 16);
             bytes.insert(bytes.end(), r.B.Data() + 34, r.B.Data() + r.B.Size());
-            object = PatternBrush(
-                DecodeBitmap16(TBytes(bytes.data(), bytes.size()), player.PixelBudget()));
+            object = PatternBrush(DecodeBitmap16(
+                TByteReader(bytes.data(), bytes.size(), "Metafile"), player.PixelBudget()));
         }
         player.AddObject(object);
         break;
@@ -98,7 +98,7 @@ bool PlayObjectRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         // the bitmap whatever the usage says (a few writers put an old BITMAP16 there)
         TMfObject object = std::monostate{};
         if (r.B.Has(6, 4)) {
-            TBytes bitmap = r.B.Slice(10, r.B.Size() - std::min<std::size_t>(10, r.B.Size()));
+            TByteReader bitmap = r.From(10);
             const bool pattern = r.U16(6) == 3;
             QImage image = PackedDib(bitmap, !pattern && r.U16(8) == 1, player);
             if (image.isNull() && pattern) image = DecodeBitmap16(bitmap, player.PixelBudget());
@@ -141,7 +141,7 @@ bool PlayBitmapRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
             player.PatBlt(QRectF(dest, size), rop);
             break;
         }
-        TBytes bits = r.B.Slice(at + 12, r.B.Size() - (at + 12));
+        TByteReader bits = r.From(at + 12);
         QImage image =
             dib ? PackedDib(bits, false, player) : DecodeBitmap16(bits, player.PixelBudget());
         player.Blit(image, QRectF(src, srcSize), dest, size, rop);
@@ -150,7 +150,7 @@ bool PlayBitmapRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
     case U_WMR_STRETCHDIB: {
         // rop, colour usage, source height, width, y, x, destination height, width, y, x, bitmap
         if (!r.B.Has(6, 22)) break;
-        TBytes bits = r.B.Slice(28, r.B.Size() - 28);
+        TByteReader bits = r.From(28);
         QImage image = PackedDib(bits, r.U16(10) == 1, player);
         if (image.isNull()) break;
         QPointF src(r.S(18), r.S(16));
@@ -163,7 +163,7 @@ bool PlayBitmapRecord(const TWmfRecord& r, std::uint8_t function, TPlayer& playe
         // colour usage, scan count, start scan, source y, x, height, width, destination y, x,
         // bitmap
         if (!r.B.Has(6, 18)) break;
-        TBytes bits = r.B.Slice(24, r.B.Size() - 24);
+        TByteReader bits = r.From(24);
         QImage image = PackedDib(bits, r.U16(6) == 1, player);
         if (image.isNull()) break;
         QSizeF size(r.S(18), r.S(16));

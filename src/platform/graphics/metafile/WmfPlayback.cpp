@@ -20,9 +20,9 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kRecordHeader = 6; // size in 16-bit words (32 bits), function (16 bits)
 
 // Size in bytes of the record at offset, 0 when it is not framed soundly.
-std::size_t Framed(TBytes data, std::size_t offset) {
+std::size_t Framed(TByteReader data, std::size_t offset) {
     if (offset > data.Size() || data.Size() - offset < kRecordHeader) return 0;
-    std::uint64_t words = data.At<std::uint32_t>(offset);
+    std::uint64_t words = data.LEOrZero<std::uint32_t>(offset);
     if (words < 3 || words * 2 > data.Size() - offset) return 0;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::size_t size =
@@ -64,16 +64,17 @@ void PlayRecord(const wmf::TWmfRecord& r, std::uint8_t function, TPlayer& player
 
 } // namespace
 
-TWmfInfo ReadWmfInfo(TBytes data) {
+TWmfInfo ReadWmfInfo(TByteReader data) {
     TWmfInfo info;
     const char* c = reinterpret_cast<const char*>(data.Data());
     // The headers are read here: libUEMF's reader of them wants more bytes after them than
     // a small picture has.
-    info.Placeable = data.At<std::uint32_t>(0) == kPlaceableKey;
+    info.Placeable = data.LEOrZero<std::uint32_t>(0) == kPlaceableKey;
     const std::size_t at = info.Placeable ? 22 : 0;
     if (!data.Has(at, 18)) throw EInvalidGraphic("Metafile is not valid");
-    std::uint16_t type = data.At<std::uint16_t>(at), words = data.At<std::uint16_t>(at + 2);
-    std::uint16_t version = data.At<std::uint16_t>(at + 4);
+    std::uint16_t type = data.LEOrZero<std::uint16_t>(at),
+                  words = data.LEOrZero<std::uint16_t>(at + 2);
+    std::uint16_t version = data.LEOrZero<std::uint16_t>(at + 4);
     if ((type != 1 && type != 2) || words != 9 || (version != 0x0100 && version != 0x0300))
         throw EInvalidGraphic("Metafile is not valid");
     info.HeaderSize = at + 18;
@@ -88,7 +89,7 @@ TWmfInfo ReadWmfInfo(TBytes data) {
         std::size_t size = Framed(data, offset);
         if (!size) break;
         ++records;
-        std::uint8_t function = data.At<std::uint8_t>(offset + 4);
+        std::uint8_t function = data.LEOrZero<std::uint8_t>(offset + 4);
         if (function == U_WMR_EOF) {
             ended = true;
             break;
@@ -114,10 +115,10 @@ TWmfInfo ReadWmfInfo(TBytes data) {
     pb.WindowsMetafile = true;
     if (info.Placeable) {
         // Key, handle, box (left, top, right, bottom), units per inch, reserved, checksum.
-        const int left = data.At<std::int16_t>(6), top = data.At<std::int16_t>(8);
-        const int right = data.At<std::int16_t>(10), bottom = data.At<std::int16_t>(12);
+        const int left = data.LEOrZero<std::int16_t>(6), top = data.LEOrZero<std::int16_t>(8);
+        const int right = data.LEOrZero<std::int16_t>(10), bottom = data.LEOrZero<std::int16_t>(12);
         info.Box = QRect(QPoint(left, top), QPoint(right, bottom));
-        info.Inch = data.At<std::uint16_t>(14) ? data.At<std::uint16_t>(14) : 1440;
+        info.Inch = data.LEOrZero<std::uint16_t>(14) ? data.LEOrZero<std::uint16_t>(14) : 1440;
         std::int64_t w = std::int64_t(right) - left, h = std::int64_t(bottom) - top;
         if (w == 0 || h == 0) throw EInvalidGraphic("Metafile is not valid");
         // The box in 0.01 mm, then in pixels of a 96 dpi screen.
@@ -156,14 +157,14 @@ TWmfInfo ReadWmfInfo(TBytes data) {
     return info;
 }
 
-void PlayWmf(TBytes data, const TWmfInfo& info, TPlayer& player) {
+void PlayWmf(TByteReader data, const TWmfInfo& info, TPlayer& player) {
     std::size_t offset = info.HeaderSize;
     while (!player.Stopped()) {
         std::size_t size = Framed(data, offset);
         if (!size || !player.CountRecord()) break;
-        std::uint8_t function = data.At<std::uint8_t>(offset + 4);
+        std::uint8_t function = data.LEOrZero<std::uint8_t>(offset + 4);
         if (function == U_WMR_EOF) break;
-        PlayRecord(wmf::TWmfRecord{data.Slice(offset, size)}, function, player);
+        PlayRecord(wmf::TWmfRecord{data.PartOrEmpty(offset, size)}, function, player);
         offset += size;
     }
 }

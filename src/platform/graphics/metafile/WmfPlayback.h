@@ -6,7 +6,7 @@
 
 #include <QRect>
 
-#include "graphics/metafile/Bytes.h"
+#include "graphics/ByteReader.h"
 #include "graphics/metafile/Player.h"
 
 // Windows metafiles (WMF), with or without the placeable header in front: the picture's
@@ -26,7 +26,7 @@ struct TWmfInfo {
 
 // Reads the headers and walks the records once. Throws EInvalidGraphic for a bad header, a
 // picture too large or without any size, or a file without any valid record.
-TWmfInfo ReadWmfInfo(TBytes data);
-void PlayWmf(TBytes data, const TWmfInfo& info, TPlayer& player);
+TWmfInfo ReadWmfInfo(TByteReader data);
+void PlayWmf(TByteReader data, const TWmfInfo& info, TPlayer& player);
 
 } // namespace metafile

@@ -20,17 +20,17 @@ std::uint32_t ColorRefOf(const U_COLORREF& c) {
            (std::uint32_t(c.Reserved) << 24);
 }
 
-std::vector<QPointF> Points(TBytes b, std::uint32_t count, TPlayer& player) {
+std::vector<QPointF> Points(TByteReader b, std::uint32_t count, TPlayer& player) {
     std::vector<QPointF> pts;
     if (!b.HasArray(0, count, 4) || !player.SpendPoints(count)) return pts;
     pts.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        pts[i] = QPointF(b.At<std::int16_t>(4 * std::size_t(i)),
-                         b.At<std::int16_t>(4 * std::size_t(i) + 2));
+        pts[i] = QPointF(b.LEOrZero<std::int16_t>(4 * std::size_t(i)),
+                         b.LEOrZero<std::int16_t>(4 * std::size_t(i) + 2));
     return pts;
 }
 
-QString Text8(TBytes b, std::size_t length, const TMfFont& font) {
+QString Text8(TByteReader b, std::size_t length, const TMfFont& font) {
     if (!b.Has(0, length)) return {};
     std::string bytes(reinterpret_cast<const char*>(b.Data()), length);
     if (IsSymbolFace(font.Face)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
@@ -39,13 +39,13 @@ QString Text8(TBytes b, std::size_t length, const TMfFont& font) {
 
 TMfObject Font(const TWmfRecord& r) {
     // height, width, escapement, orientation, weight, six flag bytes, pitch, the face name
-    TBytes f = r.B.Slice(6, r.B.Size() - std::min<std::size_t>(6, r.B.Size()));
+    TByteReader f = r.From(6);
     if (!f.Has(0, 18)) return std::monostate{};
     TMfFont font;
-    font.Height = f.At<std::int16_t>(0);
-    font.Width = f.At<std::int16_t>(2);
-    font.Escapement = f.At<std::int16_t>(4);
-    font.Weight = f.At<std::int16_t>(8);
+    font.Height = f.LEOrZero<std::int16_t>(0);
+    font.Width = f.LEOrZero<std::int16_t>(2);
+    font.Escapement = f.LEOrZero<std::int16_t>(4);
+    font.Weight = f.LEOrZero<std::int16_t>(8);
     font.Italic = f.Data()[10] != 0;
     font.Underline = f.Data()[11] != 0;
     font.StrikeOut = f.Data()[12] != 0;
@@ -91,7 +91,7 @@ TMfBrush PatternBrush(const QImage& image) {
     return b;
 }
 
-QImage PackedDib(TBytes dib, bool palColors, TPlayer& player) {
+QImage PackedDib(TByteReader dib, bool palColors, TPlayer& player) {
     TDibOptions options;
     options.PaletteIndexes = palColors;
     options.LogicalPalette = player.State().Palette.get();
@@ -99,21 +99,21 @@ QImage PackedDib(TBytes dib, bool palColors, TPlayer& player) {
 }
 
 TMfObject Region(const TWmfRecord& r, TPlayer& player) {
-    TBytes g = r.B.Slice(6, r.B.Size() - std::min<std::size_t>(6, r.B.Size()));
+    TByteReader g = r.From(6);
     if (!g.Has(0, 22)) return std::monostate{};
     TMfRegion region;
-    int scans = g.At<std::int16_t>(10);
-    QRect bounds(QPoint(g.At<std::int16_t>(14), g.At<std::int16_t>(16)),
-                 QPoint(g.At<std::int16_t>(18) - 1, g.At<std::int16_t>(20) - 1));
+    int scans = g.LEOrZero<std::int16_t>(10);
+    QRect bounds(QPoint(g.LEOrZero<std::int16_t>(14), g.LEOrZero<std::int16_t>(16)),
+                 QPoint(g.LEOrZero<std::int16_t>(18) - 1, g.LEOrZero<std::int16_t>(20) - 1));
     // Scans: count, top, bottom, count/2 pairs of left and right, count again.
     std::size_t at = 22;
     for (int s = 0; s < scans && g.Has(at, 6); ++s) {
-        std::uint16_t count = g.At<std::uint16_t>(at);
-        int top = g.At<std::int16_t>(at + 2), bottom = g.At<std::int16_t>(at + 4);
+        std::uint16_t count = g.LEOrZero<std::uint16_t>(at);
+        int top = g.LEOrZero<std::int16_t>(at + 2), bottom = g.LEOrZero<std::int16_t>(at + 4);
         if (!g.HasArray(at + 6, count, 2) || !player.SpendPoints(count)) break;
         for (std::uint16_t i = 0; i + 1 < count; i += 2) {
-            int left = g.At<std::int16_t>(at + 6 + 2 * std::size_t(i));
-            int right = g.At<std::int16_t>(at + 8 + 2 * std::size_t(i));
+            int left = g.LEOrZero<std::int16_t>(at + 6 + 2 * std::size_t(i));
+            int right = g.LEOrZero<std::int16_t>(at + 8 + 2 * std::size_t(i));
             if (right > left && bottom > top)
                 region.Rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
         }
@@ -133,9 +133,9 @@ const TMfBrush* BrushObject(TPlayer& player, std::uint16_t index) {
     return o ? std::get_if<TMfBrush>(o) : nullptr;
 }
 
-QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image) {
-    std::int32_t height =
-        info.At<std::uint32_t>(0) == 12 ? info.At<std::uint16_t>(6) : info.At<std::int32_t>(8);
+QRectF DibSource(TByteReader info, QPointF src, QSizeF size, const QImage& image) {
+    std::int32_t height = info.LEOrZero<std::uint32_t>(0) == 12 ? info.LEOrZero<std::uint16_t>(6)
+                                                                : info.LEOrZero<std::int32_t>(8);
     QRectF s(src, size);
     if (height > 0) s.moveTop(image.height() - src.y() - size.height());
     return s;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,7 +15,7 @@
 
 #include <uwmf.h>
 
-#include "graphics/metafile/Bytes.h"
+#include "graphics/ByteReader.h"
 #include "graphics/metafile/Objects.h"
 #include "graphics/metafile/Player.h"
 
@@ -21,13 +23,20 @@
 // parameters, the objects they create, and the players of each group of records.
 namespace metafile::wmf {
 
+// libUEMF reads the records' fields in the machine's order.
+static_assert(std::endian::native == std::endian::little, "metafile records are little-endian");
+
 // One record: its bytes, header included, with bounded reads of its 16-bit parameters.
 struct TWmfRecord {
-    TBytes B;
+    TByteReader B;
     const char* C() const { return reinterpret_cast<const char*>(B.Data()); }
-    std::int16_t S(std::size_t off) const { return B.At<std::int16_t>(off); }
-    std::uint16_t U16(std::size_t off) const { return B.At<std::uint16_t>(off); }
-    std::uint32_t U32(std::size_t off) const { return B.At<std::uint32_t>(off); }
+    std::int16_t S(std::size_t off) const { return B.LEOrZero<std::int16_t>(off); }
+    std::uint16_t U16(std::size_t off) const { return B.LEOrZero<std::uint16_t>(off); }
+    std::uint32_t U32(std::size_t off) const { return B.LEOrZero<std::uint32_t>(off); }
+    // The record's bytes from off to its end; empty when off lies past it.
+    TByteReader From(std::size_t off) const {
+        return B.PartOrEmpty(off, B.Size() - std::min(off, B.Size()));
+    }
 };
 
 std::uint32_t ColorRefOf(const U_COLORREF& c);
@@ -42,19 +51,19 @@ inline QRectF Box(const U_RECT16& r) {
 }
 
 // count points of 16-bit x, y pairs; empty when they do not fit or the budget is spent.
-std::vector<QPointF> Points(TBytes b, std::uint32_t count, TPlayer& player);
+std::vector<QPointF> Points(TByteReader b, std::uint32_t count, TPlayer& player);
 // 8-bit text in the Windows code page (the Symbol font's as its own bytes).
-QString Text8(TBytes b, std::size_t length, const TMfFont& font);
+QString Text8(TByteReader b, std::size_t length, const TMfFont& font);
 TMfObject Font(const TWmfRecord& r);
 TMfObject Pen(const TWmfRecord& r, TPlayer& player);
 TMfObject Brush(const TWmfRecord& r, TPlayer& player);
 TMfBrush PatternBrush(const QImage& image);
-QImage PackedDib(TBytes dib, bool palColors, TPlayer& player);
+QImage PackedDib(TByteReader dib, bool palColors, TPlayer& player);
 TMfObject Region(const TWmfRecord& r, TPlayer& player);
 const TMfRegion* RegionObject(TPlayer& player, std::uint16_t index);
 const TMfBrush* BrushObject(TPlayer& player, std::uint16_t index);
 // StretchDIBits counts source rows from the bottom of a bottom-up bitmap.
-QRectF DibSource(TBytes info, QPointF src, QSizeF size, const QImage& image);
+QRectF DibSource(TByteReader info, QPointF src, QSizeF size, const QImage& image);
 // The bytes a record needs before libUEMF reads its fixed fields (its own size checks do
 // not cover the variable parts, which are read here with bounds checks instead).
 std::size_t MinimumSize(std::uint8_t function);
