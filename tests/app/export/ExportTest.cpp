@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "../support/OpenSpillFiles.h"
+#include "OpenSpillFiles.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
 #include "app/export/NaturalOrder.h"

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "../support/Sanitized.h"
+#include "Sanitized.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
 
