@@ -112,8 +112,9 @@ Bytes GreyJpegFile() {
 
 // The same bytes with an EXIF block after the start marker holding only an orientation.
 Bytes WithOrientation(const Bytes& jpeg, std::uint8_t orientation) {
-    const Bytes exif = {0xFF, 0xE1, 0, 34,   'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
-                        0,    1,    1, 0x12, 0,   3,   0,   0,   0, 1, 0,   orientation, 0, 0, 0, 0, 0, 0};
+    const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x',         'i', 'f', 0, 0,    'M', 'M',
+                        0,    42,   0, 0,  0,   8,           0,   1,   1, 0x12, 0,   3,
+                        0,    0,    0, 1,  0,   orientation, 0,   0,   0, 0,    0,   0};
     Bytes out = exif;
     out.insert(out.begin(), jpeg.begin(), jpeg.begin() + 2); // the start marker
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());

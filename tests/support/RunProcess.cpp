@@ -82,7 +82,8 @@ std::string ReadMemoryFile(int fd) {
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        const ssize_t n =
+            pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -119,8 +120,8 @@ TBackgroundProcess::TBackgroundProcess(const std::vector<std::string>& argv,
     std::string terminalName;
     if (options.Terminal) FTerminal = OpenTerminal(terminalName);
     int failed[2] = {-1, -1};
-    if (program.empty() || FOut < 0 || FErr < 0 || in < 0 ||
-        (options.Terminal && FTerminal < 0) || pipe2(failed, O_CLOEXEC) != 0) {
+    if (program.empty() || FOut < 0 || FErr < 0 || in < 0 || (options.Terminal && FTerminal < 0) ||
+        pipe2(failed, O_CLOEXEC) != 0) {
         if (in >= 0) close(in);
         FStartError = 127;
         return;

@@ -9,8 +9,8 @@
 
 #include <QImage>
 
-#include "Sanitized.h"
 #include "ReportTestSupport.h"
+#include "Sanitized.h"
 #include "app/export/FolderExport.h"
 
 namespace {
