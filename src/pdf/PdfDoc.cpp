@@ -82,6 +82,8 @@ void TPdfDoc::DiscardDocument() {
     FSpillFile.reset();
     FSpillRefused = false;
     FSpillScanned = 0;
+    FPagesInMemory.clear();
+    FWrittenOutScanned = 0;
     FHeader.reset();
     FTrailer.reset();
     FInfo = nullptr;
@@ -118,6 +120,7 @@ void TPdfDoc::AddPage() {
     xref->AddObject(contents);
     page->SetEntry("Contents", contents);
 
+    FPagesInMemory.push_back(page);
     FCanvas->SetPage(page);
 }
 
@@ -218,7 +221,7 @@ void TPdfDoc::SaveToStream(TStream& stream) {
     for (int i = 1; i < FXref->EntryCount(); ++i) {
         TPdfXrefEntry* entry = FXref->Entry(i);
         entry->SetByteOffset(out.Count());
-        entry->Object()->WriteIndirect(out);
+        entry->WriteObject(out);
     }
     FTrailer->SetXrefAddress(out.Count());
     FXref->WriteTable(out);
@@ -229,18 +232,45 @@ void TPdfDoc::SaveToStream(TStream& stream) {
 // ---- spilling ----
 
 void TPdfDoc::SpillStreams(const std::string& fileName, std::size_t minSize) {
-    if (!FHasDocument || FSpillRefused) return;
-    for (; FSpillScanned < FXref->EntryCount(); ++FSpillScanned) {
+    if (!FHasDocument) return;
+    for (; !FSpillRefused && FSpillScanned < FXref->EntryCount(); ++FSpillScanned) {
         // Only XObjects: their data are complete once registered, while a page's content
         // stream may still grow.
         auto* xobject = dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FSpillScanned));
         if (!xobject || xobject->IsSpilled() || xobject->DataSize() < minSize) continue;
-        if (!FSpillFile) FSpillFile = TPdfSpillFile::CreateBeside(fileName);
-        if (!FSpillFile || !xobject->SpillData(*FSpillFile)) {
-            FSpillRefused = true;
-            return;
-        }
+        if (!OpenSpillFile(fileName) || !xobject->SpillData(*FSpillFile)) FSpillRefused = true;
     }
+    WriteOutFinishedPages(fileName);
+}
+
+bool TPdfDoc::OpenSpillFile(const std::string& fileName) {
+    if (!FSpillFile && !FSpillRefused) {
+        FSpillFile = TPdfSpillFile::CreateBeside(fileName);
+        if (!FSpillFile) FSpillRefused = true;
+    }
+    return FSpillFile != nullptr;
+}
+
+void TPdfDoc::WriteOutFinishedPages(const std::string& fileName) {
+    if (FPagesInMemory.size() < 2) return;
+    // A page is finished once the canvas has moved on: AddPage has stored its text state
+    // (hidden entries, never written), and nothing draws on it again.
+    TPdfDictionary* current = FPagesInMemory.back();
+    FPagesInMemory.pop_back();
+    OpenSpillFile(fileName);
+    // The XObjects drawn on them are complete too; one drawn again later keeps what the
+    // drawing looks up.
+    for (; FWrittenOutScanned < current->ObjectNumber(); ++FWrittenOutScanned)
+        if (dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned)))
+            FXref->Entry(FWrittenOutScanned)->WriteOut(FSpillFile.get());
+    for (TPdfDictionary* page : FPagesInMemory) {
+        TPdfXrefEntry* contents = nullptr;
+        if (TPdfObject* stream = page->Lookup("Contents"); stream && stream->Kind() == okIndirect)
+            contents = FXref->Entry(stream->ObjectNumber());
+        FXref->Entry(page->ObjectNumber())->WriteOut(FSpillFile.get());
+        if (contents) contents->WriteOut(FSpillFile.get());
+    }
+    FPagesInMemory.assign(1, current);
 }
 
 std::int64_t TPdfDoc::SpilledBytes() const {

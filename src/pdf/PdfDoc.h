@@ -75,7 +75,10 @@ public:
     // Moves the data of the XObjects registered since the last call, from minSize bytes
     // up, out of memory into a spill file beside fileName (made on the first call, and
     // freed with the document). Without a spill file (the folder cannot take one, or
-    // the disk is full) the data stay in memory. The saved file is the same either way.
+    // the disk is full) the data stay in memory. The pages before the canvas's page are
+    // finished: each one, its content stream and the XObjects registered up to the
+    // canvas's page are written out early, into the spill file or else into memory, as
+    // the bytes they make instead of their objects. The saved file is the same either way.
     void SpillStreams(const std::string& fileName, std::size_t minSize = kSpillMinSize);
     // Bytes of stream data held in the spill file.
     std::int64_t SpilledBytes() const;
@@ -96,6 +99,10 @@ private:
     void MakeInfo();
     void MakePageTree();
     void PrepareOutlineRoot();
+    // The spill file beside fileName, made when there is none yet; false when the folder
+    // cannot take one.
+    bool OpenSpillFile(const std::string& fileName);
+    void WriteOutFinishedPages(const std::string& fileName);
     void RequireDocument(const char* message) const;
 
     TPdfCatalog* FCatalog = nullptr;
@@ -113,6 +120,9 @@ private:
     std::unique_ptr<TPdfSpillFile> FSpillFile;
     bool FSpillRefused = false;
     int FSpillScanned = 0; // registry entries below this number were looked at
+    // Pages not written out yet, in order; the canvas's page is the last.
+    std::vector<TPdfDictionary*> FPagesInMemory;
+    int FWrittenOutScanned = 0; // XObjects below this number were written out
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FWrappers;
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjects;

@@ -196,6 +196,18 @@ void TPdfDictionary::RemoveEntry(const std::string& key) {
     if (it != FEntries.end()) FEntries.erase(it);
 }
 
+void TPdfDictionary::ReleaseContents() {
+    std::vector<std::unique_ptr<TPdfDictionaryElement>>().swap(FEntries);
+}
+
+void TPdfDictionary::KeepOnlyEntries(std::initializer_list<const char*> keys) {
+    std::erase_if(FEntries, [&](const auto& entry) {
+        return std::none_of(keys.begin(), keys.end(),
+                            [&](const char* key) { return entry->Key() == key; });
+    });
+    FEntries.shrink_to_fit();
+}
+
 TPdfObject* TPdfDictionary::Lookup(const std::string& key) const {
     for (auto& entry : FEntries)
         if (entry->Key() == key) return Resolve(entry->Value(), FRegistry);
@@ -264,6 +276,16 @@ void TPdfStream::WriteValue(TStream& stream) {
 
 std::size_t TPdfStream::DataSize() const {
     return FSpillFile ? FSpillSize : FStreamData->Bytes().size();
+}
+
+void TPdfStream::ReleaseContents() {
+    if (dynamic_cast<TPdfXObject*>(this))
+        FStreamDict->KeepOnlyEntries({"Type", "Subtype", "Name", "Width", "Height"});
+    else
+        FStreamDict->ReleaseContents();
+    *FStreamData = TMemoryStream();
+    FSpillFile = nullptr;
+    FSpillSize = 0;
 }
 
 bool TPdfStream::SpillData(TPdfSpillFile& file) {

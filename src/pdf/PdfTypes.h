@@ -100,6 +100,10 @@ public:
     void WriteIndirect(TStream& stream);
     // Used by the registry: a number above 0 makes the object indirect.
     void SetObjectNumber(int value);
+    // Frees what the object holds, once the registry keeps its written bytes (an object
+    // that never changes again, written out early). The object stays, with its number, for
+    // those that refer to it; containers and streams are empty from then on.
+    virtual void ReleaseContents() {}
 
     TPdfObjectKind Kind() const { return FKind; }
     int ObjectNumber() const { return FNumber; }
@@ -278,6 +282,9 @@ public:
 
     TPdfDictionaryElement* EntryAt(int index) const;
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
+    void ReleaseContents() override;
+    // Frees every entry but those with the keys.
+    void KeepOnlyEntries(std::initializer_list<const char*> keys);
 
     TPdfObjectMgr* Registry() const { return FRegistry; }
 
@@ -314,6 +321,9 @@ public:
     bool IsSpilled() const { return FSpillFile != nullptr; }
     // The length of the data, in memory or spilled.
     std::size_t DataSize() const;
+    // An XObject keeps what is looked up on it when it is drawn again: its Type, Subtype,
+    // Name, Width and Height.
+    void ReleaseContents() override;
 
 private:
     std::unique_ptr<TPdfDictionary> FStreamDict;

@@ -18,6 +18,31 @@ TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> object)
     : FEntryType(object ? "n" : "f"), FGeneration(object ? object->GenerationNumber() : 65535),
       FObject(std::move(object)) {}
 
+void TPdfXrefEntry::WriteOut(TPdfSpillFile* file) {
+    if (!FObject || FWrittenOut) return;
+    TMemoryStream bytes;
+    FObject->WriteIndirect(bytes);
+    auto out = std::make_unique<TWrittenOut>();
+    out->Size = bytes.Bytes().size();
+    out->Offset = file ? file->Append(bytes.Bytes().data(), out->Size) : -1;
+    if (out->Offset >= 0)
+        out->File = file;
+    else
+        out->Bytes = bytes.Bytes();
+    FObject->ReleaseContents();
+    FWrittenOut = std::move(out);
+}
+
+void TPdfXrefEntry::WriteObject(TStream& stream) const {
+    if (!FWrittenOut) {
+        FObject->WriteIndirect(stream);
+    } else if (FWrittenOut->File) {
+        FWrittenOut->File->CopyTo(FWrittenOut->Offset, FWrittenOut->Size, stream);
+    } else {
+        stream.Write(FWrittenOut->Bytes.data(), FWrittenOut->Bytes.size());
+    }
+}
+
 TPdfXref::TPdfXref() {
     FEntries.push_back(std::make_unique<TPdfXrefEntry>(nullptr));
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PdfSpill.h"
 #include "pdf/PdfTypes.h"
 
 // One line of the cross-reference table. An entry in use ("n") owns its object.
@@ -33,11 +34,27 @@ public:
     int GenerationNumber() const { return FGeneration; }
     TPdfObject* Object() const { return FObject.get(); }
 
+    // Writes the object ("n g obj" to "endobj") now, into the spill file when one is given
+    // and takes the bytes, else into memory, and frees what the object holds. Only for an
+    // object that never changes again: the document writer copies these bytes in its place.
+    void WriteOut(TPdfSpillFile* file);
+    bool IsWrittenOut() const { return FWrittenOut != nullptr; }
+    // The object's "n g obj" to "endobj": the bytes written out early, or the object's own.
+    void WriteObject(TStream& stream) const;
+
 private:
+    struct TWrittenOut {
+        std::vector<std::uint8_t> Bytes; // when no spill file took them
+        const TPdfSpillFile* File = nullptr;
+        std::int64_t Offset = 0;
+        std::size_t Size = 0;
+    };
+
     std::string FEntryType;
     std::int64_t FByteOffset = -1;
     std::int32_t FGeneration;
     std::unique_ptr<TPdfObject> FObject;
+    std::unique_ptr<TWrittenOut> FWrittenOut;
 };
 
 // The registry of a document: object n is entry n, numbered in registration order.

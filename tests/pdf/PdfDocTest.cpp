@@ -431,6 +431,18 @@ void AddImagePages(TPdfDoc& doc, const std::string& spillBeside) {
     }
 }
 
+// The pages before the canvas's one, each page dictionary with its content stream
+// (objects 4 and 5 for the first page, then the font and two images, so 9 and 10 for the
+// second; the third page is 13).
+void ExpectFinishedPagesWrittenOut(TPdfDoc& doc) {
+    for (int number : {4, 5, 9, 10})
+        EXPECT_TRUE(doc.ObjectMgr()->Entry(number)->IsWrittenOut()) << number;
+    EXPECT_EQ(doc.ObjectMgr()->Entry(4)->Object()->ObjectNumber(), 4);
+    EXPECT_EQ(static_cast<TPdfDictionary*>(doc.ObjectMgr()->Entry(4)->Object())->EntryCount(), 0);
+    EXPECT_FALSE(doc.ObjectMgr()->Entry(13)->IsWrittenOut()) << "the canvas's page";
+    EXPECT_EQ(doc.GetCanvas()->GetPage()->ObjectNumber(), 13);
+}
+
 TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     TPdfDoc inMemory;
     AddImagePages(inMemory, "");
@@ -444,10 +456,12 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     {
         TPdfDoc spilled;
         AddImagePages(spilled, (folder / "out.pdf").string());
-        EXPECT_EQ(spilled.SpilledBytes(), 100000 + 100001 + 100002);
+        // The large images' data, then the finished pages.
+        EXPECT_GT(spilled.SpilledBytes(), 100000 + 100001 + 100002);
+        ExpectFinishedPagesWrittenOut(spilled);
         EXPECT_EQ(OpenSpillFiles(), openBefore + 1);
         EXPECT_TRUE(spilled.FindXObject("Img1_100001")->StreamData()->Bytes().empty());
-        EXPECT_EQ(spilled.FindXObject("Img1_10")->StreamData()->Size(), 10);
+        EXPECT_EQ(spilled.FindXObject("Img2_10")->StreamData()->Size(), 10);
         // Nameless: the folder shows nothing while the document holds it.
         EXPECT_TRUE(std::filesystem::is_empty(folder));
         EXPECT_TRUE(Saved(spilled) == expected);
@@ -459,6 +473,8 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     TPdfDoc nowhere;
     AddImagePages(nowhere, (folder / "missing" / "out.pdf").string());
     EXPECT_EQ(nowhere.SpilledBytes(), 0);
+    // The finished pages are written out all the same, into memory.
+    ExpectFinishedPagesWrittenOut(nowhere);
     EXPECT_TRUE(Saved(nowhere) == expected);
     std::filesystem::remove_all(folder);
 }

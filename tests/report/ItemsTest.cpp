@@ -93,13 +93,15 @@ TEST_F(ItemsTest, SharedImageIsConvertedOncePerDocument) {
     layout.Item.Picture()->SetGraphic(first.get());
     layout.Report.BeginDocument();
     layout.Report.PrintPage(&layout.Page);
-    layout.Item.Picture()->SetGraphic(second.get());
-    layout.Report.PrintPage(&layout.Page);
-
     std::vector<TPdfStream*> images = Images(*layout.Report.Doc());
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->StreamData()->Text(), JpegBytes(*first));
-    // The second page draws the first picture again, in its own proportions.
+    layout.Item.Picture()->SetGraphic(second.get());
+    layout.Report.PrintPage(&layout.Page);
+
+    // The second page draws the first picture again (written out with the first page by
+    // then), in its own proportions.
+    EXPECT_EQ(Images(*layout.Report.Doc()).size(), 1u);
     EXPECT_EQ(PageContent(layout.Report),
               "/F0 10 Tf\nq\n640 0 0 480 77 326 cm\n/PRJpegImage1 Do\nQ\n");
 
