@@ -67,6 +67,8 @@ public:
     void AddImage(const std::string& name, std::unique_ptr<TPdfImage> image);
     // The XObject whose "Name" entry is the name, or nullptr.
     TPdfStream* FindXObject(const std::string& name);
+    // How many XObjects the document lists.
+    std::size_t XObjectCount() const { return FXObjectIndex.size(); }
 
     // Header, every registered object, cross-reference table and trailer, from
     // position 0 of the stream. The document stays in memory.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "report/PRItems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <QPainter>
 
@@ -83,15 +85,28 @@ void TPRImage::SetStretch(bool value) {
     Invalidate();
 }
 
-std::string TPRImage::FreeImageName(TPdfDoc* doc) const {
-    // One random start, then the following numbers, wrapping from 65534 to 0.
-    int number = Random(65534);
-    for (int attempt = 0; attempt < 65535; ++attempt) {
-        std::string name = Name() + std::to_string(number);
+std::string SpareImageName(TPdfDoc* doc, const std::string& base) {
+    // Numbers from the document's image count up: past every number the random names use
+    // and, since only this makes such names, free at the first or nearly.
+    for (std::size_t number = std::max<std::size_t>(doc->XObjectCount(), kImageNumbers);
+         number != SIZE_MAX; ++number) {
+        std::string name = base + std::to_string(number);
         if (!doc->FindXObject(name)) return name;
-        number = number == 65534 ? 0 : number + 1;
     }
     throw Exception("image count over max value..");
+}
+
+std::string TPRImage::FreeImageName(TPdfDoc* doc) const {
+    if (doc->XObjectCount() < kImageNumbers) {
+        // One random start, then the following numbers, wrapping from 65534 to 0.
+        int number = Random(65534);
+        for (int attempt = 0; attempt < 65535; ++attempt) {
+            std::string name = Name() + std::to_string(number);
+            if (!doc->FindXObject(name)) return name;
+            number = number == 65534 ? 0 : number + 1;
+        }
+    }
+    return SpareImageName(doc, Name());
 }
 
 std::string TPRImage::PrepareImage(TPdfDoc* doc, int& width, int& height) const {

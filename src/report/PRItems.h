@@ -10,6 +10,7 @@
 // number from 0 to 65534 that no image of the document has yet, so every print makes a
 // new image ("PRJpegImage1" and "PRJpegImage14062", say).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,14 @@ public:
 private:
     bool FPrintable = true;
 };
+
+// Image names are the item's name and a random number below this. A document holding as
+// many images or more (a very long export) takes SpareImageName instead, where the random
+// numbers would all be taken or nearly.
+constexpr std::size_t kImageNumbers = 65535;
+// The item's name with the first free number from the document's image count up, and at
+// least kImageNumbers.
+std::string SpareImageName(TPdfDoc* doc, const std::string& base);
 
 // An item holding a bitmap, stretched over the whole item (or at its own size, clipped).
 class TPRImage : public TPRItem {

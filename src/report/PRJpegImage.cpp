@@ -28,11 +28,12 @@ TRect TPRJpegImage::ClientRect() const {
 
 std::string TPRJpegImage::FreeImageName(TPdfDoc* doc) const {
     // A fresh random number for every attempt.
-    for (int attempt = 0; attempt < 65535; ++attempt) {
-        std::string name = Name() + std::to_string(Random(65535));
-        if (!doc->FindXObject(name)) return name;
-    }
-    throw Exception("image count over max value..");
+    if (doc->XObjectCount() < kImageNumbers)
+        for (int attempt = 0; attempt < 65535; ++attempt) {
+            std::string name = Name() + std::to_string(Random(65535));
+            if (!doc->FindXObject(name)) return name;
+        }
+    return SpareImageName(doc, Name());
 }
 
 void TPRJpegImage::Print(TPRCanvas* ACanvas, const TRect& rect) {

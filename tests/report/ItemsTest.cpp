@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PictureFormats.h"
+#include "pdf/PdfDoc.h"
 
 namespace {
 
@@ -110,6 +111,42 @@ TEST_F(ItemsTest, SharedImageIsConvertedOncePerDocument) {
     images = Images(*layout.Report.Doc());
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->StreamData()->Text(), JpegBytes(*second));
+}
+
+// Both picture items, with their choice of a free image name in the open.
+template <class TItem> class TNamingItem : public TItem {
+public:
+    std::string Free(TPdfDoc* doc) const { return this->FreeImageName(doc); }
+};
+
+std::unique_ptr<TPdfImage> TinyImage(TPdfDoc& doc) {
+    auto image = std::make_unique<TPdfImage>(doc.ObjectMgr());
+    image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
+    image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
+    return image;
+}
+
+// A document with as many images as there are random numbers (a very long export) goes on
+// with the numbers above them, rather than failing for want of a name.
+TEST(ImageNames, GoOnPastTheRandomNumbers) {
+    TPdfDoc doc;
+    doc.StartDocument();
+    for (int i = 0; i < 65535; ++i)
+        doc.AddImage("PRJpegImage1" + std::to_string(i), TinyImage(doc));
+    TNamingItem<TPRJpegImage> jpeg;
+    jpeg.SetName("PRJpegImage1");
+    TNamingItem<TPRImage> bitmap;
+    bitmap.SetName("PRJpegImage1");
+    EXPECT_EQ(jpeg.Free(&doc), "PRJpegImage165535");
+    EXPECT_EQ(bitmap.Free(&doc), "PRJpegImage165535");
+    doc.AddImage("PRJpegImage165535", TinyImage(doc));
+    EXPECT_EQ(jpeg.Free(&doc), "PRJpegImage165536");
+    // Another item's names do not stand in the way.
+    doc.AddImage("PRJpegImage165536", TinyImage(doc));
+    TNamingItem<TPRJpegImage> other;
+    other.SetName("PRJpegImage2");
+    EXPECT_EQ(other.Free(&doc), "PRJpegImage265537");
+    EXPECT_EQ(jpeg.Free(&doc), "PRJpegImage165537");
 }
 
 TEST_F(ItemsTest, PerPageImagesGetFreshNumberedNames) {
