@@ -6,7 +6,8 @@
 # (links to two sample ones). Prints the time per page, the peak memory and its goal:
 # the decoded pictures in flight (one per worker) plus 64 MiB, whatever the page count.
 # Goals: within each kind, the largest time per page at most 1.2 x the smallest; peak
-# memory under the goal.
+# memory under the goal. Processor time per page (user and system) is printed beside the
+# wall time: on a busy machine it is the steadier of the two.
 #
 #     bench/export-scale.sh [PROCESSORS]
 #
@@ -37,7 +38,7 @@ echo "small pictures: ${#small[@]} distinct, $((small_bytes / ${#small[@]} / 102
     "photographs: 4032 x 3024; $cores processors of $(nproc)"
 
 # run KIND COUNT DECODED_BYTES FILES...: one export of COUNT links to the files in turn.
-declare -A per_page
+declare -A per_page cpu_per_page
 run() {
     local kind=$1 count=$2 decoded=$3
     shift 3
@@ -47,25 +48,30 @@ run() {
     for ((i = 0; i < count; i++)); do
         ln -s "${files[$((i % ${#files[@]}))]}" "$(printf '%s/IMG_%05d.jpg' "$folder" "$i")"
     done
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" taskset -c "$first-$((first + cores - 1))" \
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" taskset -c "$first-$((first + cores - 1))" \
         "$lumivel_pdf" --folder "$folder" 2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; exit 1; }
-    read -r e m <"$work/time.txt"
-    local pdf ms
+    read -r e m u s <"$work/time.txt"
+    local pdf ms cpu
     pdf=$(stat -c %s "$folder/Dossier.pdf")
     ms=$(awk "BEGIN { printf \"%.2f\", 1000 * $e / $count }")
+    cpu=$(awk "BEGIN { printf \"%.2f\", 1000 * ($u + $s) / $count }")
     per_page[$kind]="${per_page[$kind]:-} $ms"
-    printf '%-12s %6s %9s %12s %9s %9s %9s\n' "$kind" "$count" "$e" "$ms" $((m / 1024)) \
-        $((pdf / 1048576)) $(((cores * decoded) / 1048576 + 64))
+    cpu_per_page[$kind]="${cpu_per_page[$kind]:-} $cpu"
+    printf '%-12s %6s %9s %12s %12s %9s %9s %9s\n' "$kind" "$count" "$e" "$ms" "$cpu" \
+        $((m / 1024)) $((pdf / 1048576)) $(((cores * decoded) / 1048576 + 64))
     rm -rf "$folder"
 }
 
-printf '%-12s %6s %9s %12s %9s %9s %9s\n' kind pages "wall (s)" "ms / page" "peak MiB" "PDF MiB" "goal MiB"
+printf '%-12s %6s %9s %12s %12s %9s %9s %9s\n' kind pages "wall (s)" "ms / page" "cpu ms/page" \
+    "peak MiB" "PDF MiB" "goal MiB"
 for n in ${SMALL_COUNTS:-500 2000 8000}; do run small "$n" $((1302 * 1391 * 3)) "${small[@]}"; done
 for n in ${PHOTO_COUNTS:-200 1000}; do run photograph "$n" $((4032 * 3024 * 3)) "${photos[@]}"; done
 echo
+spread() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f", hi / lo }'; }
 for kind in small photograph; do
     read -r -a times <<<"${per_page[$kind]}"
-    printf '%s: largest / smallest time per page %s\n' "$kind" \
-        "$(printf '%s\n' "${times[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f", hi / lo }')"
+    read -r -a cpu_times <<<"${cpu_per_page[$kind]}"
+    printf '%s: largest / smallest time per page %s (processor time %s)\n' "$kind" \
+        "$(spread "${times[@]}")" "$(spread "${cpu_times[@]}")"
 done
 echo "Goals: at most 1.2 within each kind; peak under the goal column."

@@ -3,7 +3,8 @@
 
 // One PDF file in memory: its registry, catalog, information dictionary, page
 // tree, fonts and image XObjects, and the canvas that writes page content.
-// Saving writes the whole file in one pass.
+// Saving writes the whole file in one pass (finished pages may have been written
+// out before, see SpillStreams).
 //
 // A new document without outlines numbers its objects
 //     1 catalog, 2 information, 3 page tree,

@@ -2,8 +2,10 @@
 #pragma once
 
 // The PDF object model: values, containers, streams and references, and the
-// byte-exact syntax each of them writes. The whole file is built in memory as
-// a graph of these objects and written out in one pass by TPdfDoc.
+// byte-exact syntax each of them writes. The whole file is built as a graph of
+// these objects and written out in one pass by TPdfDoc; objects that no longer
+// change may be written out earlier (TPdfXrefEntry::WriteOut), their bytes kept
+// for that pass.
 //
 // Worked example. A page dictionary built as
 //
