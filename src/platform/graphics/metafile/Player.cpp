@@ -32,6 +32,15 @@ QRegion UniteRects(const std::vector<QRect>& rects, std::size_t lo, std::size_t 
     return UniteRects(rects, lo, mid) | UniteRects(rects, mid, hi);
 }
 
+// A window or viewport extent is kept when it is finite and not empty, and, in an enhanced
+// metafile, only under the mapping modes whose extents can change.
+bool ExtentAccepted(QSizeF s, bool windowsMetafile, int mapMode) {
+    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) ||
+        !std::isfinite(s.height()))
+        return false;
+    return windowsMetafile || mapMode == kMmIsotropic || mapMode == kMmAnisotropic;
+}
+
 } // namespace
 
 QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect) {
@@ -198,23 +207,11 @@ void TPlayer::SetMapMode(int mode) {
 }
 
 void TPlayer::SetWindowExt(QSizeF s) {
-    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) ||
-        !std::isfinite(s.height()))
-        return;
-    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic &&
-        FState.MapMode != kMmAnisotropic)
-        return;
-    FState.WindowExt = s;
+    if (ExtentAccepted(s, FFrame.WindowsMetafile, FState.MapMode)) FState.WindowExt = s;
 }
 
 void TPlayer::SetViewportExt(QSizeF s) {
-    if (s.width() == 0 || s.height() == 0 || !std::isfinite(s.width()) ||
-        !std::isfinite(s.height()))
-        return;
-    if (!FFrame.WindowsMetafile && FState.MapMode != kMmIsotropic &&
-        FState.MapMode != kMmAnisotropic)
-        return;
-    FState.ViewportExt = s;
+    if (ExtentAccepted(s, FFrame.WindowsMetafile, FState.MapMode)) FState.ViewportExt = s;
 }
 
 void TPlayer::ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom) {

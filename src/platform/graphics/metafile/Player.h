@@ -256,6 +256,7 @@ private:
     void DrawDevicePath(QPainterPath path, bool fill, bool stroke);
     void DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke, bool closedFigure);
     void AppendToPath(const QPainterPath& devicePath, bool continueFigure);
+    void ContinueFigure(const QPainterPath& logicalPath);
     QPainterPath ArcPath(const QRectF& box, QPointF start, QPointF end, int kind) const;
     bool PrepareDraw(const QRectF& outputBounds);
     void ApplyClip();

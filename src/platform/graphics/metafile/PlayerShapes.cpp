@@ -28,6 +28,14 @@ double NormalisedSweep(double sweep, bool clockwise) {
     return sweep;
 }
 
+// Adds a figure through the points (two or more) to path, closed or left open.
+void AddFigure(QPainterPath& path, const std::vector<QPointF>& pts, bool closed) {
+    path.moveTo(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
+    if (closed) path.closeSubpath();
+}
+
 } // namespace
 
 // A shape built in logical units is either added to the path being recorded or drawn.
@@ -40,6 +48,16 @@ void TPlayer::DrawLogicalPath(const QPainterPath& path, bool fill, bool stroke, 
         return;
     }
     DrawDevicePath(device, fill, stroke);
+}
+
+// A line or curve drawn on from the current position (the ...To records), in logical units:
+// it continues the figure being recorded, or is drawn as an open line.
+void TPlayer::ContinueFigure(const QPainterPath& path) {
+    const QPainterPath device = LogicalToDevice().map(path);
+    if (FState.InPath)
+        AppendToPath(device, true);
+    else
+        DrawDevicePath(device, false, true);
 }
 
 // Open figures drawn from the current position continue the figure being recorded.
@@ -61,17 +79,13 @@ void TPlayer::LineTo(QPointF p) {
     QPainterPath path(FState.CurPos);
     path.lineTo(p);
     FState.CurPos = p;
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 void TPlayer::Polyline(const std::vector<QPointF>& pts) {
     if (pts.size() < 2) return;
-    QPainterPath path(pts[0]);
-    for (std::size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
+    QPainterPath path;
+    AddFigure(path, pts, false);
     DrawLogicalPath(path, false, true, true);
 }
 
@@ -81,41 +95,27 @@ void TPlayer::PolylineTo(const std::vector<QPointF>& pts) {
     for (const QPointF& p : pts)
         path.lineTo(p);
     FState.CurPos = pts.back();
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 void TPlayer::Polygon(const std::vector<QPointF>& pts) {
     if (pts.size() < 2) return;
-    QPainterPath path(pts[0]);
-    for (std::size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
-    path.closeSubpath();
+    QPainterPath path;
+    AddFigure(path, pts, true);
     DrawLogicalPath(path, true, true, true);
 }
 
 void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>>& polygons) {
     QPainterPath path;
-    for (const auto& pts : polygons) {
-        if (pts.size() < 2) continue;
-        path.moveTo(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(pts[i]);
-        path.closeSubpath();
-    }
+    for (const auto& pts : polygons)
+        if (pts.size() >= 2) AddFigure(path, pts, true);
     DrawLogicalPath(path, true, true, true);
 }
 
 void TPlayer::PolyPolyline(const std::vector<std::vector<QPointF>>& polylines) {
     QPainterPath path;
-    for (const auto& pts : polylines) {
-        if (pts.size() < 2) continue;
-        path.moveTo(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(pts[i]);
-    }
+    for (const auto& pts : polylines)
+        if (pts.size() >= 2) AddFigure(path, pts, false);
     DrawLogicalPath(path, false, true, true);
 }
 
@@ -134,10 +134,7 @@ void TPlayer::PolyBezierTo(const std::vector<QPointF>& pts) {
     for (; i + 2 < pts.size(); i += 3)
         path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
     FState.CurPos = pts[i - 1];
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 void TPlayer::PolyDraw(const std::vector<QPointF>& pts, const std::vector<std::uint8_t>& types) {
@@ -163,10 +160,7 @@ void TPlayer::PolyDraw(const std::vector<QPointF>& pts, const std::vector<std::u
         }
         FState.CurPos = pts[i];
     }
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 // GDI leaves out the right and bottom edges of a box; in enhanced metafiles, whose device
@@ -255,10 +249,7 @@ void TPlayer::ArcTo(const QRectF& box, QPointF start, QPointF end) {
     QPainterPath path = ArcPath(box, start, end, 3);
     if (path.isEmpty()) return;
     FState.CurPos = path.currentPosition();
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 void TPlayer::Chord(const QRectF& box, QPointF start, QPointF end) {
@@ -280,10 +271,7 @@ void TPlayer::AngleArc(QPointF c, double radius, double startDeg, double sweepDe
     path.lineTo(arc.currentPosition());
     path.arcTo(box, startDeg, sweepDeg);
     FState.CurPos = path.currentPosition();
-    if (FState.InPath)
-        AppendToPath(LogicalToDevice().map(path), true);
-    else
-        DrawDevicePath(LogicalToDevice().map(path), false, true);
+    ContinueFigure(path);
 }
 
 void TPlayer::SetPixel(QPointF p, QColor colour) {
