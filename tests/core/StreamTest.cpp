@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "core/AnsiText.h"
 #include "core/Stream.h"
 
 TEST(MemoryStream, WritesReadsAndSeeks) {
@@ -48,4 +50,32 @@ TEST(FileStream, FullDiskIsAnError) {
             out.Close();
         },
         EStreamError);
+}
+
+// A file name from the file system (UTF-8) enters the messages in the program's 8-bit
+// text, so that the message reads right once shown: "é" once, not as two characters.
+TEST(FileStream, MessagesGiveNonAsciiFileNamesInTheProgramsText) {
+    const std::string name = "/tmp/\xC3\xA9t\xC3\xA9/x.pdf"; // "/tmp/été/x.pdf" in UTF-8
+    struct TCase {
+        std::string Message;
+        std::string Shown;
+    } cases[] = {
+        {CannotCreateFileText(name, ENOENT),
+         "Cannot create file \"/tmp/\xC3\xA9t\xC3\xA9/x.pdf\". fichier introuvable"},
+        {CannotOpenFileText(name, ENOENT),
+         "Cannot open file \"/tmp/\xC3\xA9t\xC3\xA9/x.pdf\". fichier introuvable"},
+        {StreamWriteErrorText(name, "disque plein"),
+         "Stream write error: /tmp/\xC3\xA9t\xC3\xA9/x.pdf: disque plein"},
+        {StreamSeekErrorText(name), "Stream seek error: /tmp/\xC3\xA9t\xC3\xA9/x.pdf"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(AnsiToUtf8(c.Message), c.Shown);
+    // The missing file's own error, through the stream.
+    try {
+        TFileStream("/nonexistent-\xC3\xA9/x.pdf", TFileStream::TMode::fmOpenRead);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const EStreamError& e) {
+        EXPECT_EQ(AnsiToUtf8(e.Message()),
+                  "Cannot open file \"/nonexistent-\xC3\xA9/x.pdf\". fichier introuvable");
+    }
 }

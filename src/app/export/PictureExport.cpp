@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/export/PageJpegQueue.h"
+#include "core/AnsiText.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegReader.h"
 #include "graphics/Picture.h"
@@ -14,7 +15,8 @@
 
 EExportOverwritesInput::EExportOverwritesInput(std::string pdfPath, std::string picturePath)
     // "le PDF remplacerait l'image elle-même « picture »", in Windows-1252.
-    : Exception("le PDF remplacerait l'image elle-m\xEAme \xAB " + picturePath + " \xBB"),
+    : Exception("le PDF remplacerait l'image elle-m\xEAme \xAB " + Utf8ToAnsi(picturePath) +
+                " \xBB"),
       FPdfPath(std::move(pdfPath)), FPicturePath(std::move(picturePath)) {}
 
 std::string ExportInputOverwrittenBy(const std::string& pdfPath,

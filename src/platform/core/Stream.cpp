@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "core/AnsiText.h"
+
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count) throw EStreamError("Stream read error");
 }
@@ -88,16 +90,25 @@ std::string FileErrorReason(int error) {
     }
 }
 
+namespace {
+
+// File names come from the file system in UTF-8; the messages are the program's 8-bit text.
+std::string NameText(const std::string& fileName) {
+    return Utf8ToAnsi(fileName);
+}
+
+} // namespace
+
 std::string CannotCreateFileText(const std::string& fileName, int error) {
-    return "Cannot create file \"" + fileName + "\". " + FileErrorReason(error);
+    return "Cannot create file \"" + NameText(fileName) + "\". " + FileErrorReason(error);
 }
 
 std::string CannotOpenFileText(const std::string& fileName, int error) {
-    return "Cannot open file \"" + fileName + "\". " + FileErrorReason(error);
+    return "Cannot open file \"" + NameText(fileName) + "\". " + FileErrorReason(error);
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason) {
-    return "Stream write error: " + fileName + ": " + reason;
+    return "Stream write error: " + NameText(fileName) + ": " + reason;
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, int error) {
@@ -105,7 +116,7 @@ std::string StreamWriteErrorText(const std::string& fileName, int error) {
 }
 
 std::string StreamSeekErrorText(const std::string& fileName) {
-    return "Stream seek error: " + fileName;
+    return "Stream seek error: " + NameText(fileName);
 }
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode) : FFileName(fileName) {

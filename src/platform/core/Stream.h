@@ -18,7 +18,8 @@ public:
 // The messages of the file streams, one wording for all of them (callers and tests compare
 // these texts): "Cannot create file "NAME". REASON", "Cannot open file "NAME". REASON",
 // "Stream write error: NAME: REASON", "Stream seek error: NAME". REASON is
-// FileErrorReason(error).
+// FileErrorReason(error); NAME, a file name in UTF-8 as the file system gives it, is put in
+// the program's 8-bit text like the rest of the message.
 // Why a file operation failed, in French (Windows-1252), from the system's error number:
 // "fichier introuvable", "permission refusée", "c'est un dossier", "trop de liens
 // symboliques", ...; numbers without a text of ours give the system's own.
