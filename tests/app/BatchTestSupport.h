@@ -31,7 +31,7 @@ inline void WritePicture(const fs::path& path, int width, int height, const QCol
     const std::string ext = path.extension().string();
     if (ext == ".jpg" || ext == ".JPG" || ext == ".jpeg" || ext == ".jpe") {
         const std::vector<std::uint8_t> bytes = EncodeJpeg(image, 95, false);
-        WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+        WriteWholeFile(path, bytes);
     } else {
         ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
     }

@@ -218,7 +218,7 @@ TEST_F(BatchWindow, ThumbnailsShowTheFilesThatBecomePagesInNaturalOrder) {
 }
 
 TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
-    WriteFileBytes(Dir / "broken.png", "not a picture");
+    WriteWholeFile(Dir / "broken.png", "not a picture");
     WritePicture(Dir / "good.png", 30, 30, Qt::green);
     ChooseFolder(Form, Dir.Path());
     ASSERT_EQ(Form.Thumbnails().size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf
         RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", pdf.string()});
     EXPECT_EQ(gs.ExitCode, 0) << gs.Err;
     // Page n shows thumbnail n - 1's picture, encoded at 80.
-    const std::string bytes = ReadFileBytes(pdf);
+    const std::string bytes = ReadWholeFile(pdf);
     for (int i = 0; i < count; ++i) {
         const fs::path file = Form.FilePaths()[static_cast<std::size_t>(i)];
         const QImage page = RenderPage(pdf, i + 1, 18);
@@ -363,7 +363,7 @@ TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf
 }
 
 TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {
-    WriteFileBytes(Dir / "notes.txt", "text");
+    WriteWholeFile(Dir / "notes.txt", "text");
     ChooseFolder(Form, Dir.Path());
     TBoxSeen question, after;
     AnswerBox(question, QMessageBox::Yes, [&] {
@@ -413,15 +413,15 @@ TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFi
     MakePictures(3);
     ChooseFolder(Form, Dir.Path());
     const fs::path pdf = Dir / (Dir.Path().filename().string() + ".pdf");
-    WriteFileBytes(pdf, "earlier");
-    WriteFileBytes(Dir / "picture1.png", "damaged since");
+    WriteWholeFile(pdf, "earlier");
+    WriteWholeFile(Dir / "picture1.png", "damaged since");
     TBoxSeen question, message;
     AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(message, QMessageBox::Ok); });
     Form.Image18Click();
     ASSERT_TRUE(message.Came);
     EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Le fichier picture1.png ")))
         << message.Text.toStdString();
-    EXPECT_EQ(ReadFileBytes(pdf), "earlier");
+    EXPECT_EQ(ReadWholeFile(pdf), "earlier");
 }
 
 TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
@@ -429,7 +429,7 @@ TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
         WritePicture(Dir / Numbered("p", i, ".jpg"), 1600, 1200, Colour(i));
     ChooseFolder(Form, Dir.Path());
     const fs::path pdf = Dir / (Dir.Path().filename().string() + ".pdf");
-    WriteFileBytes(pdf, "earlier");
+    WriteWholeFile(pdf, "earlier");
     TBoxSeen question, after;
     bool cancelled = false;
     QString progressLabel, progressCancel;
@@ -453,7 +453,7 @@ TEST_F(BatchWindow, CancelledExportWritesNothingAndKeepsTheEarlierFile) {
     EXPECT_TRUE(progressLabel.endsWith(QStringLiteral(" sur 40"))) << progressLabel.toStdString();
     EXPECT_EQ(progressCancel, QStringLiteral("Annuler"));
     EXPECT_FALSE(after.Came);
-    EXPECT_EQ(ReadFileBytes(pdf), "earlier");
+    EXPECT_EQ(ReadWholeFile(pdf), "earlier");
 }
 
 TEST_F(BatchWindow, ANewFolderACloseOrAClearCancelsTheThumbnailsStillPending) {

@@ -85,7 +85,7 @@ TEST_F(ConvertWindowTest, SaveOf1600By1200PictureWritesItsPageAndShowsTheJpeg) {
 
     const fs::path pdf = FDir / "plage.pdf";
     ASSERT_TRUE(PassesReaders(pdf, 1));
-    const std::string file = ReadFileBytes(pdf);
+    const std::string file = ReadWholeFile(pdf);
     EXPECT_NE(file.find("/Width 1600\r\n/Height 1200\r\n"), std::string::npos);
     EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {77, 317, 717, 797}));
     auto* shown = dynamic_cast<TJPEGImage*>(RightPane().Graphic());
@@ -101,13 +101,13 @@ TEST_F(ConvertWindowTest, CancelledSaveKeepsTheRightPaneAndTheExistingPdf) {
     earlier->Assign(*Pattern(30, 20, Qt::green));
     RightPane().SetGraphic(std::move(earlier));
     const TGraphic* before = RightPane().Graphic();
-    WriteFileBytes(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
+    WriteWholeFile(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
     TSaveDialogSeen seen;
     AnswerSaveDialog(QString(), &seen);
     Click(FWindow.Image23);
     EXPECT_TRUE(seen.Came);
     EXPECT_EQ(RightPane().Graphic(), before);
-    EXPECT_EQ(ReadFileBytes(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
+    EXPECT_EQ(ReadWholeFile(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
 }
 
 TEST_F(ConvertWindowTest, PastedPictureWithNoFileOpenedIsProposedAsAVisibleName) {
@@ -210,7 +210,7 @@ TEST_F(ConvertWindowTest, ExportWritesTheRightPaneOnlyWhenItHoldsAPicture) {
     EXPECT_EQ(seen.TopLeft, FWindow.frameGeometry().topLeft() + QPoint(135, 40));
     ASSERT_TRUE(PassesReaders(FDir / "copie.pdf", 1));
     const std::vector<std::uint8_t>& data = static_cast<TJPEGImage*>(RightPane().Graphic())->Data();
-    EXPECT_EQ(Count(ReadFileBytes(FDir / "copie.pdf"), std::string(data.begin(), data.end())), 1u);
+    EXPECT_EQ(Count(ReadWholeFile(FDir / "copie.pdf"), std::string(data.begin(), data.end())), 1u);
 }
 
 } // namespace

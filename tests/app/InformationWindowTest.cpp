@@ -92,7 +92,7 @@ TEST(InformationWindow, FillingShowsTheFileFacts) {
     TestApplication();
     TTempDir dir("information");
     const fs::path file = dir / "photo.png";
-    WriteFileBytes(file, std::string(2048, 'x'));
+    WriteWholeFile(file, std::string(2048, 'x'));
     QFile touched(QString::fromStdString(file.string()));
     ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
     ASSERT_TRUE(touched.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
@@ -113,7 +113,7 @@ TEST(InformationWindow, FillingShowsTheFileFacts) {
 
     // photo.Jpg has no row: the format keeps its text.
     const fs::path odd = dir / "photo.Jpg";
-    WriteFileBytes(odd, "abc");
+    WriteWholeFile(odd, "abc");
     EXPECT_TRUE(form.FillFields(QString::fromStdString(odd.string()), &picture));
     EXPECT_EQ(form.LabelFORMAT->text(), QStringLiteral("Portable Network Graphics"));
     EXPECT_EQ(form.LabelNOM->text(), QStringLiteral("photo.Jpg"));

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 
 #include "RunProcess.h"
 #include "Samples.h"
+#include "WholeFile.h"
 #include "graphics/Graphic.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegReducedDecode.h"
@@ -23,11 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A 3200 x 1600 picture: dark top-left quarter, a colour ramp elsewhere.
 QImage TestPicture() {
@@ -45,13 +39,11 @@ std::vector<std::uint8_t> Progressive(const std::vector<std::uint8_t>& baseline)
     const fs::path dir = fs::temp_directory_path();
     const fs::path in = dir / ("lumivel-reduced-" + std::to_string(::getpid()) + ".jpg");
     const fs::path out = dir / ("lumivel-reduced-" + std::to_string(::getpid()) + "-p.jpg");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(baseline.data()),
-               static_cast<std::streamsize>(baseline.size()));
+    WriteWholeFile(in, baseline);
     EXPECT_EQ(
         RunProcess({"jpegtran", "-progressive", "-outfile", out.string(), in.string()}).ExitCode,
         0);
-    std::vector<std::uint8_t> bytes = ReadBytes(out);
+    std::vector<std::uint8_t> bytes = ReadWholeFileBytes(out);
     fs::remove(in);
     fs::remove(out);
     return bytes;
@@ -116,7 +108,7 @@ TEST(DecodeJpegReduced, EverySampleLoadsOrFailsCleanly) {
     for (const char* kind : {"valid", "bad"}) {
         const fs::path dir = fs::path(LUMIVEL_SAMPLES_DIR) / "jpg" / kind;
         for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
+            const std::vector<std::uint8_t> bytes = ReadWholeFileBytes(entry.path());
             try {
                 const TReducedJpeg r = DecodeJpegReduced(bytes.data(), bytes.size(), 65);
                 EXPECT_GT(r.Pixels.width(), 0) << entry.path();

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Samples.h"
+#include "WholeFile.h"
 #include "app/export/PictureExport.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegCodec.h"
@@ -67,17 +67,6 @@ TOutcome Exported(const fs::path& path, int quality) {
     return Outcome([&] { return MakeExportPicture(path.string(), quality); });
 }
 
-Bytes FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 class JpegTranscode : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,7 +78,7 @@ protected:
 
     fs::path Write(const std::string& name, const Bytes& bytes) {
         const fs::path path = FFolder / name;
-        WriteBytes(path, bytes);
+        WriteWholeFile(path, bytes);
         return path;
     }
 
@@ -190,7 +179,7 @@ TEST_F(JpegTranscode, CmykFileIsDecodedWhole) {
     NEED_SAMPLES(samples / "jpg/valid");
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(samples / "jpg/valid")) {
-        const Bytes bytes = FileBytes(entry.path());
+        const Bytes bytes = ReadWholeFileBytes(entry.path());
         TJpegInfo info;
         try {
             info = ReadJpegInfo(bytes.data(), bytes.size());

@@ -79,7 +79,7 @@ TEST_F(PdfCommandsTest, SavedPictureOf1600By1200FillsTheItemWidthAtItsFullSize) 
 
     const fs::path pdf = FDir / "plage.pdf";
     ASSERT_TRUE(PassesReaders(pdf, 1));
-    const std::string file = ReadFileBytes(pdf);
+    const std::string file = ReadWholeFile(pdf);
     EXPECT_NE(file.find("q\n640 0 0 480 77 326 cm\n/PRJpegImage1 Do\nQ\n"), std::string::npos);
     EXPECT_NE(file.find("/Width 1600\r\n/Height 1200\r\n"), std::string::npos);
     EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
@@ -100,11 +100,11 @@ TEST_F(PdfCommandsTest, CancelledSaveChangesNothing) {
     FAdjusted.SetGraphic(Pattern(64, 48, Qt::red));
     FRightPane.SetGraphic(SolidJpeg(30, 20, Qt::green));
     const TGraphic* before = FRightPane.Graphic();
-    WriteFileBytes(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
+    WriteWholeFile(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
     AnswerSaveDialog(QString());
     FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
     EXPECT_EQ(FRightPane.Graphic(), before);
-    EXPECT_EQ(ReadFileBytes(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
+    EXPECT_EQ(ReadWholeFile(FDir / "plage.pdf"), "%PDF-1.2 earlier\r\n");
     EXPECT_EQ(FolderEntries(FDir.Path()), std::vector<std::string>{"plage.pdf"});
     EXPECT_TRUE(FCommands.Layout.PRJpegImage1.Picture()->Empty());
 }
@@ -139,7 +139,7 @@ TEST_F(PdfCommandsTest, SavingTwiceToTheSameNameReplacesTheFile) {
 
 TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
     const fs::path photo = FDir / "plage.jpg";
-    WriteFileBytes(photo, "the user's photo");
+    WriteWholeFile(photo, "the user's photo");
     fs::create_symlink(photo, FDir / "lien.pdf");
     FAdjusted.SetGraphic(Pattern(60, 40, Qt::red));
     for (const char* target : {"plage.jpg", "lien.pdf"}) {
@@ -151,7 +151,7 @@ TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
                     text.contains(InDir("plage.jpg")))
             << target << ": " << text.toStdString();
         EXPECT_EQ(kind, QMessageBox::Warning);
-        EXPECT_EQ(ReadFileBytes(photo), "the user's photo") << target;
+        EXPECT_EQ(ReadWholeFile(photo), "the user's photo") << target;
     }
     // The export of the right pane is refused the same way.
     ASSERT_NE(dynamic_cast<TJPEGImage*>(FRightPane.Graphic()), nullptr);
@@ -160,13 +160,13 @@ TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
     EXPECT_FALSE(FCommands.WritePdf(*dynamic_cast<TJPEGImage*>(FRightPane.Graphic()),
                                     InDir("plage.jpg"), InDir("plage.jpg")));
     EXPECT_TRUE(text.contains(QStringLiteral("remplacerait l'image"))) << text.toStdString();
-    EXPECT_EQ(ReadFileBytes(photo), "the user's photo");
+    EXPECT_EQ(ReadWholeFile(photo), "the user's photo");
     EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"lien.pdf", "plage.jpg"}));
 }
 
 TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
     const fs::path pdf = FDir / "plage.pdf";
-    WriteFileBytes(pdf, "%PDF-1.2 earlier\r\n");
+    WriteWholeFile(pdf, "%PDF-1.2 earlier\r\n");
     FAdjusted.SetGraphic(Pattern(200, 100, Qt::blue));
     QString text;
     QMessageBox::Icon kind = QMessageBox::NoIcon;
@@ -181,7 +181,7 @@ TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Stream write error")));
     EXPECT_EQ(kind, QMessageBox::Warning);
-    EXPECT_EQ(ReadFileBytes(pdf), "%PDF-1.2 earlier\r\n");
+    EXPECT_EQ(ReadWholeFile(pdf), "%PDF-1.2 earlier\r\n");
     EXPECT_EQ(FolderEntries(FDir.Path()), std::vector<std::string>{"plage.pdf"});
     // The right pane shows the new picture; the report holds no document.
     ASSERT_NE(dynamic_cast<TJPEGImage*>(FRightPane.Graphic()), nullptr);
@@ -190,7 +190,7 @@ TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
 }
 
 TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName) {
-    const std::string photo = ReadFileBytes(kPhotos / "handwritten-notes.jpg");
+    const std::string photo = ReadWholeFile(kPhotos / "handwritten-notes.jpg");
     auto jpeg = std::make_unique<TJPEGImage>();
     jpeg->LoadFromData(reinterpret_cast<const std::uint8_t*>(photo.data()), photo.size());
     FRightPane.SetGraphic(std::move(jpeg));
@@ -202,7 +202,7 @@ TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName)
     EXPECT_EQ(seen.Proposed, QStringLiteral("plage.pdf"));
     EXPECT_EQ(seen.Folder.toStdString(), FDir.Path().string());
     ASSERT_TRUE(PassesReaders(FDir / "notes.pdf", 1));
-    EXPECT_EQ(Count(ReadFileBytes(FDir / "notes.pdf"), photo), 1u);
+    EXPECT_EQ(Count(ReadWholeFile(FDir / "notes.pdf"), photo), 1u);
     EXPECT_EQ(FCommands.SaveDialogPDF.FileName(), InDir("notes.pdf"));
 }
 
@@ -215,7 +215,7 @@ TEST_F(PdfCommandsTest, ExportOfAPastedBitmapEncodesItAtQuality80) {
     FCommands.ExportPicture(FRightPane);
     const fs::path pdf = FDir / "collé.pdf";
     ASSERT_TRUE(PassesReaders(pdf, 1));
-    EXPECT_EQ(Count(ReadFileBytes(pdf), std::string(expected.begin(), expected.end())), 1u);
+    EXPECT_EQ(Count(ReadWholeFile(pdf), std::string(expected.begin(), expected.end())), 1u);
     EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {247, 357, 547, 757}));
     // The right pane keeps its bitmap.
     EXPECT_NE(dynamic_cast<TBitmap*>(FRightPane.Graphic()), nullptr);
@@ -250,7 +250,7 @@ TEST(LumivelPdfCommand, SharesTheLayoutsInformationTexts) {
     TRun run = RunProgram(LUMIVEL_PDF_EXECUTABLE,
                           {(kPhotos / "handwritten-notes.jpg").string(), pdf.string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string file = ReadFileBytes(pdf);
+    const std::string file = ReadWholeFile(pdf);
     EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
     EXPECT_NE(file.find("/Creator (Lumivel)\r\n"), std::string::npos);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "ModalAnswer.h"
 #include "TestApplication.h"
+#include "WholeFile.h"
 #include "app/Principal.h"
 #include "app/ProgramStart.h"
 #include "controls/ImageColorizer.h"
@@ -60,16 +60,14 @@ inline QString GradientJpeg(int width, int height) {
             bitmap.Image().setPixelColor(x, y, QColor(x % 256, y % 256, 128));
     TJPEGImage jpeg;
     jpeg.Assign(bitmap);
-    std::ofstream(path.toStdString(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.Data().data()),
-               static_cast<std::streamsize>(jpeg.Data().size()));
+    WriteWholeFile(path.toStdString(), jpeg.Data());
     return path;
 }
 
 // A file with the given bytes.
 inline QString FileWith(const QString& name, const std::string& bytes) {
     const QString path = TestFolder().filePath(name);
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    WriteWholeFile(path.toStdString(), bytes);
     return path;
 }
 

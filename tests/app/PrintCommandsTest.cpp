@@ -70,7 +70,7 @@ public:
     std::vector<std::string> JobNames() const {
         std::vector<std::string> names;
         const std::string log = fs::exists(FFolder / "log/page_log")
-                                    ? ReadFileBytes(FFolder / "log/page_log")
+                                    ? ReadWholeFile(FFolder / "log/page_log")
                                     : std::string();
         std::size_t start = 0;
         std::string lastJob;

@@ -126,7 +126,7 @@ TEST_F(SaveDialogTest, NameTypedWithoutExtensionGetsPdf) {
 }
 
 TEST_F(SaveDialogTest, ExistingFileIsReplacedOnlyAfterQtsFrenchQuestion) {
-    WriteFileBytes(FDir / "plage.pdf", "earlier");
+    WriteWholeFile(FDir / "plage.pdf", "earlier");
     QString question;
     auto answerQuestion = [&](QMessageBox::StandardButton button) {
         AnswerNextModal([&question, button](QWidget* modal) {
@@ -154,7 +154,7 @@ TEST_F(SaveDialogTest, ExistingFileIsReplacedOnlyAfterQtsFrenchQuestion) {
     }));
     EXPECT_FALSE(question.isEmpty());
     EXPECT_EQ(FDialog.FileName().toStdString(), (FDir / "plage.pdf").string());
-    EXPECT_EQ(ReadFileBytes(FDir / "plage.pdf"), "earlier");
+    EXPECT_EQ(ReadWholeFile(FDir / "plage.pdf"), "earlier");
 }
 
 } // namespace

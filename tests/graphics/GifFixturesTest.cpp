@@ -235,11 +235,10 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
 
     const fs::path path =
         fs::temp_directory_path() / ("lumivel-gif-" + std::to_string(getpid()) + ".gif");
-    reference::WriteFileBytes(path.string(), bytes);
+    WriteWholeFile(path.string(), bytes);
     // LUMIVEL_GIF_SEEDS names a folder that keeps the pictures (the fuzz target's seeds).
     if (const char* seeds = std::getenv("LUMIVEL_GIF_SEEDS"))
-        reference::WriteFileBytes((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(),
-                                  bytes);
+        WriteWholeFile((fs::path(seeds) / (std::string(c.Name) + ".gif")).string(), bytes);
     // The frame itself as ImageMagick reads it (which paints the rest of the screen in the
     // background colour).
     const QRect frame(c.Left, c.Top, c.Width, c.Height);

@@ -48,12 +48,6 @@ fs::path TempPath(const std::string& name) {
     return fs::temp_directory_path() / ("lumivel-jpeg-" + std::to_string(getpid()) + "-" + name);
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 // The frame header: marker (0xC0 baseline, 0xC2 progressive) and per-component sampling.
 struct TFrame {
     int Marker = 0;
@@ -219,7 +213,7 @@ TEST(JpegImage, RoundTripKeepsTheSizeAndTheColours) {
 
     // An independent decoder reads the same pixels from the bytes.
     const fs::path file = TempPath("roundtrip.jpg");
-    WriteFile(file, data);
+    WriteWholeFile(file, data);
     auto ref = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
     EXPECT_EQ(
         reference::MaxDifference(decoded.Image(), ref, reference::TAlpha::Weighted, 0, nullptr), 0);
@@ -433,7 +427,7 @@ TEST(JpegImage, FilesLoadThroughTheirExtensionWithoutRegardToCaseAndDraw) {
     for (const char* name : {"upper.JPG", "long.jpeg", "mixed.JpEg"}) {
         SCOPED_TRACE(name);
         const fs::path path = TempPath(name);
-        WriteFile(path, source.Data());
+        WriteWholeFile(path, source.Data());
         TPicture picture;
         picture.LoadFromFile(path.string());
         auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());

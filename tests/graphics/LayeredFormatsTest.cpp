@@ -24,12 +24,12 @@ TEST(LayeredFormats, AreRegisteredByExtensionWithoutRegardToCase) {
                  {"pcd/valid/hopper.pcd", "x.Pcd", 768, 512}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.CopyAs);
-        auto path = WriteTemp(c.CopyAs, ReadAll(dir / c.Sample));
+        auto path = WriteTemp(c.CopyAs, ReadWholeFileBytes(dir / c.Sample));
         auto graphic = ReadPictureFile(path.string());
         EXPECT_EQ(graphic->Width(), c.Width);
         EXPECT_EQ(graphic->Height(), c.Height);
     }
     // A file of one of these formats under another's extension is refused, not misread.
-    auto path = WriteTemp("wrong.psd", ReadAll(dir / "pcd/valid/hopper.pcd"));
+    auto path = WriteTemp("wrong.psd", ReadWholeFileBytes(dir / "pcd/valid/hopper.pcd"));
     EXPECT_THROW(ReadPictureFile(path.string()), EInvalidGraphic);
 }

@@ -12,19 +12,12 @@
 
 namespace layeredtest {
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     auto dir =
         std::filesystem::temp_directory_path() / ("lumivel-layered-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto path = dir / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(path, bytes);
     return path;
 }
 

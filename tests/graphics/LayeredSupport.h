@@ -13,11 +13,11 @@
 #include <QImage>
 
 #include "FixtureBytes.h"
+#include "WholeFile.h"
 #include "graphics/PictureFormats.h"
 
 namespace layeredtest {
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
 // The shared sample folder, or an empty path when it is not there.

@@ -16,6 +16,7 @@
 #include "MetafileTestSupport.h"
 #include "RunProcess.h"
 #include "Samples.h"
+#include "WholeFile.h"
 #include "graphics/Metafile.h"
 #include "graphics/PictureFormats.h"
 
@@ -250,7 +251,7 @@ TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
         if (name.rfind("emf/", 0) != 0 || excluded(name)) continue;
         SCOPED_TRACE(name);
         std::string path = SamplesDir() + "/" + name;
-        std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+        std::vector<std::uint8_t> bytes = ReadWholeFileBytes(path);
         ASSERT_GE(bytes.size(), 88u);
         TEmfGeometry geo = EmfGeometry(bytes);
         double scale =

@@ -2,8 +2,6 @@
 #include "MetafileTestSupport.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -225,12 +223,6 @@ int ColourDistance(QColor a, QColor b) {
 
 bool Near(QColor a, QColor b, int tolerance) {
     return ColourDistance(a, b) <= tolerance;
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
 }
 
 std::int32_t FloatBits(float f) {

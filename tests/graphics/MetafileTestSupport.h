@@ -61,8 +61,6 @@ QImage Render(const TGraphic& graphic, int width, int height);
 int ColourDistance(QColor a, QColor b);
 bool Near(QColor a, QColor b, int tolerance = 40);
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-
 // Pixels near a colour inside a rectangle of the picture.
 int Count(const QImage& image, const QRect& area, QColor colour);
 std::int32_t FloatBits(float f);

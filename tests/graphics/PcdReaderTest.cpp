@@ -15,7 +15,7 @@ constexpr std::size_t kRotationByte = 0xE02;
 
 std::vector<std::uint8_t> FirstValidSample() {
     for (const auto& s : Samples("pcd"))
-        if (s.Valid) return ReadAll(s.Path);
+        if (s.Valid) return ReadWholeFileBytes(s.Path);
     return {};
 }
 
@@ -27,7 +27,7 @@ TEST(PcdReader, SamplesLoadAtBaseSizeWithTheColoursImageMagickReads) {
     for (const auto& s : samples) {
         SCOPED_TRACE(s.Name);
         ASSERT_TRUE(s.Valid);
-        QImage ours = Decode(ReadPcdPicture, ReadAll(s.Path));
+        QImage ours = Decode(ReadPcdPicture, ReadWholeFileBytes(s.Path));
         EXPECT_EQ(ours.width(), 768);
         EXPECT_EQ(ours.height(), 512);
         TDifference d = Compare(ours, DecodeWithImageMagick(s.Path, "pcd"));

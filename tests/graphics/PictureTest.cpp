@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "WholeFile.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 
@@ -38,9 +38,9 @@ TEST(Picture, LoadsThroughTheRegistryByExtensionWithoutRegardToCase) {
                           });
     auto dir = std::filesystem::temp_directory_path();
     auto good = dir / "lumivel-picture.TSTPIC";
-    std::ofstream(good, std::ios::binary) << "\x07\x05";
+    WriteWholeFile(good, "\x07\x05");
     auto bad = dir / "lumivel-picture-bad.tstpic";
-    std::ofstream(bad, std::ios::binary) << "\x07";
+    WriteWholeFile(bad, "\x07");
 
     TPicture p;
     p.LoadFromFile(good.string());

@@ -132,7 +132,7 @@ TEST(PsdReader, SamplesLoadWithTheirSizeAndTheColoursImageMagickReads) {
         ++valid;
         SCOPED_TRACE(s.Name);
         QImage ours;
-        ASSERT_NO_THROW(ours = Decode(ReadPsdPicture, ReadAll(s.Path)));
+        ASSERT_NO_THROW(ours = Decode(ReadPsdPicture, ReadWholeFileBytes(s.Path)));
         EXPECT_EQ(ours.width(), s.Width);
         EXPECT_EQ(ours.height(), s.Height);
         QImage reference = DecodeWithImageMagick(s.Path, "psd");
@@ -154,7 +154,7 @@ TEST(PsdReader, DamagedSamplesFailAsInvalidOrLoadWithinTheirSize) {
     for (const auto& s : samples) {
         if (s.Valid) continue;
         SCOPED_TRACE(s.Name);
-        auto bytes = ReadAll(s.Path);
+        auto bytes = ReadWholeFileBytes(s.Path);
         try {
             auto g = ReadPsdPicture(bytes.data(), bytes.size());
             EXPECT_GT(g->Width(), 0);
@@ -224,7 +224,7 @@ TEST(PsdReader, ReadsWhatImageMagickWritesInEveryModeAndCoding) {
         std::vector<std::string> args = c.Args;
         args.push_back((c.Version == 2 ? "psb:" : "psd:") + path.string());
         ASSERT_TRUE(RunConvert(args));
-        auto bytes = ReadAll(path);
+        auto bytes = ReadWholeFileBytes(path);
         ASSERT_GT(bytes.size(), 40u);
         // The file is of the kind the case is about.
         EXPECT_EQ(bytes[5], c.Version);

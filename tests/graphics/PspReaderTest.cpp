@@ -268,7 +268,7 @@ TEST(PspReader, SamplesLoadWithTheirSizeAndLookLikeTheirOwnPreview) {
     for (const auto& s : samples) {
         SCOPED_TRACE(s.Name);
         ASSERT_TRUE(s.Valid);
-        auto bytes = ReadAll(s.Path);
+        auto bytes = ReadWholeFileBytes(s.Path);
         QImage ours;
         ASSERT_NO_THROW(ours = Decode(ReadPspPicture, bytes));
         EXPECT_EQ(ours.width(), s.Width);
@@ -285,7 +285,7 @@ TEST(PspReader, SamplesLoadWithTheirSizeAndLookLikeTheirOwnPreview) {
 TEST(PspReader, MergedLayersOfASampleMatchItsStoredComposite) {
     auto dir = SamplesDir();
     if (dir.empty()) SAMPLES_MISSING("psp");
-    auto bytes = ReadAll(dir / "psp/valid/Flag Before.pspimage");
+    auto bytes = ReadWholeFileBytes(dir / "psp/valid/Flag Before.pspimage");
     QImage composite = Decode(ReadPspPicture, bytes);
     // Renumbering the composite bank hides it, so the layers are merged instead.
     const std::uint8_t bank[] = {'~', 'B', 'K', 0, 16, 0};

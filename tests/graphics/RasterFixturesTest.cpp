@@ -32,7 +32,7 @@ void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t
         fs::temp_directory_path() /
         ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + format);
-    WriteFileBytes(tmp, bytes);
+    WriteWholeFile(tmp, bytes);
     const TReference ref = DecodeFirstUpright(program, tmp, format);
     fs::remove(tmp);
     ASSERT_FALSE(ref.Empty()) << "the reference decoder could not read the fixture";
@@ -535,13 +535,13 @@ TEST(RasterReaders, AreRegisteredByExtensionWithoutRegardToCase) {
     EXPECT_EQ(FindPictureFormat("pcx")->Description, "Paintbrush");
     const auto file = Bmp(4, 3, 8, 1, kThree, {0, 1});
     const fs::path tmp = fs::temp_directory_path() / "lumivel-registry.BmP";
-    WriteFileBytes(tmp, file);
+    WriteWholeFile(tmp, file);
     std::unique_ptr<TGraphic> g = ReadPictureFile(tmp.string());
     fs::remove(tmp);
     ASSERT_TRUE(g->IsBitmap());
     EXPECT_EQ(g->Width(), 4);
     const fs::path junk = fs::temp_directory_path() / "lumivel-registry-junk.tga";
-    WriteFileBytes(junk, {1, 2, 3});
+    WriteWholeFile(junk, {1, 2, 3});
     EXPECT_THROW(ReadPictureFile(junk.string()), EInvalidGraphic);
     fs::remove(junk);
 }

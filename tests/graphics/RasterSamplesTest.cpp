@@ -235,10 +235,10 @@ TReference ReferenceFor(const TValidCase& c, const std::string& format) {
     case kSibling:
         return DecodeFirstUpright(kImageMagickProgram, kSamples / c.Sibling, format);
     case kRepacked: {
-        const auto bytes = ReadFileBytes(kSamples / c.File);
+        const auto bytes = ReadWholeFileBytes(kSamples / c.File);
         const fs::path tmp = fs::temp_directory_path() /
                              ("lumivel-repacked-" + fs::path(c.File).filename().string());
-        WriteFileBytes(tmp, format == "bmp" ? Bmp2To4(bytes) : TgaGreyAlphaTo32(bytes));
+        WriteWholeFile(tmp, format == "bmp" ? Bmp2To4(bytes) : TgaGreyAlphaTo32(bytes));
         TReference ref = DecodeFirstUpright(kImageMagickProgram, tmp, format);
         fs::remove(tmp);
         return ref;
@@ -279,7 +279,7 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
     const fs::path path = kSamples / c.File;
     NEED_SAMPLES(path);
     const std::string format = path.extension().string().substr(1);
-    const auto bytes = ReadFileBytes(path);
+    const auto bytes = ReadWholeFileBytes(path);
     if (c.Reference == kRefused) {
         EXPECT_THROW(DecodeAs(format, bytes), EInvalidGraphic);
         return;
@@ -362,7 +362,7 @@ TEST(RasterSamples, BadSamplesAreRefusedOrLoadWithoutHarm) {
             seen.insert(rel);
             auto it = loads.find(rel);
             ASSERT_NE(it, loads.end()) << rel << " has no expected outcome";
-            const auto bytes = ReadFileBytes(entry.path());
+            const auto bytes = ReadWholeFileBytes(entry.path());
             if (!it->second) {
                 EXPECT_THROW(DecodeAs(format, bytes), EInvalidGraphic) << rel;
                 continue;
@@ -388,7 +388,7 @@ TEST(RasterSamples, DamagedCopiesOfEverySampleFailCleanly) {
     };
     for (const auto& c : kValid) {
         const std::string format = fs::path(c.File).extension().string().substr(1);
-        const auto bytes = ReadFileBytes(kSamples / c.File);
+        const auto bytes = ReadWholeFileBytes(kSamples / c.File);
         std::vector<std::vector<std::uint8_t>> damaged;
         for (std::size_t cut :
              {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{17}, std::size_t{30},

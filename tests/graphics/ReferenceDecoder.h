@@ -11,14 +11,13 @@
 
 #include <QImage>
 
+#include "WholeFile.h"
+
 namespace reference {
 
 // Debian's own programs, by their full paths, so that nothing else on PATH stands in.
 inline const std::string kImageMagickProgram = "/usr/bin/convert";
 inline const std::string kGraphicsMagickProgram = "/usr/bin/gm convert";
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // An independent decoder's reading of a file as width × height RGBA pixels; empty when it
 // cannot read the file.

@@ -510,7 +510,7 @@ protected:
 TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     const TCase& c = GetParam();
     const fs::path path = Fixture(c);
-    const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
+    const std::vector<std::uint8_t> bytes = ReadWholeFileBytes(path.string());
     std::unique_ptr<TGraphic> graphic;
     ASSERT_NO_THROW(graphic = ReadTiffPicture(bytes.data(), bytes.size()));
     const QImage& image = dynamic_cast<const TBitmap&>(*graphic).Image();
@@ -587,7 +587,7 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
     for (const auto& [c, program] : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path path = Fixture(c);
-        const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
+        const std::vector<std::uint8_t> bytes = ReadWholeFileBytes(path.string());
         std::unique_ptr<TGraphic> graphic;
         ASSERT_NO_THROW(graphic = ReadTiffPicture(bytes.data(), bytes.size()));
         const QImage ours = reference::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
@@ -610,7 +610,7 @@ TEST_F(TiffLayouts, TilesFarLargerThanThePictureAreRefusedBeforeAllocation) {
                   .Samples = 4,
                   .Tiled = true,
                   .Extra = EXTRASAMPLE_UNASSALPHA};
-    std::vector<std::uint8_t> bytes = reference::ReadFileBytes(Fixture(c).string());
+    std::vector<std::uint8_t> bytes = ReadWholeFileBytes(Fixture(c).string());
     // The tile width and length entries (tags 322 and 323, short or long) become 4096: a
     // tile of 128 MiB for a picture of 3 KiB.
     const std::uint32_t ifd =
@@ -657,7 +657,7 @@ TEST_F(TiffLayouts, RefusedLayoutsAreNamedInTheMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case.Name);
         const fs::path path = Fixture(c.Case);
-        const std::vector<std::uint8_t> bytes = reference::ReadFileBytes(path.string());
+        const std::vector<std::uint8_t> bytes = ReadWholeFileBytes(path.string());
         try {
             ReadTiffPicture(bytes.data(), bytes.size());
             ADD_FAILURE() << "read";

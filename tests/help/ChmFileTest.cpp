@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "RunProcess.h"
+#include "WholeFile.h"
 #include "controls/HelpContexts.h"
 #include "help/ChmFile.h"
 
@@ -135,11 +136,10 @@ TEST(ChmFile, CompilingInAnotherFolderGivesTheSameBytes) {
                    {.WorkingFolder = stage.toStdString(), .TimeoutSeconds = 60});
     ASSERT_FALSE(compiler.TimedOut);
     ASSERT_EQ(compiler.ExitCode, 0) << compiler.Err;
-    QFile built(kHelpFile), again(QDir(stage).filePath(QStringLiteral("Lumivel.chm")));
-    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    const QByteArray a = built.readAll(), b = again.readAll();
-    EXPECT_GT(a.size(), 1000);
+    const std::string a = ReadWholeFile(kHelpFile.toStdString()),
+                      b = ReadWholeFile(
+                          QDir(stage).filePath(QStringLiteral("Lumivel.chm")).toStdString());
+    EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " bytes";
 }
 

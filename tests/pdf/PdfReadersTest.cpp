@@ -8,12 +8,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "RunProcess.h"
 #include "StandardFontsFixture.h"
+#include "WholeFile.h"
 #include "pdf/PdfOutlines.h"
 
 namespace {
@@ -21,11 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using TRun = TProcessResult;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class PdfReadersTest : public StandardFontsFixture {
 protected:
@@ -96,7 +90,7 @@ TEST_F(StandardFontsFixture, OnePageDocumentMatchesTheHandWrittenFile) {
     doc.AddPage();
     PinClock(2); // ModDate 09:05:09
     std::string expected =
-        ReadFile(fs::path(LUMIVEL_TESTDATA_DIR) / "pdf" / "one-page-helvetica.pdf");
+        ReadWholeFile(fs::path(LUMIVEL_TESTDATA_DIR) / "pdf" / "one-page-helvetica.pdf");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(expected, Saved(doc));
 }

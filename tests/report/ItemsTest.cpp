@@ -191,7 +191,7 @@ TEST_F(ItemsTest, PerPageImagesGetFreshNumberedNames) {
     ASSERT_TRUE(PassesReaders(pdf, 3));
     for (int p = 1; p <= 3; ++p)
         EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, p), {77, 317, 717, 797}, colours[p - 1]));
-    EXPECT_NE(ReadFileBytes(pdf).find("<<\r\n/Type /Outlines\r\n/Count 0\r\n>>"),
+    EXPECT_NE(ReadWholeFile(pdf).find("<<\r\n/Type /Outlines\r\n/Count 0\r\n>>"),
               std::string::npos);
 }
 

@@ -17,13 +17,13 @@ protected:
     void SetUp() override {
         ReportFixture::SetUp();
         FTarget = FDir / "photo.pdf";
-        WriteFileBytes(FTarget, kEarlier);
+        WriteWholeFile(FTarget, kEarlier);
         FReport.SetFileName(FTarget.string());
         FReport.BeginDocument();
     }
     // The earlier file is intact and nothing else is in the folder.
     ::testing::AssertionResult EarlierFileIntact() {
-        if (ReadFileBytes(FTarget) != kEarlier)
+        if (ReadWholeFile(FTarget) != kEarlier)
             return ::testing::AssertionFailure() << "the earlier file changed";
         std::vector<std::string> entries = FolderEntries(FDir.Path());
         if (entries != std::vector<std::string>{"photo.pdf"})
@@ -45,7 +45,7 @@ TEST_F(AtomicWriteTest, DocumentWithoutPageFailsAndLeavesTheEarlierFile) {
     // The same document can still be finished.
     FReport.PrintPage(&FPage);
     FReport.EndDocument();
-    EXPECT_EQ(ReadFileBytes(FTarget).substr(0, 11), "%PDF-1.2 \r\n");
+    EXPECT_EQ(ReadWholeFile(FTarget).substr(0, 11), "%PDF-1.2 \r\n");
     EXPECT_FALSE(FReport.Printing());
 }
 
@@ -105,7 +105,7 @@ TEST_F(AtomicWriteTest, ReplacementKeepsThePermissionsAndFollowsLinks) {
     FReport.SetFileName(link.string());
     FReport.EndDocument();
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFileBytes(FTarget).substr(0, 11), "%PDF-1.2 \r\n");
+    EXPECT_EQ(ReadWholeFile(FTarget).substr(0, 11), "%PDF-1.2 \r\n");
     EXPECT_EQ(fs::status(FTarget).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"link.pdf", "photo.pdf"}));
@@ -148,7 +148,7 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
     stream.Write(big);
     EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(big.size() + 5));
     stream.Commit();
-    EXPECT_EQ(ReadFileBytes(target), "head " + big);
+    EXPECT_EQ(ReadWholeFile(target), "head " + big);
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.pdf"});
 }
 

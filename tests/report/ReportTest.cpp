@@ -56,7 +56,7 @@ TEST_P(ReportDictionaries, AreWrittenExactly) {
     SetMoment(9);
     report.EndDocument();
 
-    std::string file = ReadFileBytes(FDir / "out.pdf");
+    std::string file = ReadWholeFile(FDir / "out.pdf");
     EXPECT_EQ(ObjectBytes(file, 1), "1 0 obj\r\n" + GetParam().Catalog + "\r\nendobj\r\n");
     EXPECT_EQ(ObjectBytes(file, GetParam().InfoNumber), std::to_string(GetParam().InfoNumber) +
                                                             " 0 obj\r\n" + GetParam().Info +
@@ -115,7 +115,7 @@ TEST_F(ReportTest, OutlinesGiveARootWithoutEntries) {
     report.PrintPage(&page);
     report.EndDocument();
     EXPECT_EQ(report.OutlineRoot(), nullptr);
-    std::string file = ReadFileBytes(FDir / "outlines.pdf");
+    std::string file = ReadWholeFile(FDir / "outlines.pdf");
     EXPECT_EQ(ObjectBytes(file, 2),
               "2 0 obj\r\n<<\r\n/Type /Outlines\r\n/Count 0\r\n>>\r\nendobj\r\n");
 }
@@ -199,7 +199,7 @@ TEST_F(ReportTest, SecondBeginDocumentDiscardsTheFirstWithoutWriting) {
     EXPECT_FALSE(fs::exists(FDir / "twice.pdf"));
     report.PrintPage(&page);
     report.EndDocument();
-    std::string file = ReadFileBytes(FDir / "twice.pdf");
+    std::string file = ReadWholeFile(FDir / "twice.pdf");
     EXPECT_NE(file.find("/Type /Pages\r\n/Kids [4 0 R ]\r\n/Count 1\r\n"), std::string::npos);
 }
 

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "graphics/Bitmap.h"
 
@@ -23,16 +21,6 @@ TTempDir::TTempDir(const std::string& tag) {
 TTempDir::~TTempDir() {
     std::error_code ignored;
     fs::remove_all(FPath, ignored);
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// What the report and export tests share: temporary folders, running the PDF readers,
+// What the report and export tests share: temporary folders, whole files, running the PDF readers,
 // JPEG pictures made on the spot, and checks of where a picture lands on a rendered page.
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "../support/FailsWith.h"
 #include "../support/RunProcess.h"
+#include "../support/WholeFile.h"
 #include "core/Control.h"
 #include "core/Exception.h"
 #include "graphics/JpegImage.h"
@@ -48,8 +49,6 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
     return RunProcess(argv, options);
 }
 
-std::string ReadFileBytes(const fs::path& path);
-void WriteFileBytes(const fs::path& path, const std::string& bytes);
 // The names in the folder, sorted.
 std::vector<std::string> FolderEntries(const fs::path& folder);
 

@@ -40,7 +40,7 @@ TEST(ExportList, ListsNormalMatchingFilesInNaturalOrderIgnoringCase) {
     TTempDir dir("list");
     for (const char* name : {"photo10.jpg", "b.jpg", "photo2.JPEG", "A.PNG", "c.Tif", "IMG.jpe",
                              ".hidden.jpg", "notes.txt", "scan.tiff"})
-        WriteFileBytes(dir / name, "x");
+        WriteWholeFile(dir / name, "x");
     fs::create_directory(dir / "folder.jpg");
     const std::vector<std::string> order = {"A.PNG",       "b.jpg",       "c.Tif",    "IMG.jpe",
                                             "photo2.JPEG", "photo10.jpg", "scan.tiff"};
@@ -149,7 +149,7 @@ TEST_F(BatchExportTest, FolderOfPhotographsGivesOnePagePerPictureInNameOrder) {
     fs::path pdf = FFolder / "Vacances.pdf";
     ASSERT_TRUE(PassesReaders(pdf, 4));
 
-    std::string file = ReadFileBytes(pdf);
+    std::string file = ReadWholeFile(pdf);
     std::set<std::string> names;
     const std::string key = "/Name /PRJpegImage1";
     for (std::size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
@@ -169,8 +169,8 @@ TEST_F(BatchExportTest, FolderOfPhotographsGivesOnePagePerPictureInNameOrder) {
 }
 
 TEST_F(BatchExportTest, UnreadablePictureStopsTheExportAndWritesNothing) {
-    WriteFileBytes(FFolder / "broken.jpg", "\xFF\xD8 not a picture");
-    WriteFileBytes(FFolder / "Vacances.pdf", "earlier");
+    WriteWholeFile(FFolder / "broken.jpg", "\xFF\xD8 not a picture");
+    WriteWholeFile(FFolder / "Vacances.pdf", "earlier");
     TBatchLayout layout;
     try {
         ExportFolder(layout, FFolder.string(), 80);
@@ -178,7 +178,7 @@ TEST_F(BatchExportTest, UnreadablePictureStopsTheExportAndWritesNothing) {
     } catch (const EExportPictureError& e) {
         EXPECT_EQ(e.FileName(), (FFolder / "broken.jpg").string());
     }
-    EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
+    EXPECT_EQ(ReadWholeFile(FFolder / "Vacances.pdf"), "earlier");
     EXPECT_TRUE(layout.PRJpegImage1.Picture()->Empty());
     EXPECT_EQ(layout.PReport1.PageNumber(), 2); // alfred and book were printed
 }
@@ -192,7 +192,7 @@ std::string ExportWithThreads(const fs::path& folder, int threads) {
     options.Threads = threads;
     ExportFolder(layout, folder.string(), options);
     SetClock({});
-    return ReadFileBytes(folder / (folder.filename().string() + ".pdf"));
+    return ReadWholeFile(folder / (folder.filename().string() + ".pdf"));
 }
 
 TEST_F(BatchExportTest, ParallelExportWritesTheSameBytesAsOneThread) {
@@ -207,7 +207,7 @@ TEST_F(BatchExportTest, ParallelExportWritesTheSameBytesAsOneThread) {
 }
 
 TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
-    WriteFileBytes(FFolder / "Vacances.pdf", "earlier");
+    WriteWholeFile(FFolder / "Vacances.pdf", "earlier");
     const std::vector<std::string> before = FolderEntries(FFolder);
     for (int stopAfter : {0, 2, 4}) { // before the first page, in the middle, before writing
         TBatchLayout layout;
@@ -219,7 +219,7 @@ TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
         EXPECT_THROW(ExportFolder(layout, FFolder.string(), options), EExportCancelled);
         EXPECT_EQ(pages, stopAfter);
         EXPECT_FALSE(layout.PReport1.Printing());
-        EXPECT_EQ(ReadFileBytes(FFolder / "Vacances.pdf"), "earlier");
+        EXPECT_EQ(ReadWholeFile(FFolder / "Vacances.pdf"), "earlier");
         EXPECT_EQ(FolderEntries(FFolder), before) << "stopped after " << stopAfter;
     }
 }
@@ -248,8 +248,8 @@ TEST_F(BatchExportTest, FailedOrCancelledExportLeavesNeitherSpillNorTemporary) {
     fs::create_directory(folder);
     for (int i = 1; i <= 3; ++i)
         WriteNoiseJpeg(folder / ("noise" + std::to_string(i) + ".jpg"), i);
-    WriteFileBytes(folder / "noise4.jpg", "\xFF\xD8 not a picture");
-    WriteFileBytes(folder / "Bruit.pdf", "earlier");
+    WriteWholeFile(folder / "noise4.jpg", "\xFF\xD8 not a picture");
+    WriteWholeFile(folder / "Bruit.pdf", "earlier");
     const std::vector<std::string> before = FolderEntries(folder);
     const int openBefore = OpenSpillFiles();
 
@@ -270,7 +270,7 @@ TEST_F(BatchExportTest, FailedOrCancelledExportLeavesNeitherSpillNorTemporary) {
         EXPECT_EQ(pages, 3);
         EXPECT_EQ(spillsAtPage3, 1) << "three pages of noise wait in one spill file";
         EXPECT_EQ(OpenSpillFiles(), openBefore);
-        EXPECT_EQ(ReadFileBytes(folder / "Bruit.pdf"), "earlier");
+        EXPECT_EQ(ReadWholeFile(folder / "Bruit.pdf"), "earlier");
         EXPECT_EQ(FolderEntries(folder), before);
     }
 
@@ -289,7 +289,7 @@ TEST_F(BatchExportTest, CancelWhileTheFileIsWrittenKeepsTheEarlierFile) {
     fs::create_directory(folder);
     for (int i = 1; i <= 8; ++i) // over 1 MiB each once encoded: the writing reports progress
         WriteNoiseJpeg(folder / ("noise" + std::to_string(i) + ".jpg"), i, 1600, 1200);
-    WriteFileBytes(folder / "Gros.pdf", "earlier");
+    WriteWholeFile(folder / "Gros.pdf", "earlier");
     const std::vector<std::string> before = FolderEntries(folder);
 
     TBatchLayout layout;
@@ -302,13 +302,13 @@ TEST_F(BatchExportTest, CancelWhileTheFileIsWrittenKeepsTheEarlierFile) {
     EXPECT_EQ(asksAfterLastPage, 2);
     EXPECT_FALSE(layout.PReport1.Printing());
     EXPECT_FALSE(layout.PReport1.OnWriteProgress);
-    EXPECT_TRUE(ReadFileBytes(folder / "Gros.pdf") == "earlier");
+    EXPECT_TRUE(ReadWholeFile(folder / "Gros.pdf") == "earlier");
     EXPECT_EQ(FolderEntries(folder), before);
 }
 
 TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {
     TTempDir empty("empty");
-    WriteFileBytes(empty / "notes.txt", "x");
+    WriteWholeFile(empty / "notes.txt", "x");
     TBatchLayout layout;
     EXPECT_EQ(ExportFolder(layout, empty.Path().string(), 80), 0);
     EXPECT_EQ(FolderEntries(empty.Path()), std::vector<std::string>{"notes.txt"});
@@ -319,7 +319,7 @@ TEST_F(BatchExportTest, SinglePictureBecomesTheMainWindowsOnePageFile) {
     fs::path pdf = FDir / "notes.pdf";
     ExportPictureFile(layout, (kPhotos / "handwritten-notes.jpg").string(), pdf.string());
     ASSERT_TRUE(PassesReaders(pdf, 1));
-    std::string file = ReadFileBytes(pdf);
+    std::string file = ReadWholeFile(pdf);
     EXPECT_NE(file.find("/Author ()\r\n"), std::string::npos);
     EXPECT_NE(file.find("/Creator (Lumivel)\r\n"), std::string::npos);
     // 360 x 240 is smaller than the item: its own size, centred.

@@ -204,7 +204,7 @@ Bytes Wmf(int w, int h, int rectangles, bool ended = true) {
 // The generated enhanced metafile of the fuzz corpus, its frame widened to w x h pixels
 // at 96 dpi (0.01 mm units).
 Bytes EmfWithFrame(int w, int h) {
-    Bytes b = ReadFileBytes(kCorpus / "emf_fuzzer" / "gen-shapes.emf");
+    Bytes b = ReadWholeFile(kCorpus / "emf_fuzzer" / "gen-shapes.emf");
     Put32(b, 24, 0);
     Put32(b, 28, 0);
     Put32(b, 32, static_cast<std::uint32_t>(std::int64_t(w) * 2540 / 96));
@@ -239,7 +239,7 @@ TEST_P(HostileHeaders, AreRefusedBeforeAnyPictureIsAllocated) {
     const THostileHeader& c = GetParam();
     TTempDir dir("hostile");
     fs::path picture = dir / (std::string("tiny.") + c.Extension);
-    WriteFileBytes(picture, c.Make());
+    WriteWholeFile(picture, c.Make());
     TProcessOptions options;
     options.TimeoutSeconds = 30;
     TProcessResult run =
@@ -332,7 +332,7 @@ std::vector<fs::path> LargePictures(const TTempDir& dir) {
         EXPECT_EQ(made.ExitCode, 0) << made.Err;
         pictures.push_back(dir / k.Name);
     }
-    WriteFileBytes(dir / "drawing.wmf", Wmf(side, side, 400));
+    WriteWholeFile(dir / "drawing.wmf", Wmf(side, side, 400));
     pictures.push_back(dir / "drawing.wmf");
     return pictures;
 }
@@ -402,7 +402,7 @@ TEST(SelfOverwrite, APictureIsNeverReplacedByItsOwnPdf) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(QString::fromStdString(photo.string())));
-    const std::string before = ReadFileBytes(photo);
+    const std::string before = ReadWholeFile(photo);
     fs::create_symlink(photo, dir / "link.pdf");
     fs::create_hard_link(photo, dir / "hard.pdf");
     const std::string samePlace = (dir / "." / "photo.png").string();
@@ -418,7 +418,7 @@ TEST(SelfOverwrite, APictureIsNeverReplacedByItsOwnPdf) {
                                photo.string() + kClose +
                                " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
                                "crit\n");
-        EXPECT_EQ(ReadFileBytes(photo), before);
+        EXPECT_EQ(ReadWholeFile(photo), before);
     }
     EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
     // The check the windows' dialogs call: the same file through any of those names.
@@ -474,7 +474,7 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     TTempDir dir("truncated");
     std::unique_ptr<TJPEGImage> jpeg = SolidJpeg(640, 480, Qt::blue);
     const std::vector<std::uint8_t>& data = jpeg->Data();
-    const Bytes emf = ReadFileBytes(kCorpus / "emf_fuzzer" / "gen-shapes.emf");
+    const Bytes emf = ReadWholeFile(kCorpus / "emf_fuzzer" / "gen-shapes.emf");
     struct TCase {
         const char* Name;
         Bytes Content;
@@ -491,7 +491,7 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         fs::path picture = dir / c.Name, pdf = dir / (std::string(c.Name) + ".pdf");
-        WriteFileBytes(picture, c.Content);
+        WriteWholeFile(picture, c.Content);
         TRun run = RunProgram(kCommand, {picture.string(), pdf.string()});
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen +
@@ -499,7 +499,7 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
         EXPECT_TRUE(PassesReaders(pdf, 1));
     }
     // A whole picture says nothing.
-    WriteFileBytes(dir / "whole.jpg", Bytes(data.begin(), data.end()));
+    WriteWholeFile(dir / "whole.jpg", Bytes(data.begin(), data.end()));
     TRun whole = RunProgram(kCommand, {(dir / "whole.jpg").string(), (dir / "whole.pdf").string()});
     EXPECT_EQ(whole.ExitCode, 0);
     EXPECT_EQ(whole.Err, "");
@@ -507,8 +507,8 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     // A folder export lists each such picture in page order, in the options' list too.
     fs::path folder = dir / "Lot";
     fs::create_directories(folder);
-    WriteFileBytes(folder / "a.jpg", Bytes(data.begin(), data.end()));
-    WriteFileBytes(folder / "b.jpg", cases[0].Content);
+    WriteWholeFile(folder / "a.jpg", Bytes(data.begin(), data.end()));
+    WriteWholeFile(folder / "b.jpg", cases[0].Content);
     TRun lot = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(lot.ExitCode, 0);
     EXPECT_EQ(lot.Err, "lumivel-pdf : avertissement : image incompl\xC3\xA8te " + kOpen +
@@ -529,7 +529,7 @@ TEST(Messages, SayWhyAPictureCannotBeOpened) {
     TTempDir dir("open");
     fs::create_directories(dir / "folder.png");
     fs::create_symlink(dir / "loop.png", dir / "loop.png");
-    WriteFileBytes(dir / "plain.png", "x");
+    WriteWholeFile(dir / "plain.png", "x");
     struct TCase {
         fs::path Picture;
         const char* Reason;
@@ -565,8 +565,8 @@ TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
     fs::path folder = dir / "Lot";
     fs::create_directories(folder);
     std::unique_ptr<TJPEGImage> jpeg = SolidJpeg(64, 48, Qt::blue);
-    WriteFileBytes(folder / "a.jpg", Bytes(jpeg->Data().begin(), jpeg->Data().end()));
-    WriteFileBytes(folder / "b.png", "not a picture");
+    WriteWholeFile(folder / "a.jpg", Bytes(jpeg->Data().begin(), jpeg->Data().end()));
+    WriteWholeFile(folder / "b.png", "not a picture");
     TRun run = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, Refusal(folder / "b.png") +

@@ -74,7 +74,7 @@ TSampleOutcome RunOnSample(const fs::path& picture, const fs::path& pdf, bool re
         return outcome;
     }
     int w = 0, h = 0;
-    if (!ImageSize(ReadFileBytes(pdf), w, h)) {
+    if (!ImageSize(ReadWholeFile(pdf), w, h)) {
         outcome.Problem = "no image on the page";
         return outcome;
     }
@@ -171,7 +171,7 @@ TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
     TTempDir dir("errors");
     const std::string photo = (kPhotos / "book-beside-flowers.jpg").string();
     const std::string unwritable = (dir / "missing" / "out.pdf").string();
-    WriteFileBytes(dir / "notes.txt", "x");
+    WriteWholeFile(dir / "notes.txt", "x");
     struct TCase {
         std::vector<std::string> Args;
         int ExitCode;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include <QDir>
@@ -11,6 +10,7 @@
 
 #include "Samples.h"
 #include "TestApplication.h"
+#include "WholeFile.h"
 #include "controls/ImageColorizer.h"
 #include "graphics/JpegImage.h"
 #include "graphics/PictureFormats.h"
@@ -47,10 +47,7 @@ std::string JpegFile(int width, int height) {
                                  .toStdString();
     TJPEGImage jpeg;
     jpeg.Assign(Gradient(width, height));
-    const std::vector<std::uint8_t>& data = jpeg.Data();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()),
-               static_cast<std::streamsize>(data.size()));
+    WriteWholeFile(path, jpeg.Data());
     return path;
 }
 
