@@ -11,13 +11,15 @@
 #
 #     bench/export-scale.sh [PROCESSORS]
 #
-# PROCESSORS (default 4) run under taskset from BENCH_FIRST_CPU (default 0). LUMIVEL_PDF
+# PROCESSORS (default 4) run under taskset from BENCH_FIRST_CPU (default 0); each export runs
+# BENCH_RUNS times (default 2) and the fastest counts. LUMIVEL_PDF
 # names the command (default: the release build's); SMALL_COUNTS and PHOTO_COUNTS replace
 # the page counts ("500 2000 8000", "200 1000") for a quicker run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cores=${1:-4}
+runs=${BENCH_RUNS:-2}
 first=${BENCH_FIRST_CPU:-0}
 lumivel_pdf=$(realpath "${LUMIVEL_PDF:-build/release/src/app/lumivel-pdf/lumivel-pdf}")
 samples=$(realpath ../shared/samples/photos)
@@ -48,9 +50,18 @@ run() {
     for ((i = 0; i < count; i++)); do
         ln -s "${files[$((i % ${#files[@]}))]}" "$(printf '%s/IMG_%05d.jpg' "$folder" "$i")"
     done
-    /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" taskset -c "$first-$((first + cores - 1))" \
-        "$lumivel_pdf" --folder "$folder" 2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; exit 1; }
-    read -r e m u s <"$work/time.txt"
+    # The fastest of the runs (the others lost time to the rest of the machine), and the
+    # highest peak of them.
+    local e="" m=0 u s run
+    for ((run = 0; run < runs; run++)); do
+        rm -f "$folder/Dossier.pdf"
+        /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" taskset -c "$first-$((first + cores - 1))" \
+            "$lumivel_pdf" --folder "$folder" 2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; exit 1; }
+        local re rm ru rs
+        read -r re rm ru rs <"$work/time.txt"
+        ((rm > m)) && m=$rm
+        if [[ -z $e ]] || awk "BEGIN { exit !($re < $e) }"; then e=$re u=$ru s=$rs; fi
+    done
     local pdf ms cpu
     pdf=$(stat -c %s "$folder/Dossier.pdf")
     ms=$(awk "BEGIN { printf \"%.2f\", 1000 * $e / $count }")

@@ -18,6 +18,10 @@ std::unique_ptr<TPdfSpillFile> TPdfSpillFile::CreateBeside(const std::string& fi
     const std::size_t slash = fileName.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // Nameless from the start where the file system can make such files, so that nothing
+    // is left on disk whatever ends the process, a signal included.
+    if (int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0)
+        return std::unique_ptr<TPdfSpillFile>(new TPdfSpillFile(fd));
     const std::string prefix = (slash == std::string::npos ? "./" : folder) + "." + base + ".";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -32,7 +36,8 @@ std::unique_ptr<TPdfSpillFile> TPdfSpillFile::CreateBeside(const std::string& fi
             if (errno == EEXIST) continue;
             return nullptr;
         }
-        // Open and nameless from here on: the system frees it when it is closed.
+        // Open and nameless from here on: the system frees it when it is closed. (Only a
+        // process killed in between leaves it: a hidden ".NAME.xxxxxxxx.spill".)
         unlink(name.c_str());
         return std::unique_ptr<TPdfSpillFile>(new TPdfSpillFile(fd));
     }

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
-// How many spill files this process holds open. They have no name in any folder, so
-// only the process's open files show them ("/x/.a.pdf.k3j9a0qz.spill (deleted)").
+// How many spill files this process holds open. They have no name in any folder, so only
+// the process's open files show them: "/x/#1234567 (deleted)" for one made nameless (as the
+// replacing file's temporary is too, so both count), "/x/.a.pdf.k3j9a0qz.spill (deleted)"
+// where the file system cannot make such files.
 inline int OpenSpillFiles() {
     namespace fs = std::filesystem;
     int count = 0;
@@ -12,7 +14,11 @@ inline int OpenSpillFiles() {
     for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
         std::error_code linkError;
         const std::string target = fs::read_symlink(entry.path(), linkError).string();
-        if (!linkError && target.find(".spill") != std::string::npos) ++count;
+        if (linkError) continue;
+        const std::string name = fs::path(target).filename().string();
+        if (name.find(".spill") != std::string::npos ||
+            (name.starts_with("#") && name.ends_with(" (deleted)")))
+            ++count;
     }
     return count;
 }
