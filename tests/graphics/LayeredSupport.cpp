@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include "ReferenceDecoder.h"
 #include "RunProcess.h"
 #include "graphics/Bitmap.h"
 
@@ -70,14 +71,13 @@ bool RunConvert(const std::vector<std::string>& arguments) {
 QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format) {
     // The first image of a Photoshop file is the merged one; a Photo CD file's first image
     // would be its smallest resolution instead of the base.
-    std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
-    const TProcessResult convert =
-        RunProcess({"convert", format + ":" + path.string() + frame, "-background", "white",
-                    "-flatten", "-depth", "8", "ppm:-"},
-                   {.TimeoutSeconds = 60});
-    if (convert.ExitCode != 0) return {};
-    QImage image = QImage::fromData(QByteArray::fromStdString(convert.Out), "PPM");
-    return image.convertToFormat(QImage::Format_RGB888);
+    const std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
+    const reference::TReference ref =
+        reference::Decode(reference::kImageMagickProgram, format + ":" + path.string() + frame,
+                          "-background white -flatten");
+    if (ref.Empty()) return {};
+    QImage rgba(ref.Rgba.data(), ref.Width, ref.Height, ref.Width * 4, QImage::Format_RGBA8888);
+    return rgba.convertToFormat(QImage::Format_RGB888);
 }
 
 TDifference Compare(const QImage& a, const QImage& b) {

@@ -35,8 +35,9 @@ std::vector<TSample> Samples(const std::string& format);
 
 // A file decoded by one of our readers, as 8-bit RGB (alpha laid over white).
 QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& bytes);
-// ImageMagick's reading of the first image of a file, laid over white, as 8-bit RGB; null when
-// it cannot read it. The format prefix names the decoder ("psd", "pcd", "jpg").
+// ImageMagick's reading (through the reference decoder) of the first image of a file, laid
+// over white, as 8-bit RGB; null when it cannot read it. The format prefix names the decoder
+// ("psd", "pcd", "jpg").
 QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format);
 // Runs convert with the arguments and tells whether it succeeded.
 bool RunConvert(const std::vector<std::string>& arguments);
