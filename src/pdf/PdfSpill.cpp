@@ -77,3 +77,42 @@ void TPdfSpillFile::CopyTo(std::int64_t offset, std::size_t size, TStream& strea
         size -= static_cast<std::size_t>(n);
     }
 }
+
+void TPdfSpillPieces::Write(const void* buffer, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    FBuffer.insert(FBuffer.end(), bytes, bytes + count);
+    FSize += static_cast<std::int64_t>(count);
+}
+
+std::int64_t TPdfSpillPieces::Seek(std::int64_t, TSeekOrigin) {
+    return FSize;
+}
+
+void TPdfSpillPieces::Flush() {
+    if (FBuffer.empty()) return;
+    const std::int64_t offset = FFile.Append(FBuffer.data(), FBuffer.size());
+    if (offset < 0)
+        FFailed = true;
+    else
+        FPieces.push_back({offset, FBuffer.size()});
+    FBuffer.clear();
+}
+
+void TPdfSpillPieces::AddSpilled(std::int64_t offset, std::size_t size) {
+    Flush();
+    FPieces.push_back({offset, size});
+    FSize += static_cast<std::int64_t>(size);
+}
+
+bool TPdfSpillPieces::Finish(std::vector<TPdfSpillPiece>& pieces) {
+    Flush();
+    FPieces.shrink_to_fit();
+    pieces = std::move(FPieces);
+    FPieces.clear();
+    return !FFailed;
+}
+
+void TPdfSpillFile::CopyTo(const std::vector<TPdfSpillPiece>& pieces, TStream& stream) const {
+    for (const TPdfSpillPiece& piece : pieces)
+        CopyTo(piece.Offset, piece.Size, stream);
+}

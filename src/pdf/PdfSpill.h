@@ -12,8 +12,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Stream.h"
+
+// A run of bytes in a spill file.
+struct TPdfSpillPiece {
+    std::int64_t Offset;
+    std::size_t Size;
+};
 
 class TPdfSpillFile {
 public:
@@ -30,6 +37,8 @@ public:
     // Writes size bytes from the offset into the stream; throws EStreamError when they
     // cannot be read back.
     void CopyTo(std::int64_t offset, std::size_t size, TStream& stream) const;
+    // Writes the pieces, in order.
+    void CopyTo(const std::vector<TPdfSpillPiece>& pieces, TStream& stream) const;
 
     std::int64_t Size() const { return FSize; }
 
@@ -38,4 +47,34 @@ private:
 
     int FFd;
     std::int64_t FSize = 0;
+};
+
+// A sink that keeps what is written to it as pieces of a spill file: bytes written are
+// appended to the file, data already in it are only referred to. An object written out
+// early keeps its pieces, and its image data are not copied a second time.
+class TPdfSpillPieces : public TStream {
+public:
+    explicit TPdfSpillPieces(TPdfSpillFile& file) : FFile(file) {}
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    void Write(const void* buffer, std::size_t count) override;
+    using TStream::Write;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() const override { return FSize; }
+
+    const TPdfSpillFile& File() const { return FFile; }
+    // Data the file holds already, as the next piece.
+    void AddSpilled(std::int64_t offset, std::size_t size);
+    // Appends what is still buffered and hands over the pieces, in order; false when the
+    // file could not take all the bytes (the pieces are then not to be used).
+    bool Finish(std::vector<TPdfSpillPiece>& pieces);
+
+private:
+    void Flush();
+
+    TPdfSpillFile& FFile;
+    std::vector<TPdfSpillPiece> FPieces;
+    std::vector<std::uint8_t> FBuffer; // bytes not appended yet
+    std::int64_t FSize = 0;
+    bool FFailed = false;
 };

@@ -266,8 +266,12 @@ void TPdfStream::WriteValue(TStream& stream) {
 
     FStreamDict->WriteValue(stream);
     Put(stream, "\r\nstream\r\n");
-    // Straight from the buffer: image data is never copied on its way out.
-    if (FSpillFile)
+    // Straight from the buffer: image data is never copied on its way out. Written out
+    // early into the spill file that holds them, spilled data are only referred to.
+    auto* pieces = dynamic_cast<TPdfSpillPieces*>(&stream);
+    if (FSpillFile && pieces && &pieces->File() == FSpillFile)
+        pieces->AddSpilled(FSpillOffset, FSpillSize);
+    else if (FSpillFile)
         FSpillFile->CopyTo(FSpillOffset, FSpillSize, stream);
     else
         stream.Write(data.data(), data.size());

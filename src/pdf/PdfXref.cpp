@@ -20,27 +20,29 @@ TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> object)
 
 void TPdfXrefEntry::WriteOut(TPdfSpillFile* file) {
     if (!FObject || FWrittenOut) return;
-    TMemoryStream bytes;
-    FObject->WriteIndirect(bytes);
     auto out = std::make_unique<TWrittenOut>();
-    out->Size = bytes.Bytes().size();
-    out->Offset = file ? file->Append(bytes.Bytes().data(), out->Size) : -1;
-    if (out->Offset >= 0)
+    if (file) {
+        TPdfSpillPieces pieces(*file);
+        FObject->WriteIndirect(pieces);
+        // A full disk: the object stays in memory, whole.
+        if (!pieces.Finish(out->Pieces)) return;
         out->File = file;
-    else
+    } else {
+        TMemoryStream bytes;
+        FObject->WriteIndirect(bytes);
         out->Bytes = bytes.Bytes();
+    }
     FObject->ReleaseContents();
     FWrittenOut = std::move(out);
 }
 
 void TPdfXrefEntry::WriteObject(TStream& stream) const {
-    if (!FWrittenOut) {
+    if (!FWrittenOut)
         FObject->WriteIndirect(stream);
-    } else if (FWrittenOut->File) {
-        FWrittenOut->File->CopyTo(FWrittenOut->Offset, FWrittenOut->Size, stream);
-    } else {
+    else if (FWrittenOut->File)
+        FWrittenOut->File->CopyTo(FWrittenOut->Pieces, stream);
+    else
         stream.Write(FWrittenOut->Bytes.data(), FWrittenOut->Bytes.size());
-    }
 }
 
 TPdfXref::TPdfXref() {

@@ -35,8 +35,10 @@ public:
     TPdfObject* Object() const { return FObject.get(); }
 
     // Writes the object ("n g obj" to "endobj") now, into the spill file when one is given
-    // and takes the bytes, else into memory, and frees what the object holds. Only for an
-    // object that never changes again: the document writer copies these bytes in its place.
+    // (data it holds already are not copied again), else into memory, and frees what the
+    // object holds. When the spill file cannot take the bytes, the object stays as it is.
+    // Only for an object that never changes again: the document writer copies these bytes
+    // in its place.
     void WriteOut(TPdfSpillFile* file);
     bool IsWrittenOut() const { return FWrittenOut != nullptr; }
     // The object's "n g obj" to "endobj": the bytes written out early, or the object's own.
@@ -44,10 +46,9 @@ public:
 
 private:
     struct TWrittenOut {
-        std::vector<std::uint8_t> Bytes; // when no spill file took them
-        const TPdfSpillFile* File = nullptr;
-        std::int64_t Offset = 0;
-        std::size_t Size = 0;
+        const TPdfSpillFile* File = nullptr; // holds the pieces, when there is one
+        std::vector<TPdfSpillPiece> Pieces;
+        std::vector<std::uint8_t> Bytes; // in memory, without a spill file
     };
 
     std::string FEntryType;

@@ -456,8 +456,10 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     {
         TPdfDoc spilled;
         AddImagePages(spilled, (folder / "out.pdf").string());
-        // The large images' data, then the finished pages.
+        // The large images' data, then the finished pages; the images written out early
+        // refer to their data and do not copy them again.
         EXPECT_GT(spilled.SpilledBytes(), 100000 + 100001 + 100002);
+        EXPECT_LT(spilled.SpilledBytes(), 100000 + 100001 + 100002 + 4096);
         ExpectFinishedPagesWrittenOut(spilled);
         EXPECT_EQ(OpenSpillFiles(), openBefore + 1);
         EXPECT_TRUE(spilled.FindXObject("Img1_100001")->StreamData()->Bytes().empty());
