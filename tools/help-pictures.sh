@@ -35,12 +35,7 @@ take_pictures() {
     set -euo pipefail
     "$build/src/app/lumivel" "$work/Vacances/paysage-1.jpg" &
     local pid=$! main="" id
-    for _ in $(seq 100); do
-        main=$(xdotool search --onlyvisible --name "LUMIVEL 1.2" 2>/dev/null | head -1 || true)
-        [ -n "$main" ] && break
-        sleep 0.1
-    done
-    sleep 1
+    main=$(wait_window "LUMIVEL 1.2")
     eval "$(xdotool getwindowgeometry --shell "$main")"
     local mx=$X my=$Y
 

@@ -37,11 +37,7 @@ shoot_box() { import -window root -crop "$1x$2+$3+$4" +repage "$5"; }
 run() {
     "$build/src/app/lumivel" &
     local pid=$!
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "LUMIVEL 1.2" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    sleep 1
+    wait_window "LUMIVEL 1.2" >/dev/null
     # " Multiplier ", then " Ouvrir " and the folder typed into the dialog.
     click_at $((main_x + 369 + 16)) $((main_y + 178 + 16))
     click_at $((batch_x + 326 + 16)) $((batch_y + 112 + 16)) 1 1

@@ -6,6 +6,8 @@
 #   shoot_screen FILE.png     saves the whole screen (call from COMMAND's side, e.g. in a
 #                             background job while the program runs)
 #   shoot_window NAME FILE    saves the first window whose title matches NAME
+#   wait_window NAME          waits for a visible window of that title (up to 10 s, then a
+#                             second to settle) and prints its id; usable from COMMAND
 #
 #   shots_folder [FOLDER]     makes and prints the folder the pictures go into
 #
@@ -40,6 +42,20 @@ with_desktop() {
     wait "$wm" "$xvfb" 2>/dev/null || true
     return $status
 }
+
+# wait_window NAME: the id of the first visible window of that name, once it has shown (up
+# to 10 s) and had a second to settle; empty when none came.
+wait_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    sleep 1
+    echo "$id"
+}
+export -f wait_window
 
 shoot_screen() { import -window root "$1"; }
 

@@ -11,20 +11,10 @@ shoot_help() {
     set -euo pipefail
     "$build/src/app/lumivel" &
     local pid=$! main="" help="" X Y WIDTH HEIGHT
-    for _ in $(seq 100); do
-        main=$(xdotool search --onlyvisible --name "LUMIVEL 1.2" 2>/dev/null | head -1 || true)
-        [ -n "$main" ] && break
-        sleep 0.1
-    done
-    sleep 1
+    main=$(wait_window "LUMIVEL 1.2")
     eval "$(xdotool getwindowgeometry --shell "$main")"
     xdotool mousemove $((X + 369 + 16)) $((Y + 216 + 16)) click 1 # the help button
-    for _ in $(seq 100); do
-        help=$(xdotool search --onlyvisible --name "Aide de Lumivel" 2>/dev/null | head -1 || true)
-        [ -n "$help" ] && break
-        sleep 0.1
-    done
-    sleep 1
+    help=$(wait_window "Aide de Lumivel")
     xdotool type --delay 120 "lumin"
     sleep 0.5
     import -window root "$out/aide-index.png"

@@ -23,11 +23,8 @@ click_at() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.7}"; }
 run() {
     "$build/src/app/lumivel" "$photo" &
     local pid=$!
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "LUMIVEL 1.2" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    sleep 1.5
+    wait_window "LUMIVEL 1.2" >/dev/null
+    sleep 0.5
     # " Convertir ".
     click_at $((main_x + 369 + 16)) $((main_y + 64 + 16)) 1.5
     import -window root -crop "770x568+$main_x+$main_y" +repage "$out/savepdf-converted.png"
