@@ -6,12 +6,12 @@
 #include <QProgressDialog>
 
 #include "app/CenteredDialog.h"
+#include "app/MessageText.h"
 #include "app/Multiplier.h"
 #include "app/ProgramStart.h"
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
 #include "controls/ExTrackBar.h"
-#include "core/AnsiText.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ QString CreatedMessage(const QString& fileName) {
 QString UnreadableMessage(const QString& fileName) {
     return QStringLiteral("Le fichier ") + fileName +
            QStringLiteral(" ne peut pas être lu : aucun document n'a été créé.");
-}
-
-// Texts of failures are UTF-8 where they name files, Windows-1252 where they are the
-// program's own.
-QString FailureText(const std::exception& e) {
-    const QByteArray bytes(e.what());
-    if (QUtf8StringView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
-    return QString::fromStdString(AnsiToUtf8(e.what()));
 }
 
 QString PageText(int page, int count) {
@@ -98,7 +90,7 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
         return;
     } catch (const std::exception& e) {
         progress.close();
-        ShowCenteredDialog(nullptr, FailureText(e), QMessageBox::Critical, QMessageBox::Ok);
+        ShowCenteredDialog(nullptr, MessageText(e.what()), QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
     progress.close();

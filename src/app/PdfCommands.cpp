@@ -7,26 +7,14 @@
 #include <QWidget>
 
 #include "app/CenteredDialog.h"
+#include "app/MessageText.h"
 #include "app/export/PictureExport.h"
-#include "core/AnsiText.h"
 #include "core/Stream.h"
 #include "graphics/Picture.h"
 #include "pdf/PdfTypes.h"
 
 const QString TPdfCommands::kInvalidFormatMessage =
     QStringLiteral("Le format de l' image n' est pas valide !");
-
-namespace {
-
-// The program's messages are Windows-1252, but those that quote a file name carry it as
-// the file system spells it, in UTF-8.
-QString MessageText(const std::string& bytes) {
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
-    return QString::fromStdString(AnsiToUtf8(bytes));
-}
-
-} // namespace
 
 QString TPdfCommands::WriteFailureText(const QString& fileName, const std::string& reason) {
     return QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre enregistr\u00E9.\n\n%2")

@@ -19,6 +19,7 @@
 #include "app/CenteredDialog.h"
 #include "app/Decorations.h"
 #include "app/Fonts.h"
+#include "app/MessageText.h"
 #include "app/PictureButton.h"
 #include "app/PictureOpenDialog.h"
 #include "app/ProgramStart.h"
@@ -28,7 +29,6 @@
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 #include "controls/TitleBar.h"
-#include "core/AnsiText.h"
 #include "graphics/PictureFormats.h"
 
 // The main window's pictures live in the app library; a static library's resources are
@@ -67,15 +67,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->move(left, top);
     label->adjustSize();
     return label;
-}
-
-// A failure's text as the user reads it: the program's messages are Windows-1252, but
-// those that quote a file name carry it in UTF-8.
-QString FailureText(const std::exception& failure) {
-    const std::string bytes = failure.what();
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
-    return QString::fromStdString(AnsiToUtf8(bytes));
 }
 
 // A file of a picture kind the program reads, which cannot be opened: a failure to report,
@@ -384,10 +375,10 @@ void TPrincipalForm::OpenPictureFile(const QString& fileName) {
     } catch (const EInvalidGraphic& failure) {
         source.Clear();
         if (CannotOpenPictureFile(fileName))
-            ShowCenteredDialog(FailureText(failure), QMessageBox::Critical, QMessageBox::Ok);
+            ShowCenteredDialog(MessageText(failure.what()), QMessageBox::Critical, QMessageBox::Ok);
     } catch (const std::exception& failure) {
         source.Clear();
-        ShowCenteredDialog(FailureText(failure), QMessageBox::Critical, QMessageBox::Ok);
+        ShowCenteredDialog(MessageText(failure.what()), QMessageBox::Critical, QMessageBox::Ok);
     }
 }
 
