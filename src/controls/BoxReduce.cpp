@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "graphics/RowBands.h"
 
 namespace {
 
@@ -77,10 +75,6 @@ void ReduceBand(const QImage& bgr, int factorX, int factorY, const TTarget& out,
         ReduceRows<std::uint32_t>(bgr, factorX, factorY, out, firstRow, endRow);
 }
 
-// Below this many input bytes one thread is quicker than starting others.
-constexpr qsizetype kBytesPerBand = 8 * 1024 * 1024;
-constexpr int kMaxBands = 4;
-
 } // namespace
 
 QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
@@ -94,29 +88,8 @@ QImage BoxReduceBgr(const QImage& bgr, int factorX, int factorY) {
     const TTarget target{out.bits(), out.bytesPerLine(), outWidth};
     // Large photos are reduced in bands of output rows on a few threads: each band reads
     // its own input rows and writes its own output rows.
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = static_cast<int>(std::clamp<qsizetype>(
-        bgr.sizeInBytes() / kBytesPerBand, 1, std::min({kMaxBands, hardware, outHeight})));
-    if (bands == 1) {
-        ReduceBand(bgr, factorX, factorY, target, 0, outHeight);
-        return out;
-    }
-    // A band whose thread cannot start (the system is out of threads or memory) is reduced
-    // here, after the first one: the picture is drawn all the same.
-    std::vector<std::thread> workers;
-    std::vector<int> bandsHere{0};
-    for (int band = 1; band < bands; ++band) {
-        try {
-            workers.emplace_back(ReduceBand, std::cref(bgr), factorX, factorY, std::cref(target),
-                                 outHeight * band / bands, outHeight * (band + 1) / bands);
-        } catch (const std::system_error&) {
-            bandsHere.push_back(band);
-        }
-    }
-    for (int band : bandsHere)
-        ReduceBand(bgr, factorX, factorY, target, outHeight * band / bands,
-                   outHeight * (band + 1) / bands);
-    for (std::thread& worker : workers)
-        worker.join();
+    RunInRowBands(outHeight, static_cast<std::size_t>(bgr.sizeInBytes()), [&](int first, int end) {
+        ReduceBand(bgr, factorX, factorY, target, first, end);
+    });
     return out;
 }

@@ -8,7 +8,6 @@ add_library(lumivel_adjust STATIC
     adjust/Adjustments.h adjust/Adjustments.cpp
     adjust/AdjustPlan.h adjust/AdjustPlan.cpp
     adjust/AdjustRowsAvx2.cpp
-    adjust/RowBands.h adjust/RowBands.cpp
     adjust/EmbossBitmap.h adjust/EmbossBitmap.cpp
     adjust/MosaicBitmap.h adjust/MosaicBitmap.cpp
     adjust/SplitBlur.h adjust/SplitBlur.cpp

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "controls/adjust/AdjustPlan.h"
-#include "controls/adjust/RowBands.h"
+#include "graphics/RowBands.h"
 
 namespace {
 

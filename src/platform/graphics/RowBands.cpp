@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "controls/adjust/RowBands.h"
+#include "graphics/RowBands.h"
 
 #include <algorithm>
 #include <cstdint>

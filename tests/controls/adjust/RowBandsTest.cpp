@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AdjustReference.h"
-#include "controls/adjust/RowBands.h"
+#include "graphics/RowBands.h"
 
 namespace {
 
