@@ -92,6 +92,7 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
 
 bool TPictureOpenDialog::Execute() {
     FPreview->Picture().Clear();
+    FPreviewPath.clear();
     if (exec() != QDialog::Accepted) return false;
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return false;
@@ -117,6 +118,8 @@ bool TPictureOpenDialog::event(QEvent* event) {
 }
 
 void TPictureOpenDialog::ShowPreview(const QString& path) {
+    if (path == FPreviewPath) return;
+    FPreviewPath = path;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxPreviewFileBytes) {
         FPreview->Picture().Clear();

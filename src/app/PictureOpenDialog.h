@@ -41,6 +41,9 @@ private:
     void ShowPreview(const QString& path);
 
     TImageAdapter* FPreview = nullptr;
+    // The file the preview shows: a click sets both the current file and the name field,
+    // and the picture is read once.
+    QString FPreviewPath;
     QString FFileName;
     // Moves still reported to the owner since the dialog came up.
     int FPlacingMoves = 0;

@@ -64,12 +64,15 @@ double TTextFader::Opacity() const {
 
 void TTextFader::Advance(int ms) {
     if (FLines.isEmpty() || ms <= 0) return;
+    const double opacity = Opacity();
+    const int current = FCurrent;
     FElapsedInLine += ms;
     // Whole cycles step through the lines; a long pause does not loop needlessly.
     const int cycles = FElapsedInLine / CycleMs();
     FElapsedInLine %= CycleMs();
     FCurrent = static_cast<int>((FCurrent + cycles) % FLines.size());
-    update();
+    // While a line is fully shown nothing changes: the picture under it is not drawn again.
+    if (Opacity() != opacity || FCurrent != current) update();
 }
 
 void TTextFader::Tick() {
