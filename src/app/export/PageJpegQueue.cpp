@@ -58,16 +58,7 @@ TPageJpegQueue::~TPageJpegQueue() {
 void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
     const std::string& path = FPaths[index];
     try {
-        std::unique_ptr<TJPEGImage> encoded = MakeExportPicture(path, FQuality);
-        // Only the bytes travel on: a picture loaded from its own data, without the pixels.
-        const std::vector<std::uint8_t>& bytes = encoded->Data();
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromData(bytes.data(), bytes.size());
-        jpeg->SetCompressionQuality(encoded->CompressionQuality());
-        jpeg->SetReadWarning(encoded->ReadWarning());
-        slot.Jpeg = std::move(jpeg);
-    } catch (const EExportPictureError&) {
-        slot.Error = std::current_exception();
+        slot.Jpeg = MakeExportPicture(path, FQuality);
     } catch (const std::bad_alloc&) {
         slot.Error =
             std::make_exception_ptr(EExportPictureError(path, EOutOfMemory::kOutOfMemoryText));

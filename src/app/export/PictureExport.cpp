@@ -85,7 +85,12 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quali
         // whole decoded picture in memory.
         if (std::unique_ptr<TJPEGImage> jpeg = TranscodedJpegFile(path, quality)) return jpeg;
         std::unique_ptr<TGraphic> picture = ReadPictureFile(path);
-        std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*picture, quality);
+        std::unique_ptr<TJPEGImage> encoded = MakeJpegPicture(*picture, quality);
+        // Only the bytes go on: a picture loaded from its own data, without the pixels.
+        const std::vector<std::uint8_t>& bytes = encoded->Data();
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromData(bytes.data(), bytes.size());
+        jpeg->SetCompressionQuality(encoded->CompressionQuality());
         jpeg->SetReadWarning(picture->ReadWarning());
         return jpeg;
     } catch (const EInvalidGraphic& e) {

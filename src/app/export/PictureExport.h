@@ -63,8 +63,8 @@ TBitmap DrawInto24BitBitmap(const TGraphic& picture);
 std::unique_ptr<TJPEGImage> MakeJpegPicture(const TGraphic& picture, int quality);
 
 // The picture file read (any registered reader) and made into a JPEG picture at the
-// quality, which keeps the file's read warning. EExportPictureError names the file when it
-// cannot be read or memory runs out.
+// quality, holding only its encoded bytes, which keeps the file's read warning. EExportPictureError
+// names the file when it cannot be read or memory runs out.
 std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality);
 
 // Prints the JPEG picture as the one page of fileName through the layout.

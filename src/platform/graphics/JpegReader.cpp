@@ -2,7 +2,6 @@
 #include "graphics/JpegReader.h"
 
 #include <filesystem>
-#include <new>
 
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegImage.h"
@@ -45,9 +44,11 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
         jpeg->SetCompressionQuality(quality);
         jpeg->SetReadWarning(JpegDecodeWarningText(warning));
         return jpeg;
+    } catch (const EPictureTooLarge&) {
+        throw; // the whole-picture way would refuse it the same, after reading it again
+    } catch (const EOutOfMemory&) {
+        throw;
     } catch (const EInvalidGraphic&) {
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+        return nullptr; // damaged data: the whole-picture way reports the fault
     }
 }

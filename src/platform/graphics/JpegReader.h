@@ -22,5 +22,6 @@ class TJPEGImage;
 // reading warning as reading the file and encoding its pixels at that quality. The picture
 // holds only the new bytes. nullptr when the file is not read as JPEG, needs its whole
 // picture decoded (CMYK, turned by EXIF), or cannot be read: the caller then reads it whole,
-// which reports the fault.
+// which reports the fault. A picture beyond the limits throws EPictureTooLarge, and running
+// out of memory EOutOfMemory or std::bad_alloc, as reading it whole would.
 std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int quality);
