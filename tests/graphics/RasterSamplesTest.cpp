@@ -189,6 +189,13 @@ std::vector<std::uint8_t> Bmp2To4(const std::vector<std::uint8_t>& src) {
         }
         out.insert(out.end(), row.begin(), row.end());
     }
+    // The file size and the image size follow the new rows, as a strict reader checks them.
+    auto put32 = [&](std::size_t o, std::size_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(2, out.size());
+    put32(34, out.size() - offBits);
     return out;
 }
 
