@@ -15,6 +15,7 @@
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Graphic.h"
+#include "graphics/PictureFormats.h"
 
 std::int64_t FileSizeOf(const QString& path) {
     namespace fs = std::filesystem;
@@ -36,33 +37,13 @@ QDate FileDateOf(const QString& path) {
 }
 
 QString FormatTextOf(const QString& extension) {
-    struct TRow {
-        const char* Extension;
-        const char* Text;
-    };
-    // .jpeg, .jpe and .tiff are the longer names of .jpg and .tif.
-    static const TRow rows[] = {
-        {".bmp", "Bitmaps"},
-        {".emf", "Enhanced Metafiles"},
-        {".gif", "Compuserve Graphical"},
-        {".jpg", "File Interchange Format"},
-        {".jpeg", "File Interchange Format"},
-        {".jpe", "File Interchange Format"},
-        {".pcd", "Kodak Photo CD"},
-        {".pcx", "Paintbrush"},
-        {".png", "Portable Network Graphics"},
-        {".psd", "Adobe Photoshop"},
-        {".psp", "Paintshop"},
-        {".tga", "Truevision Targa"},
-        {".tif", "Tagged Image Files"},
-        {".tiff", "Tagged Image Files"},
-        {".wmf", "Windows Metafiles"},
-    };
-    for (const TRow& row : rows) {
-        const QString lower = QString::fromLatin1(row.Extension);
-        if (extension == lower || extension == lower.toUpper())
-            return QString::fromLatin1(row.Text);
-    }
+    for (const TStandardPictureFormat& format : StandardPictureFormats())
+        for (const TFormatExtension& name : format.Extensions) {
+            if (!name.Listed) continue;
+            const QString lower = QLatin1Char('.') + QString::fromLatin1(name.Name);
+            if (extension == lower || extension == lower.toUpper())
+                return QString::fromLatin1(format.InformationText);
+        }
     return {};
 }
 

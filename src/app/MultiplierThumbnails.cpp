@@ -49,14 +49,6 @@ QPoint ThumbnailPosition(const TThumbnailGrid& grid, int index) {
 
 namespace {
 
-bool HasJpegExtension(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-    const QString extension = QString::fromUtf8(path.substr(dot + 1)).toLower();
-    return extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") ||
-           extension == QLatin1String("jpe");
-}
-
 QByteArray ReadWholeFile(const std::string& path) {
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly)) throw EInvalidGraphic("Cannot open " + path);
@@ -74,7 +66,7 @@ struct TThumbnailSource {
 
 TThumbnailSource LoadThumbnailSource(const std::string& path, int longSide) {
     TThumbnailSource source;
-    if (HasJpegExtension(path)) {
+    if (IsJpegFileName(path)) {
         const QByteArray bytes = ReadWholeFile(path);
         TReducedJpeg reduced =
             DecodeJpegReduced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "controls/ImageAdapter.h"
+#include "graphics/PictureFormats.h"
 
 namespace {
 
@@ -22,18 +23,21 @@ constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 } // namespace
 
 QString OpenDialogFilter() {
-    return QStringLiteral(" Toutes les images (*.*)|"
-                          "*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf|"
-                          " Images Bitmaps (*.BMP)|*.bmp|"
-                          " Images Compuserve Graphical (*.GIF)|*.gif|"
-                          " Images File Interchange Format (*.JPG)|*.jpg|"
-                          " Images Kodak Photo CD (*.PCD)|*.pcd|"
-                          " Images Paintbrush (*.PCX)|*.pcx|"
-                          " Images Portable Network Graphic (*.PNG)|*.png|"
-                          " Images Adobe Photoshop (*.PSD)|*.psd|"
-                          " Images Paintshop (*.PSP)|*.psp|"
-                          " Images Truevision (*.TGA)|*.tga|"
-                          " Images Tagged Image Files (*.TIF)|*.tif");
+    QStringList all;
+    QStringList lines;
+    for (const TStandardPictureFormat& format : StandardPictureFormats()) {
+        QStringList patterns;
+        for (const TFormatExtension& name : format.Extensions)
+            if (name.InOpenFilter)
+                patterns << QStringLiteral("*.") + QString::fromLatin1(name.Name);
+        all << patterns;
+        if (format.OpenFilterName && !patterns.isEmpty())
+            lines << QStringLiteral(" Images ") + QString::fromLatin1(format.OpenFilterName) +
+                         QStringLiteral(" (") + patterns.join(QLatin1Char(';')).toUpper() +
+                         QStringLiteral(")|") + patterns.join(QLatin1Char(';'));
+    }
+    return QStringLiteral(" Toutes les images (*.*)|") + all.join(QLatin1Char(';')) +
+           QLatin1Char('|') + lines.join(QLatin1Char('|'));
 }
 
 QStringList NameFiltersOf(const QString& filter) {

@@ -4,6 +4,7 @@
 // otherwise the expected pixels are written out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -526,6 +527,29 @@ TEST(PcxFixtures, HostileFilesAreRefused) {
 }
 
 // ---- Registration -----------------------------------------------------------------------
+
+TEST(PictureFormatTable, EveryExtensionNamesOneFormatAndTheJpegOnesAreKnown) {
+    std::vector<std::string> seen;
+    for (const TStandardPictureFormat& format : StandardPictureFormats()) {
+        ASSERT_FALSE(format.Extensions.empty());
+        EXPECT_TRUE(format.Extensions.front().InOpenFilter) << format.Description;
+        for (const TFormatExtension& name : format.Extensions) {
+            EXPECT_EQ(NormalisedExtension(name.Name), name.Name);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), name.Name), 0) << name.Name;
+            seen.push_back(name.Name);
+            EXPECT_EQ(FindStandardPictureFormat(std::string(".") + name.Name), &format);
+        }
+    }
+    struct TCase {
+        const char* Name;
+        bool Jpeg;
+    };
+    const TCase cases[] = {{"a.jpg", true},    {"b/c.JPEG", true},  {"IMG.Jpe", true},
+                           {"x.png", false},   {"x.tif", false},    {"jpg", false},
+                           {"d.jpg/e", false}, {"x.jpg.txt", false}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(IsJpegFileName(c.Name), c.Jpeg) << c.Name;
+}
 
 TEST(RasterReaders, AreRegisteredByExtensionWithoutRegardToCase) {
     RegisterStandardPictureFormats();

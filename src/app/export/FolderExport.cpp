@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/export/NaturalOrder.h"
+#include "graphics/PictureFormats.h"
 
 namespace {
 
@@ -38,6 +39,25 @@ bool MatchesPattern(const char* name, const char* pattern) {
 
 } // namespace
 
+const std::string& ExportMask() {
+    static const std::string mask = [] {
+        std::string patterns;
+        for (const TStandardPictureFormat& format : StandardPictureFormats()) {
+            if (!format.Exported) continue;
+            for (const TFormatExtension& name : format.Extensions) {
+                if (!name.Listed) continue;
+                patterns += "*.";
+                for (const char* c = name.Name; *c; ++c)
+                    patterns +=
+                        c[0] >= 'a' && c[0] <= 'z' ? static_cast<char>(c[0] - 'a' + 'A') : c[0];
+                patterns += ';';
+            }
+        }
+        return patterns;
+    }();
+    return mask;
+}
+
 bool MatchesFileMask(const std::string& name, const std::string& mask) {
     std::size_t start = 0;
     while (start <= mask.size()) {
@@ -62,7 +82,7 @@ std::vector<std::string> ExportList(const std::string& folder) {
         if (name.empty() || name.front() == '.') continue;
         std::error_code statError;
         if (!it->is_regular_file(statError)) continue;
-        if (MatchesFileMask(name, kExportMask)) names.push_back(name);
+        if (MatchesFileMask(name, ExportMask())) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), NaturalLess);
     return names;

@@ -33,16 +33,16 @@
 
 #include "app/export/PictureExport.h"
 
-// The patterns of the export list, matched without regard to case: the window's mask,
-// with the longer names cameras and scanners give (.jpeg, .jpe, .tiff).
-inline constexpr const char* kExportMask =
-    "*.BMP;*.GIF;*.JPG;*.JPEG;*.JPE;*.PCD;*.PCX;*.PNG;*.PSD;*.PSP;*.TGA;*.TIF;*.TIFF;";
+// The patterns of the export list, matched without regard to case: every listed extension
+// of the formats the batch export takes, the longer names cameras and scanners give (.jpeg,
+// .jpe, .tiff) among them: "*.BMP;*.GIF;*.JPG;...;".
+const std::string& ExportMask();
 
 // Whether the name matches one of the mask's patterns ('*' any run, '?' one character),
 // without regard to case.
 bool MatchesFileMask(const std::string& name, const std::string& mask);
 
-// The names (without folder) of the folder's normal files that match kExportMask, in
+// The names (without folder) of the folder's normal files that match ExportMask(), in
 // natural order without regard to case (photo2 before photo10, A before b). Hidden files
 // (a leading dot) and folders are left out. An unreadable folder gives an empty list.
 std::vector<std::string> ExportList(const std::string& folder);

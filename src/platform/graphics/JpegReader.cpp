@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/JpegReader.h"
 
-#include <filesystem>
-
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegImage.h"
 #include "graphics/PictureFormats.h"
@@ -16,21 +14,8 @@ std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t 
     return jpeg;
 }
 
-namespace {
-
-bool ReadAsJpeg(const std::string& fileName) {
-    using TReaderFunction = decltype(&ReadJpegPicture);
-    const TPictureFormat* format =
-        FindPictureFormat(std::filesystem::path(fileName).extension().string());
-    if (!format) return false;
-    const TReaderFunction* reader = format->Reader.target<TReaderFunction>();
-    return reader && *reader == &ReadJpegPicture;
-}
-
-} // namespace
-
 std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int quality) {
-    if (!ReadAsJpeg(fileName)) return nullptr;
+    if (!IsJpegFileName(fileName)) return nullptr;
     try {
         std::vector<std::uint8_t> encoded;
         std::string warning;

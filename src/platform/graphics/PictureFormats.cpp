@@ -18,13 +18,6 @@ std::vector<TPictureFormat>& Registry() {
     return formats;
 }
 
-std::string Normalised(std::string ext) {
-    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 // Pictures larger than this are refused before they are read into memory.
 constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
 
@@ -34,9 +27,16 @@ constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
 
 } // namespace
 
+std::string NormalisedExtension(std::string ext) {
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
 void RegisterPictureFormat(const std::string& extension, const std::string& description,
                            TPictureReader reader) {
-    std::string ext = Normalised(extension);
+    std::string ext = NormalisedExtension(extension);
     for (auto& f : Registry())
         if (f.Extension == ext) {
             f.Description = description;
@@ -47,7 +47,7 @@ void RegisterPictureFormat(const std::string& extension, const std::string& desc
 }
 
 const TPictureFormat* FindPictureFormat(const std::string& extension) {
-    std::string ext = Normalised(extension);
+    std::string ext = NormalisedExtension(extension);
     for (const auto& f : Registry())
         if (f.Extension == ext) return &f;
     return nullptr;

@@ -23,6 +23,9 @@ struct TPictureFormat {
     TPictureReader Reader;
 };
 
+// An extension as the registry keys it: lower case, without a leading dot.
+std::string NormalisedExtension(std::string extension);
+
 // Registers a reader for a file extension (without the dot, any case). A later
 // registration of the same extension replaces the earlier one.
 void RegisterPictureFormat(const std::string& extension, const std::string& description,
@@ -32,7 +35,37 @@ const TPictureFormat* FindPictureFormat(const std::string& extension);
 // Every registered format, in registration order.
 std::vector<TPictureFormat> PictureFormats();
 
-// Registers every reader the program has. Safe to call more than once.
+// One name a picture format's files end with.
+struct TFormatExtension {
+    const char* Name;  // lower case, without the dot: "jpg"
+    bool InOpenFilter; // named in the open dialog's filter
+    bool Listed;       // known to the information window and, when exported, the batch export
+};
+
+using TPictureReaderFunction = std::unique_ptr<TGraphic>(const std::uint8_t* data, std::size_t size,
+                                                         const TDecodeLimits& limits);
+
+// Everything the program knows of one picture format it reads.
+struct TStandardPictureFormat {
+    std::vector<TFormatExtension> Extensions; // the first is the format's main name
+    TPictureReaderFunction* Reader;
+    const char* Description;     // the reader registry's description: "JPEG Image File"
+    const char* InformationText; // the information window's format text
+    const char* OpenFilterName;  // the name of its own line in the open dialog, or nullptr
+    bool Exported;               // the batch export takes its files
+    bool Jpeg;                   // read by the JPEG codec, which can decode reduced or in bands
+};
+
+// Every picture format the program reads, in the order of the open dialog's filter. The
+// reader registry, the open filter, the information window's format texts, the batch
+// export's mask and the JPEG tests of file names all come from this one table.
+const std::vector<TStandardPictureFormat>& StandardPictureFormats();
+// The format of an extension (with or without the dot, any case), or nullptr.
+const TStandardPictureFormat* FindStandardPictureFormat(const std::string& extension);
+// Whether the file name's extension is one of a format the JPEG codec reads.
+bool IsJpegFileName(const std::string& fileName);
+
+// Registers the reader of every extension of the table. Safe to call more than once.
 void RegisterStandardPictureFormats();
 
 // The whole content of a picture file. A folder, a device or a pipe is refused without

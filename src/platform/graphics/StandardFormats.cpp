@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The list of every picture reader the program registers, in the order file dialogs
-// show them. Each reader lives in its own file.
+// The table of every picture format the program reads. Each reader lives in its own file.
+#include <filesystem>
+
 #include "graphics/BmpReader.h"
 #include "graphics/GifReader.h"
 #include "graphics/JpegReader.h"
@@ -14,25 +15,120 @@
 #include "graphics/TgaReader.h"
 #include "graphics/TiffReader.h"
 
+namespace {
+
+// An extension the open filter names, the information window and the export know.
+constexpr TFormatExtension Main(const char* name) {
+    return {name, true, true};
+}
+// A longer name of the same format, which the open filter leaves out.
+constexpr TFormatExtension Alias(const char* name) {
+    return {name, false, true};
+}
+// A name only the reader takes.
+constexpr TFormatExtension ReadOnly(const char* name) {
+    return {name, false, false};
+}
+
+} // namespace
+
+const std::vector<TStandardPictureFormat>& StandardPictureFormats() {
+    static const std::vector<TStandardPictureFormat> formats = {
+        {{Main("bmp")}, ReadBmpPicture, "Bitmaps", "Bitmaps", "Bitmaps", true, false},
+        {{Main("emf")},
+         ReadEnhancedMetafile,
+         "Enhanced Metafiles",
+         "Enhanced Metafiles",
+         nullptr,
+         false,
+         false},
+        {{Main("gif")},
+         ReadGifPicture,
+         "CompuServe GIF Image",
+         "Compuserve Graphical",
+         "Compuserve Graphical",
+         true,
+         false},
+        {{Main("jpg"), Alias("jpeg"), Alias("jpe")},
+         ReadJpegPicture,
+         "JPEG Image File",
+         "File Interchange Format",
+         "File Interchange Format",
+         true,
+         true},
+        {{Main("pcd")},
+         ReadPcdPicture,
+         "Kodak Photo CD",
+         "Kodak Photo CD",
+         "Kodak Photo CD",
+         true,
+         false},
+        {{Main("pcx")}, ReadPcxPicture, "Paintbrush", "Paintbrush", "Paintbrush", true, false},
+        {{Main("png")},
+         ReadPngPicture,
+         "Portable Network Graphics",
+         "Portable Network Graphics",
+         "Portable Network Graphic",
+         true,
+         false},
+        {{Main("psd")},
+         ReadPsdPicture,
+         "Adobe Photoshop",
+         "Adobe Photoshop",
+         "Adobe Photoshop",
+         true,
+         false},
+        {{Main("psp"), ReadOnly("pspimage")},
+         ReadPspPicture,
+         "Paintshop",
+         "Paintshop",
+         "Paintshop",
+         true,
+         false},
+        {{Main("tga")},
+         ReadTgaPicture,
+         "Truevision Targa",
+         "Truevision Targa",
+         "Truevision",
+         true,
+         false},
+        {{Main("tif"), Alias("tiff")},
+         ReadTiffPicture,
+         "TIFF Image File",
+         "Tagged Image Files",
+         "Tagged Image Files",
+         true,
+         false},
+        {{Main("wmf")},
+         ReadWindowsMetafile,
+         "Windows Metafiles",
+         "Windows Metafiles",
+         nullptr,
+         false,
+         false},
+    };
+    return formats;
+}
+
+const TStandardPictureFormat* FindStandardPictureFormat(const std::string& extension) {
+    const std::string ext = NormalisedExtension(extension);
+    for (const TStandardPictureFormat& format : StandardPictureFormats())
+        for (const TFormatExtension& name : format.Extensions)
+            if (ext == name.Name) return &format;
+    return nullptr;
+}
+
+bool IsJpegFileName(const std::string& fileName) {
+    const TStandardPictureFormat* format =
+        FindStandardPictureFormat(std::filesystem::path(fileName).extension().string());
+    return format && format->Jpeg;
+}
+
 void RegisterStandardPictureFormats() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Readers add their registration calls here.
-    RegisterPictureFormat("bmp", "Bitmaps", ReadBmpPicture);
-    RegisterPictureFormat("pcx", "Paintbrush", ReadPcxPicture);
-    RegisterPictureFormat("tga", "Truevision Targa", ReadTgaPicture);
-    RegisterPictureFormat("pcd", "Kodak Photo CD", ReadPcdPicture);
-    RegisterPictureFormat("psd", "Adobe Photoshop", ReadPsdPicture);
-    RegisterPictureFormat("psp", "Paintshop", ReadPspPicture);
-    RegisterPictureFormat("pspimage", "Paintshop", ReadPspPicture);
-    RegisterPictureFormat("jpg", "JPEG Image File", ReadJpegPicture);
-    RegisterPictureFormat("jpeg", "JPEG Image File", ReadJpegPicture);
-    RegisterPictureFormat("jpe", "JPEG Image File", ReadJpegPicture);
-    RegisterPictureFormat("png", "Portable Network Graphics", ReadPngPicture);
-    RegisterPictureFormat("gif", "CompuServe GIF Image", ReadGifPicture);
-    RegisterPictureFormat("tif", "TIFF Image File", ReadTiffPicture);
-    RegisterPictureFormat("tiff", "TIFF Image File", ReadTiffPicture);
-    RegisterPictureFormat("emf", "Enhanced Metafiles", ReadEnhancedMetafile);
-    RegisterPictureFormat("wmf", "Windows Metafiles", ReadWindowsMetafile);
+    for (const TStandardPictureFormat& format : StandardPictureFormats())
+        for (const TFormatExtension& name : format.Extensions)
+            RegisterPictureFormat(name.Name, format.Description, format.Reader);
 }

@@ -31,7 +31,9 @@ TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
         {"x.jpg.txt", false}, {"x.emf", false},    {".jpg", true},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(MatchesFileMask(c.Name, kExportMask), c.Listed) << c.Name;
+        EXPECT_EQ(MatchesFileMask(c.Name, ExportMask()), c.Listed) << c.Name;
+    EXPECT_EQ(ExportMask(),
+              "*.BMP;*.GIF;*.JPG;*.JPEG;*.JPE;*.PCD;*.PCX;*.PNG;*.PSD;*.PSP;*.TGA;*.TIF;*.TIFF;");
     EXPECT_TRUE(MatchesFileMask("a1.x", "?1.*"));
     EXPECT_FALSE(MatchesFileMask("ab1.x", "?1.*"));
 }
