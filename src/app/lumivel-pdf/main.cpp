@@ -3,8 +3,10 @@
 //
 //     lumivel-pdf PICTURE OUTPUT.pdf
 //     lumivel-pdf --folder FOLDER [--quality N]
+//     lumivel-pdf --help | --version
 //
-// Status 0 on success; otherwise one French line on standard error naming the file.
+// Status 0 on success; otherwise one French line on standard error naming the file. The
+// forms, options and exit codes are spelled out in CommandHelp.cpp.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 
 #include "app/export/FolderExport.h"
 #include "app/export/PictureExport.h"
+#include "app/lumivel-pdf/CommandHelp.h"
+#include "app/services/ProgramVersion.h"
 #include "core/AnsiText.h"
 #include "core/Stream.h"
 #include "graphics/PaintThreads.h"
@@ -57,7 +61,7 @@ std::string Quoted(const std::string& path) {
 }
 
 int Usage() {
-    Say("Usage : lumivel-pdf IMAGE SORTIE.pdf | lumivel-pdf --folder DOSSIER [--quality N]");
+    Say(kUsageLine);
     return kBadUsage;
 }
 
@@ -154,6 +158,12 @@ int ExportFolderCommand(const std::string& folder, int quality) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Help and version need no picture machinery.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+        const std::string text = args[0] == "--help" ? kHelpText : VersionText("lumivel-pdf");
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : kFailed;
+    }
     // Readers that draw (metafiles) need a GUI application; this command shows no window,
     // and its standard error carries only its own lines.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -14,6 +14,7 @@
 namespace {
 
 const std::string kCommand = LUMIVEL_PDF_EXECUTABLE;
+const std::string kProgram = LUMIVEL_EXECUTABLE;
 const fs::path kSamples = LUMIVEL_SAMPLES_DIR;
 const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
 
@@ -180,6 +181,7 @@ TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
     const TCase cases[] = {
         {{}, 2, "Usage : lumivel-pdf IMAGE SORTIE.pdf"},
         {{photo}, 2, "Usage : "},
+        {{"--help", photo}, 2, "Usage : "},
         {{"--folder", dir.Path().string(), "--quality", "101"},
          2,
          "lumivel-pdf : qualit\xC3\xA9 invalide \xC2\xAB 101 \xC2\xBB"},
@@ -206,6 +208,41 @@ TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
         EXPECT_EQ(run.Err.rfind(c.Start, 0), 0u) << run.Err;
     }
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+// Both programs answer --help and --version on standard output without starting Qt (no
+// platform is given them); the
+// command's help names its forms, every option and its exit codes.
+TEST(LumivelPdf, HelpAndVersionGoToStandardOutput) {
+    struct TCase {
+        std::string Program;
+        std::string Option;
+        std::vector<std::string> Lines; // each one starts a line of the output
+    };
+    const TCase cases[] = {
+        {kCommand,
+         "--help",
+         {"Usage : lumivel-pdf IMAGE SORTIE.pdf",
+          "        lumivel-pdf --folder DOSSIER [--quality N]", "  IMAGE SORTIE.pdf ",
+          "  --folder DOSSIER ", "  --quality N ", "  --help ", "  --version ",
+          "Codes de sortie :", "  0   r\xC3\xA9ussite",
+          "  1   \xC3\xA9"
+          "chec",
+          "  2   arguments incorrects"}},
+        {kCommand, "--version", {"lumivel-pdf (Lumivel) 1.2\n", "Lumivel est un logiciel libre"}},
+        {kProgram, "--help", {"Usage : lumivel [IMAGE]", "  --help ", "  --version "}},
+        {kProgram, "--version", {"lumivel (Lumivel) 1.2\n", "Lumivel est un logiciel libre"}},
+    };
+    for (const TCase& c : cases) {
+        TRun run = RunProgram(c.Program, {c.Option}, {.Environment = {"QT_QPA_PLATFORM=none"}});
+        EXPECT_EQ(run.ExitCode, 0) << c.Program << " " << c.Option << ": " << run.Err;
+        EXPECT_EQ(run.Err, "") << c.Program << " " << c.Option;
+        const std::string out = "\n" + run.Out;
+        for (const std::string& line : c.Lines)
+            EXPECT_NE(out.find("\n" + line), std::string::npos)
+                << c.Program << " " << c.Option << " lacks \"" << line << "\":\n"
+                << run.Out;
+    }
 }
 
 TEST(LumivelPdf, ProgressLinesShowOnATerminal) {
