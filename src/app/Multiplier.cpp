@@ -19,7 +19,6 @@
 #include "app/Informations.h"
 #include "app/MultiplierThumbnails.h"
 #include "app/PictureButton.h"
-#include "app/ProgramForms.h"
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
 #include "controls/ExTrackBar.h"
@@ -224,8 +223,7 @@ void TMultipleForm::FormShow() {
 }
 
 void TMultipleForm::FormClose() {
-    Edit1->clear();
-    EPathSource->clear();
+    SetFolder({});
     CancelThumbnails();
 }
 
@@ -262,8 +260,7 @@ void TMultipleForm::Image3Click() {
 void TMultipleForm::OpenFolder(const QString& folder) {
     const std::string path = folder.toStdString();
 
-    EPathSource->setText(folder);
-    Edit1->setText(QString::fromStdString(FolderOwnName(path)));
+    SetFolder(folder);
     Image1->Picture().Clear();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     FreeThumbnails();
@@ -272,6 +269,13 @@ void TMultipleForm::OpenFolder(const QString& folder) {
     QGuiApplication::restoreOverrideCursor();
     Panel1->setFocus(Qt::OtherFocusReason);
     QueueThumbnails();
+}
+
+void TMultipleForm::SetFolder(const QString& folder) {
+    FFolder = folder;
+    EPathSource->setText(folder);
+    Edit1->setText(folder.isEmpty() ? QString()
+                                    : QString::fromStdString(FolderOwnName(folder.toStdString())));
 }
 
 void TMultipleForm::ScanFolder(const std::string& folder) {
@@ -351,25 +355,21 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
         Image1->Picture().Clear();
         return;
     }
-    if (TInformationForm* information = Forms().InformationForm)
-        information->FillFields(QString::fromStdString(path), Image1->Picture().Graphic());
+    emit PictureChosen(QString::fromStdString(path), Image1->Picture().Graphic());
     TrackBarSCALER->setValue(kDefaultQuality);
 }
 
 void TMultipleForm::Image29Click() {
-    TInformationForm* information = Forms().InformationForm;
-    if (!information || !Image1->Picture().Graphic()) return;
-    information->Image1->SetPicture(&Image1->Picture());
-    information->ShowModal();
+    if (!Image1->Picture().Graphic()) return;
+    emit InformationRequested(Image1->Picture());
 }
 
 void TMultipleForm::Image8Click() {
     FreeThumbnails();
     Image1->Picture().Clear();
-    Edit1->clear();
-    EPathSource->clear();
+    SetFolder({});
 }
 
 QString TMultipleForm::PdfFileName() const {
-    return QString::fromStdString(FolderPdfName(EPathSource->text().toStdString()));
+    return QString::fromStdString(FolderPdfName(FFolder.toStdString()));
 }

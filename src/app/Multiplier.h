@@ -16,6 +16,8 @@ class QScrollArea;
 class TExTrackBar;
 class TImageAdapter;
 class TPictureButton;
+class TGraphic;
+class TPicture;
 class TThumbnail;
 struct TBatchLayout;
 struct TThumbnailPicture;
@@ -57,14 +59,20 @@ public:
     QLabel* LabelSCALER = nullptr;
     QLabel* LabelPOURCENT = nullptr;
     TExTrackBar* TrackBarSCALER = nullptr;
-    // Outside the client area, never seen: the chosen folder's full path, its own name,
-    // and the export list (the names of the files that become pages).
+    // Outside the client area, never seen, and only showing what the window holds: the
+    // chosen folder's full path, its own name, and the export list (the names of the files
+    // that become pages).
     QLineEdit* EPathSource = nullptr;
     QLineEdit* Edit1 = nullptr;
     QListWidget* FileListBox1 = nullptr;
 
     // The export's page layout (PReport1, PRPage1, PRGridPanel1, PRJpegImage1).
     TBatchLayout& Layout() { return *FLayout; }
+
+    // The chosen folder (full path), empty when none is.
+    const QString& Folder() const { return FFolder; }
+    // Makes folder the chosen one, without listing it (OpenFolder lists it too).
+    void SetFolder(const QString& folder);
 
     // The full paths of the pictures of the chosen folder: thumbnail i shows entry i, and
     // page i + 1 of the export is made from it.
@@ -100,6 +108,13 @@ public:
     // with ".pdf" ("racine.pdf" for the root folder).
     QString PdfFileName() const;
 
+signals:
+    // A thumbnail's picture was loaded into the preview: the information window takes its
+    // file's facts (path, full) and the picture.
+    void PictureChosen(const QString& path, const TGraphic* picture);
+    // The information command, with the preview's picture (never empty).
+    void InformationRequested(const TPicture& picture);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -115,6 +130,7 @@ private:
     struct TThumbnailWork;
 
     std::unique_ptr<TBatchLayout> FLayout;
+    QString FFolder;
     std::vector<std::string> FFilePaths;
     std::vector<TThumbnail*> FThumbnails;
     QWidget* FThumbnailArea = nullptr;

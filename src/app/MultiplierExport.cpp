@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The batch window's export: the question, the progress dialog, and the messages.
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
 
@@ -36,13 +35,13 @@ QString PageText(int page, int count) {
 
 void TMultipleForm::Image18Click() {
     Layout().PReport1.SetFileName(PdfFileName().toStdString());
-    if (EPathSource->text().isEmpty()) return;
+    if (FFolder.isEmpty()) return;
     if (ShowCenteredDialog(nullptr, kConfirmExport, QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // A folder without pictures: nothing to write, nothing to say.
     if (FFilePaths.empty()) return;
-    ExportFiles(EPathSource->text().toStdString(), TrackBarSCALER->value());
+    ExportFiles(FFolder.toStdString(), TrackBarSCALER->value());
 }
 
 void TMultipleForm::ExportFiles(const std::string& folder, int quality) {

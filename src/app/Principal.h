@@ -18,6 +18,21 @@ class TImageColorizer;
 class TPdfCommands;
 class TPictureButton;
 class TTitlebar;
+class TMultipleForm;
+class TQuickReportImage;
+class TInformationForm;
+class TViewForm;
+class TProposForm;
+
+// The windows the main window opens. They are its children, so they are made after it and
+// handed to it then; a window it was not given (nullptr) is not opened.
+struct TPrincipalPeers {
+    TMultipleForm* Batch = nullptr;
+    TQuickReportImage* PrintReport = nullptr;
+    TInformationForm* Information = nullptr;
+    TViewForm* View = nullptr;
+    TProposForm* About = nullptr;
+};
 
 // The main window: two square panes (the adjustable picture on the left, the converted JPEG
 // on the right), the three sliders and the command buttons.
@@ -35,6 +50,10 @@ public:
 
     explicit TPrincipalForm(QWidget* parent = nullptr);
     ~TPrincipalForm() override;
+
+    // The windows this one opens.
+    void SetPeers(const TPrincipalPeers& peers) { FPeers = peers; }
+    const TPrincipalPeers& Peers() const { return FPeers; }
 
     // A message box centred over this window; all of the window's own questions use it.
     QMessageBox::StandardButton ShowCenteredDialog(const QString& message, QMessageBox::Icon kind,
@@ -168,6 +187,7 @@ private:
     void ConnectCommands();
     void CentreOnScreen();
 
+    TPrincipalPeers FPeers;
     QString FCurrentFileName;
     bool FCentred = false;
     TPdfCommands* FPdfCommands = nullptr; // a child object

@@ -4,7 +4,6 @@
 
 #include "app/Informations.h"
 #include "app/Multiplier.h"
-#include "app/ProgramForms.h"
 #include "app/Propos.h"
 #include "app/Zooms.h"
 #include "controls/ImageAdapter.h"
@@ -13,7 +12,7 @@
 // The adjusted picture with the facts of the file last opened, whatever the pane shows now
 // (a pasted picture keeps the old file's facts; with no file opened, only its size).
 void TPrincipalForm::Image29Click() {
-    TInformationForm* information = Forms().InformationForm;
+    TInformationForm* information = FPeers.Information;
     const TGraphic* adjusted = Image1->PictureProcessed().Graphic();
     if (!information || !adjusted) return;
     if (!information->FillFields(CurrentFileName(), adjusted)) {
@@ -26,11 +25,11 @@ void TPrincipalForm::Image29Click() {
 }
 
 void TPrincipalForm::Image30Click() {
-    if (TMultipleForm* batch = Forms().MultipleForm) batch->ShowModal();
+    if (TMultipleForm* batch = FPeers.Batch) batch->ShowModal();
 }
 // A copy of the adjusted picture, large; later changes here do not reach it.
 void TPrincipalForm::Image26Click() {
-    TViewForm* view = Forms().ViewForm;
+    TViewForm* view = FPeers.View;
     const TPicture& adjusted = Image1->PictureProcessed();
     if (!view || adjusted.Empty()) return;
     view->Image1->SetPicture(&adjusted);
@@ -38,5 +37,5 @@ void TPrincipalForm::Image26Click() {
 }
 
 void TPrincipalForm::Image18Click() {
-    if (TProposForm* about = Forms().ProposForm) about->ShowModal();
+    if (TProposForm* about = FPeers.About) about->ShowModal();
 }

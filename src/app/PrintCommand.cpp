@@ -3,12 +3,11 @@
 
 #include "app/ImpressionImage.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "controls/QRImageAdapter.h"
 #include "core/AnsiText.h"
 
 void PrintPicture(TPrincipalForm& form, const TPicture& picture) {
-    TQuickReportImage* report = Forms().QuickReportImage;
+    TQuickReportImage* report = form.Peers().PrintReport;
     if (!report) return;
     report->QRImage1->SetPicture(&picture);
     try {

@@ -12,7 +12,7 @@ inline const QString kPrintQuestion =
 // Said when the system has no printer that can take the job; nothing is printed then.
 inline const QString kNoPrinterMessage = QStringLiteral("Aucune imprimante n'est disponible.");
 
-// Puts a copy of picture into the print report's picture item and prints the report on the
-// default printer. Without a usable printer, or when the printer refuses the job, the main
-// window says so in its centred message box.
+// Puts a copy of picture into the print report's picture item (the main window's peer) and prints
+// the report on the default printer. Without a usable printer, or when the printer refuses the job,
+// the main window says so in its centred message box.
 void PrintPicture(TPrincipalForm& form, const TPicture& picture);

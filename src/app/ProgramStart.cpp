@@ -10,14 +10,9 @@
 #include "app/Informations.h"
 #include "app/Multiplier.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "app/Propos.h"
 #include "app/Zooms.h"
-
-TProgramForms& Forms() {
-    static TProgramForms forms;
-    return forms;
-}
+#include "controls/ImageAdapter.h"
 
 bool InstallFrenchTranslation(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
@@ -30,21 +25,32 @@ bool InstallFrenchTranslation(QCoreApplication& app) {
     return QCoreApplication::installTranslator(translator);
 }
 
-TProgramWindows::TProgramWindows() {
-    TProgramForms& forms = Forms();
-    FPrincipal = std::make_unique<TPrincipalForm>();
-    forms.PrincipalForm = FPrincipal.get();
-    forms.MultipleForm = new TMultipleForm(FPrincipal.get());
-    forms.QuickReportImage = new TQuickReportImage(FPrincipal.get());
-    forms.InformationForm = new TInformationForm(FPrincipal.get());
-    forms.ViewForm = new TViewForm(FPrincipal.get());
-    forms.ProposForm = new TProposForm(FPrincipal.get());
+void ConnectBatchToInformation(TMultipleForm& batch, TInformationForm& information) {
+    QObject::connect(&batch, &TMultipleForm::PictureChosen, &information,
+                     [&information](const QString& path, const TGraphic* picture) {
+                         information.FillFields(path, picture);
+                     });
+    QObject::connect(&batch, &TMultipleForm::InformationRequested, &information,
+                     [&information](const TPicture& picture) {
+                         information.Image1->SetPicture(&picture);
+                         information.ShowModal();
+                     });
 }
 
-TProgramWindows::~TProgramWindows() {
-    FPrincipal.reset();
-    Forms() = TProgramForms{};
+TProgramWindows::TProgramWindows() {
+    FPrincipal = std::make_unique<TPrincipalForm>();
+    FBatch = new TMultipleForm(FPrincipal.get());
+    FPrintReport = new TQuickReportImage(FPrincipal.get());
+    FInformation = new TInformationForm(FPrincipal.get());
+    FView = new TViewForm(FPrincipal.get());
+    FAbout = new TProposForm(FPrincipal.get());
+    FPrincipal->SetPeers({FBatch, FPrintReport, FInformation, FView, FAbout});
+    ConnectBatchToInformation(*FBatch, *FInformation);
+    QObject::connect(FAbout, &TProposForm::HelpRequested, FPrincipal.get(),
+                     &TPrincipalForm::Image33Click);
 }
+
+TProgramWindows::~TProgramWindows() = default;
 
 int RunLumivel(int argc, char** argv) {
     RegisterProgramServices();

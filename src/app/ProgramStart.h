@@ -8,7 +8,12 @@
 #include "app/services/ProgramServices.h"
 
 class QCoreApplication;
+class TInformationForm;
+class TMultipleForm;
 class TPrincipalForm;
+class TProposForm;
+class TQuickReportImage;
+class TViewForm;
 
 // The application's title, shown by the desktop for the running program.
 inline const QString kApplicationTitle = QStringLiteral("LUMIVEL 1.2");
@@ -18,8 +23,8 @@ inline const QString kApplicationTitle = QStringLiteral("LUMIVEL 1.2");
 bool InstallFrenchTranslation(QCoreApplication& app);
 
 // The program's six windows, created in their fixed order (main window, batch window, print
-// report, information window, zoom window, about window) and recorded in Forms(). The
-// other windows belong to the main window, so they stay above it and go with it.
+// report, information window, zoom window, about window), each given the others it uses.
+// The other windows belong to the main window, so they stay above it and go with it.
 class TProgramWindows {
 public:
     TProgramWindows();
@@ -28,10 +33,25 @@ public:
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
     TPrincipalForm& Principal() { return *FPrincipal; }
+    TMultipleForm& Batch() { return *FBatch; }
+    TQuickReportImage& PrintReport() { return *FPrintReport; }
+    TInformationForm& Information() { return *FInformation; }
+    TViewForm& View() { return *FView; }
+    TProposForm& About() { return *FAbout; }
 
 private:
     std::unique_ptr<TPrincipalForm> FPrincipal;
+    // Children of the main window.
+    TMultipleForm* FBatch = nullptr;
+    TQuickReportImage* FPrintReport = nullptr;
+    TInformationForm* FInformation = nullptr;
+    TViewForm* FView = nullptr;
+    TProposForm* FAbout = nullptr;
 };
+
+// The information window shows the batch window's chosen picture and opens on its
+// information command.
+void ConnectBatchToInformation(TMultipleForm& batch, TInformationForm& information);
 
 // Starts the program: registrations, the application object and its title, the windows,
 // and the event loop. Returns when the main window has been closed.

@@ -7,7 +7,6 @@
 #include "app/Fonts.h"
 #include "app/LabelBorder.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "app/TextFader.h"
 #include "controls/HelpContexts.h"
 #include "controls/TitleBar.h"
@@ -149,5 +148,5 @@ TProposForm::~TProposForm() {
 }
 
 void TProposForm::OpenHelp(const QUrl&) {
-    if (TPrincipalForm* principal = Forms().PrincipalForm) principal->Image33Click();
+    emit HelpRequested();
 }

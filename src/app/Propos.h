@@ -57,7 +57,11 @@ public:
     TUrlLabel* AsUrlLabel2 = nullptr;
     TTitlebar* Titlebar2 = nullptr;
 
+signals:
+    // The help link was followed: whoever shows the help (the main window) opens it.
+    void HelpRequested();
+
 public slots:
-    // Opens the help (the address kHelpUrl) through the main window's help launcher.
+    // Asks for the help (the address kHelpUrl); the address itself is not needed.
     void OpenHelp(const QUrl& url);
 };

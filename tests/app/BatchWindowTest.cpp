@@ -19,7 +19,7 @@
 #include "TestApplication.h"
 #include "app/Informations.h"
 #include "app/PictureButton.h"
-#include "app/ProgramForms.h"
+#include "app/ProgramStart.h"
 #include "app/export/PictureExport.h"
 #include "controls/ExTrackBar.h"
 #include "controls/HelpContexts.h"
@@ -40,10 +40,9 @@ std::string Numbered(const char* name, int number, const char* extension) {
 class BatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        Forms().InformationForm = &Info;
+        ConnectBatchToInformation(Form, Info);
         Form.show();
     }
-    void TearDown() override { Forms().InformationForm = nullptr; }
 
     // count pictures named picture0.png … (n - 1), each of its own colour.
     void MakePictures(int count) {
@@ -168,7 +167,7 @@ TEST_F(BatchWindow, FolderDialogTakesFoldersOnlyCentredOnTheScreenAndCancelChang
     EXPECT_LE(std::abs(offset.x()), 3);
     EXPECT_LE(std::abs(offset.y()), 3);
     EXPECT_EQ(Form.Thumbnails().size(), 2u);
-    EXPECT_EQ(Form.EPathSource->text(), QString::fromStdString(Dir.Path().string()));
+    EXPECT_EQ(Form.Folder(), QString::fromStdString(Dir.Path().string()));
 }
 
 TEST_F(BatchWindow, ThumbnailsFillColumnsFromTheBoxWidthRowByRow) {
@@ -272,7 +271,7 @@ TEST_F(BatchWindow, RightClickAnywhereClosesTheWindowAndKeepsTheThumbnails) {
         QApplication::sendEvent(target, &event);
         EXPECT_FALSE(Form.isVisible()) << target->objectName().toStdString();
     }
-    EXPECT_EQ(Form.EPathSource->text(), QString());
+    EXPECT_EQ(Form.Folder(), QString());
     EXPECT_EQ(Form.Thumbnails().size(), 30u);
 }
 
@@ -491,8 +490,8 @@ TEST_F(BatchWindow, ANewFolderACloseOrAClearCancelsTheThumbnailsStillPending) {
 }
 
 TEST_F(BatchWindow, RootFolderGivesAVisibleFileName) {
-    Form.EPathSource->setText(QStringLiteral("/"));
+    Form.SetFolder(QStringLiteral("/"));
     EXPECT_EQ(Form.PdfFileName(), QStringLiteral("racine.pdf"));
-    Form.EPathSource->setText(QStringLiteral("/photos/Plage"));
+    Form.SetFolder(QStringLiteral("/photos/Plage"));
     EXPECT_EQ(Form.PdfFileName(), QStringLiteral("Plage.pdf"));
 }

@@ -8,7 +8,6 @@
 #include "TestApplication.h"
 #include "app/Informations.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "app/ProgramStart.h"
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
@@ -97,7 +96,7 @@ TEST(MainWindowInformation, BatchButtonShowsTheBatchWindowModally) {
     bool shown = false;
     AnswerNext<TMultipleForm>(
         [&](TMultipleForm* batch) {
-            shown = batch == Forms().MultipleForm && batch->isModal();
+            shown = batch == &windows.Batch() && batch->isModal();
             batch->PopupMenu1Popup();
         },
         5000);

@@ -20,7 +20,6 @@
 #include "app/PictureButton.h"
 #include "app/Principal.h"
 #include "app/PrintCommand.h"
-#include "app/ProgramForms.h"
 #include "app/ProgramStart.h"
 #include "controls/ExTrackBar.h"
 #include "controls/ImageAdapter.h"
@@ -207,7 +206,7 @@ TEST_F(PrintCommandsTest, EmptyPanesPrintNothingAndAskNothing) {
     MakeWindows();
     EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::Ok, 300));
     EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image22); }, QMessageBox::Ok, 300));
-    EXPECT_TRUE(Forms().QuickReportImage->QRImage1->Picture().Empty());
+    EXPECT_TRUE(FWindows->PrintReport().QRImage1->Picture().Empty());
 }
 
 TEST(QuickReportImage, HoldsItsBandAndPictureItemAtTheirPlaces) {

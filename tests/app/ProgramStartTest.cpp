@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -13,25 +14,28 @@
 #include "app/Informations.h"
 #include "app/Multiplier.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "app/ProgramStart.h"
 #include "app/Propos.h"
 #include "app/Zooms.h"
 
 TEST(ProgramStart, CreatesTheSixWindowsInOrderWithOnlyTheMainWindowToShow) {
     TestApplication();
+    QPointer<TPrincipalForm> principal;
+    QPointer<TProposForm> about;
     {
         TProgramWindows windows;
-        TProgramForms& forms = Forms();
-        ASSERT_EQ(forms.PrincipalForm, &windows.Principal());
-        ASSERT_NE(forms.MultipleForm, nullptr);
-        ASSERT_NE(forms.QuickReportImage, nullptr);
-        ASSERT_NE(forms.InformationForm, nullptr);
-        ASSERT_NE(forms.ViewForm, nullptr);
-        ASSERT_NE(forms.ProposForm, nullptr);
+        // The main window is given the others it opens.
+        const TPrincipalPeers& peers = windows.Principal().Peers();
+        EXPECT_EQ(peers.Batch, &windows.Batch());
+        EXPECT_EQ(peers.PrintReport, &windows.PrintReport());
+        EXPECT_EQ(peers.Information, &windows.Information());
+        EXPECT_EQ(peers.View, &windows.View());
+        EXPECT_EQ(peers.About, &windows.About());
+        principal = &windows.Principal();
+        about = &windows.About();
         // Children of the main window, in creation order.
         QStringList names;
-        for (QObject* child : forms.PrincipalForm->children())
+        for (QObject* child : windows.Principal().children())
             if (child->objectName().endsWith(QStringLiteral("Form")) ||
                 child->objectName() == QStringLiteral("QuickReportImage"))
                 names << child->objectName();
@@ -42,17 +46,18 @@ TEST(ProgramStart, CreatesTheSixWindowsInOrderWithOnlyTheMainWindowToShow) {
             QSize Size;
         };
         for (const TCase& c :
-             {TCase{forms.PrincipalForm, {770, 568}}, TCase{forms.MultipleForm, {684, 452}},
-              TCase{forms.InformationForm, {313, 452}}, TCase{forms.ViewForm, {754, 554}},
-              TCase{forms.ProposForm, {401, 236}}}) {
+             {TCase{&windows.Principal(), {770, 568}}, TCase{&windows.Batch(), {684, 452}},
+              TCase{&windows.Information(), {313, 452}}, TCase{&windows.View(), {754, 554}},
+              TCase{&windows.About(), {401, 236}}}) {
             EXPECT_EQ(c.Window->size(), c.Size) << c.Window->objectName().toStdString();
             EXPECT_TRUE(c.Window->isWindow());
             EXPECT_FALSE(c.Window->isVisible());
             EXPECT_TRUE(c.Window->windowFlags() & Qt::FramelessWindowHint);
         }
     }
-    EXPECT_EQ(Forms().PrincipalForm, nullptr);
-    EXPECT_EQ(Forms().ProposForm, nullptr);
+    // The windows go with their owner.
+    EXPECT_TRUE(principal.isNull());
+    EXPECT_TRUE(about.isNull());
 }
 
 TEST(ProgramStart, MainWindowHasItsClientAreaAndColourAndEndsTheLoopWhenClosed) {

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ModalAnswer.h"
@@ -13,7 +14,6 @@
 #include "app/LabelBorder.h"
 #include "app/PictureButton.h"
 #include "app/Principal.h"
-#include "app/ProgramForms.h"
 #include "app/ProgramStart.h"
 #include "app/Propos.h"
 #include "app/TextFader.h"
@@ -65,8 +65,8 @@ protected:
         FWindows = std::make_unique<TProgramWindows>();
     }
     TPrincipalForm& Principal() { return FWindows->Principal(); }
-    TViewForm& View() { return *Forms().ViewForm; }
-    TProposForm& About() { return *Forms().ProposForm; }
+    TViewForm& View() { return FWindows->View(); }
+    TProposForm& About() { return FWindows->About(); }
 
     std::unique_ptr<TProgramWindows> FWindows;
 };
@@ -269,6 +269,12 @@ TEST_F(ViewAndAboutTest, AboutLinksOpenTheLicenceAndTheHelpThroughTheDesktop) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(About().AsUrlLabel3, &leave);
     EXPECT_FALSE(About().AsUrlLabel3->font().underline());
+}
+
+TEST_F(ViewAndAboutTest, AboutHelpLinkAsksForTheHelpBySignal) {
+    QSignalSpy asked(&About(), &TProposForm::HelpRequested);
+    About().OpenHelp(TProposForm::kHelpUrl);
+    EXPECT_EQ(asked.count(), 1);
 }
 
 TEST_F(ViewAndAboutTest, BothWindowsCloseOnARightClickAnywhere) {
