@@ -23,18 +23,19 @@ constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 } // namespace
 
 QString OpenDialogFilter() {
+    // Every name the picture layer reads goes into the patterns, so that the dialog lists
+    // every file the program opens; a line's caption names the format's main extension.
     QStringList all;
     QStringList lines;
     for (const TStandardPictureFormat& format : StandardPictureFormats()) {
         QStringList patterns;
         for (const TFormatExtension& name : format.Extensions)
-            if (name.InOpenFilter)
-                patterns << QStringLiteral("*.") + QString::fromLatin1(name.Name);
+            patterns << QStringLiteral("*.") + QString::fromLatin1(name.Name);
         all << patterns;
-        if (format.OpenFilterName && !patterns.isEmpty())
+        if (format.OpenFilterName)
             lines << QStringLiteral(" Images ") + QString::fromLatin1(format.OpenFilterName) +
-                         QStringLiteral(" (") + patterns.join(QLatin1Char(';')).toUpper() +
-                         QStringLiteral(")|") + patterns.join(QLatin1Char(';'));
+                         QStringLiteral(" (") + patterns.first().toUpper() + QStringLiteral(")|") +
+                         patterns.join(QLatin1Char(';'));
     }
     return QStringLiteral(" Toutes les images (*.*)|") + all.join(QLatin1Char(';')) +
            QLatin1Char('|') + lines.join(QLatin1Char('|'));

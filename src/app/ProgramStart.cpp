@@ -37,6 +37,11 @@ void ConnectBatchToInformation(TMultipleForm& batch, TInformationForm& informati
                      });
 }
 
+void UseFrenchLocale() {
+    qputenv("LC_ALL", "fr_FR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
 TProgramWindows::TProgramWindows() {
     FPrincipal = std::make_unique<TPrincipalForm>();
     FBatch = new TMultipleForm(FPrincipal.get());
@@ -54,6 +59,7 @@ TProgramWindows::~TProgramWindows() = default;
 
 int RunLumivel(int argc, char** argv) {
     RegisterProgramServices();
+    UseFrenchLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumivel"));
     // The title the desktop shows for the program is its main window's, "LUMIVEL 1.2". No

@@ -22,6 +22,11 @@ inline const QString kApplicationTitle = QStringLiteral("LUMIVEL 1.2");
 // (Oui, Non, Annuler). False when the translation is not installed.
 bool InstallFrenchTranslation(QCoreApplication& app);
 
+// Makes French the program's locale whatever the session's says: the formats of Qt's own
+// dialogs (sizes, dates) follow the session's locale, which is read when the application
+// object is made, so this runs before it.
+void UseFrenchLocale();
+
 // The program's six windows, created in their fixed order (main window, batch window, print
 // report, information window, zoom window, about window), each given the others it uses.
 // The other windows belong to the main window, so they stay above it and go with it.

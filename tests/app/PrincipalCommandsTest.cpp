@@ -18,6 +18,7 @@
 #include "app/PictureOpenDialog.h"
 #include "controls/ExTrackBar.h"
 #include "controls/ImageAdapter.h"
+#include "graphics/PictureFormats.h"
 #include "help/HtmlHelp.h"
 
 namespace {
@@ -80,24 +81,48 @@ TEST(PrincipalOpen, DialogHasItsTitleFilterSuffixAndStartFolder) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" Ouvrir l' image "));
     EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(d->defaultSuffix(), QStringLiteral("jpg"));
+    // The captions are the stored ones; the patterns are every name the picture layer reads.
+    const QStringList parts = OpenDialogFilter().split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 22);
+    QStringList captions;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        captions << parts[i];
     EXPECT_EQ(
-        OpenDialogFilter(),
-        QStringLiteral(
-            " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;"
-            "*.tga;*.tif;*.wmf| Images Bitmaps (*.BMP)|*.bmp| Images Compuserve Graphical "
-            "(*.GIF)|*.gif| Images File Interchange Format (*.JPG)|*.jpg| Images Kodak Photo CD "
-            "(*.PCD)|*.pcd| Images Paintbrush (*.PCX)|*.pcx| Images Portable Network Graphic "
-            "(*.PNG)|*.png| Images Adobe Photoshop (*.PSD)|*.psd| Images Paintshop "
-            "(*.PSP)|*.psp| Images Truevision (*.TGA)|*.tga| Images Tagged Image Files "
-            "(*.TIF)|*.tif"));
+        captions,
+        QStringList({" Toutes les images (*.*)", " Images Bitmaps (*.BMP)",
+                     " Images Compuserve Graphical (*.GIF)",
+                     " Images File Interchange Format (*.JPG)", " Images Kodak Photo CD (*.PCD)",
+                     " Images Paintbrush (*.PCX)", " Images Portable Network Graphic (*.PNG)",
+                     " Images Adobe Photoshop (*.PSD)", " Images Paintshop (*.PSP)",
+                     " Images Truevision (*.TGA)", " Images Tagged Image Files (*.TIF)"}));
+    const QStringList allPatterns = parts[1].split(QLatin1Char(';'));
+    const std::vector<TPictureFormat> registered = PictureFormats();
+    ASSERT_FALSE(registered.empty());
+    EXPECT_EQ(allPatterns.size(), static_cast<qsizetype>(registered.size()));
+    for (const TPictureFormat& format : registered) {
+        const QString pattern = QStringLiteral("*.") + QString::fromStdString(format.Extension);
+        EXPECT_TRUE(allPatterns.contains(pattern)) << format.Extension;
+        // A format with a line of its own lists the name there too, under its main name.
+        const TStandardPictureFormat* standard = FindStandardPictureFormat(format.Extension);
+        ASSERT_NE(standard, nullptr) << format.Extension;
+        if (!standard->OpenFilterName) continue;
+        const QString caption =
+            QStringLiteral(" Images ") + QString::fromLatin1(standard->OpenFilterName) +
+            QStringLiteral(" (*.") +
+            QString::fromLatin1(standard->Extensions.front().Name).toUpper() + QLatin1Char(')');
+        const qsizetype line = parts.indexOf(caption);
+        ASSERT_GT(line, 0) << caption.toStdString();
+        EXPECT_TRUE(parts[line + 1].split(QLatin1Char(';')).contains(pattern)) << format.Extension;
+    }
+    for (const char* name : {"jpeg", "jpe", "tiff", "pspimage"})
+        EXPECT_TRUE(allPatterns.contains(QStringLiteral("*.") + QLatin1String(name))) << name;
     // Qt's name filters, one per entry, which Qt keeps trimmed; the list shows the
     // descriptions as written, the first one selected.
     const QStringList filters = NameFiltersOf(OpenDialogFilter());
     ASSERT_EQ(filters.size(), 11);
-    EXPECT_EQ(filters.first(),
-              QStringLiteral(" Toutes les images (*.*) (*.bmp *.emf *.gif *.jpg *.pcd "
-                             "*.pcx *.png *.psd *.psp *.tga *.tif *.wmf)"));
-    EXPECT_EQ(filters.last(), QStringLiteral(" Images Tagged Image Files (*.TIF) (*.tif)"));
+    EXPECT_TRUE(
+        filters.first().startsWith(QStringLiteral(" Toutes les images (*.*) (*.bmp *.emf")));
+    EXPECT_EQ(filters.last(), QStringLiteral(" Images Tagged Image Files (*.TIF) (*.tif *.tiff)"));
     ASSERT_EQ(d->nameFilters().size(), 11);
     EXPECT_EQ(d->nameFilters().first(), filters.first().trimmed());
     auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

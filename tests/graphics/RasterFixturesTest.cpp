@@ -532,7 +532,7 @@ TEST(PictureFormatTable, EveryExtensionNamesOneFormatAndTheJpegOnesAreKnown) {
     std::vector<std::string> seen;
     for (const TStandardPictureFormat& format : StandardPictureFormats()) {
         ASSERT_FALSE(format.Extensions.empty());
-        EXPECT_TRUE(format.Extensions.front().InOpenFilter) << format.Description;
+        EXPECT_TRUE(format.Extensions.front().Listed) << format.Description;
         for (const TFormatExtension& name : format.Extensions) {
             EXPECT_EQ(NormalisedExtension(name.Name), name.Name);
             EXPECT_EQ(std::count(seen.begin(), seen.end(), name.Name), 0) << name.Name;

@@ -37,9 +37,8 @@ std::vector<TPictureFormat> PictureFormats();
 
 // One name a picture format's files end with.
 struct TFormatExtension {
-    const char* Name;  // lower case, without the dot: "jpg"
-    bool InOpenFilter; // named in the open dialog's filter
-    bool Listed;       // known to the information window and, when exported, the batch export
+    const char* Name; // lower case, without the dot: "jpg"; the open dialog lists every one
+    bool Listed;      // known to the information window and, when exported, the batch export
 };
 
 using TPictureReaderFunction = std::unique_ptr<TGraphic>(const std::uint8_t* data, std::size_t size,

@@ -17,17 +17,18 @@
 
 namespace {
 
-// An extension the open filter names, the information window and the export know.
+// The format's main extension, which its line of the open filter names; the information
+// window and the export know it.
 constexpr TFormatExtension Main(const char* name) {
-    return {name, true, true};
+    return {name, true};
 }
-// A longer name of the same format, which the open filter leaves out.
+// A longer name of the same format, known to the same places.
 constexpr TFormatExtension Alias(const char* name) {
-    return {name, false, true};
+    return {name, true};
 }
-// A name only the reader takes.
+// A name that only the reader and the open filter take.
 constexpr TFormatExtension ReadOnly(const char* name) {
-    return {name, false, false};
+    return {name, false};
 }
 
 } // namespace
