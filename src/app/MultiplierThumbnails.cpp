@@ -5,14 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "graphics/Bitmap.h"
-#include "graphics/JpegImage.h"
-#include "graphics/JpegReducedDecode.h"
-#include "graphics/PictureFormats.h"
+#include "graphics/ReducedPicture.h"
 
 TThumbnailGeometry ThumbnailGeometry(int width, int height, int size) {
     TThumbnailGeometry g;
@@ -47,79 +43,19 @@ QPoint ThumbnailPosition(const TThumbnailGrid& grid, int index) {
     return {kThumbnailStep * column + kThumbnailGap, kThumbnailStep * row + kThumbnailGap};
 }
 
-namespace {
-
-QByteArray ReadWholeFile(const std::string& path) {
-    QFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly)) throw EInvalidGraphic("Cannot open " + path);
-    return file.readAll();
-}
-
-// A picture as the thumbnail needs it: its full size, and its pixels when it has any
-// (reduced for JPEG files); otherwise the graphic, to be drawn stretched.
-struct TThumbnailSource {
-    int Width = 0;
-    int Height = 0;
-    QImage Pixels;
-    std::unique_ptr<TGraphic> Graphic;
-};
-
-TThumbnailSource LoadThumbnailSource(const std::string& path, int longSide) {
-    TThumbnailSource source;
-    if (IsJpegFileName(path)) {
-        const QByteArray bytes = ReadWholeFile(path);
-        TReducedJpeg reduced =
-            DecodeJpegReduced(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size()), longSide);
-        source.Width = reduced.Width;
-        source.Height = reduced.Height;
-        source.Pixels = std::move(reduced.Pixels);
-        return source;
-    }
-    source.Graphic = ReadPictureFile(path);
-    source.Width = source.Graphic->Width();
-    source.Height = source.Graphic->Height();
-    if (auto* bitmap = dynamic_cast<const TBitmap*>(source.Graphic.get()))
-        source.Pixels = bitmap->Image();
-    else if (auto* jpeg = dynamic_cast<const TJPEGImage*>(source.Graphic.get()))
-        source.Pixels = jpeg->Bitmap().Image();
-    return source;
-}
-
-// The picture stretched into the geometry's size over the background. Pixels are
-// reduced by averaging (no aliasing from an eighth-size photo); other graphics draw
-// themselves with smooth scaling.
-QImage ScaledPicture(const TThumbnailSource& source, const TThumbnailGeometry& g,
-                     const QColor& background) {
-    QImage work(g.Width, g.Height, QImage::Format_RGB32);
-    work.fill(background);
-    QPainter painter(&work);
-    if (!source.Pixels.isNull()) {
-        painter.drawImage(0, 0,
-                          source.Pixels.scaled(g.Width, g.Height, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation));
-    } else if (source.Graphic) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        source.Graphic->StretchDraw(painter, QRect(0, 0, g.Width, g.Height));
-    }
-    return work;
-}
-
-} // namespace
-
 TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
                                 const QColor& frame) {
     TThumbnailPicture result;
     QImage scaled;
     bool failed = false;
     try {
-        TThumbnailSource source = LoadThumbnailSource(path, size - 2);
-        if (source.Width <= 0 || source.Height <= 0) {
+        const TReducedPicture source = ReadReducedPictureFile(path, size - 2);
+        if (source.Width() <= 0 || source.Height() <= 0) {
             result.State = TThumbnailState::tsBlank;
             return result;
         }
-        const TThumbnailGeometry g = ThumbnailGeometry(source.Width, source.Height, size);
-        scaled = ScaledPicture(source, g, background);
+        const TThumbnailGeometry g = ThumbnailGeometry(source.Width(), source.Height(), size);
+        scaled = source.Scaled(g.Width, g.Height, background);
     } catch (const std::exception&) {
         // Any failure to read or draw the file: its frame stays empty.
         failed = true;

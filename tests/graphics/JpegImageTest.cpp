@@ -12,6 +12,7 @@
 
 #include <QPainter>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -23,6 +24,7 @@
 #include "graphics/JpegReader.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
+#include "graphics/ReducedPicture.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -443,6 +445,32 @@ TEST(JpegImage, FilesLoadThroughTheirExtensionWithoutRegardToCaseAndDraw) {
         EXPECT_TRUE(Near(canvas.pixel(79, 59), jpeg->Bitmap().Image().pixel(39, 29), 8));
         fs::remove(path);
     }
+}
+
+TEST(ReducedPictureFile, JpegIsReducedBehindTheChecksOfEveryRead) {
+    RegisterStandardPictureFormats();
+    TJPEGImage source;
+    source.Assign(Pattern(400, 300));
+    const fs::path path = TempPath("reduced.Jpeg");
+    WriteWholeFile(path, source.Data());
+    const TReducedPicture reduced = ReadReducedPictureFile(path.string(), 50);
+    EXPECT_EQ(reduced.Width(), 400);
+    EXPECT_EQ(reduced.Height(), 300);
+    const QImage scaled = reduced.Scaled(40, 30, Qt::black);
+    ASSERT_EQ(scaled.size(), QSize(40, 30));
+    EXPECT_TRUE(Near(scaled.pixel(39, 29), source.Bitmap().Image().pixel(395, 295), 16));
+    fs::remove(path);
+
+    // A folder, a pipe and an unknown extension are refused as ReadPictureFile refuses them,
+    // the pipe without blocking.
+    const fs::path folder = TempPath("folder.jpg");
+    const fs::path pipe = TempPath("pipe.jpg");
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& refused : {folder, pipe, TempPath("text.txt")})
+        EXPECT_THROW(ReadReducedPictureFile(refused.string(), 50), EInvalidGraphic) << refused;
+    fs::remove(folder);
+    fs::remove(pipe);
 }
 
 TEST(JpegImage, ABitmapCopiedIntoThePictureOfAnotherKindIsDrawnOnWhite) {
