@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds with warnings as errors and runs every test: the
-# release build's tests, the core tests again under address and undefined-behaviour
-# sanitizers, and a replay of every fuzz target's corpus.
+# release build's tests, every test again under address and undefined-behaviour sanitizers,
+# and a replay of every fuzz target's corpus.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,13 +38,11 @@ trap report_missing_samples EXIT
 echo "== Tests (release)"
 run_with_display ctest --preset release -j "$jobs"
 
-echo "== Core tests under sanitizers"
+echo "== Tests under address and undefined-behaviour sanitizers"
 cmake --preset asan -DLUMIVEL_WERROR=ON >/dev/null
-sanitized=$(sed -n 's/^\([a-z_]*_tests\)$/\1/p' tests/sanitized-tests.txt)
-# shellcheck disable=SC2086
-cmake --build --preset asan -j "$jobs" --target $sanitized
+cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_with_display ctest --preset asan -j "$jobs" -L "^($(echo $sanitized | tr ' ' '|'))\$" --no-tests=error
+    run_with_display ctest --preset asan -j "$jobs" --no-tests=error
 
 if [ -n "$(find fuzz -name '*.cpp' -print -quit)" ]; then
     echo "== Fuzz targets: seed corpora and saved crashers"
