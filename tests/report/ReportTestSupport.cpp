@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 
 #include "graphics/Bitmap.h"
 
@@ -64,6 +65,27 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
         if (!sized[static_cast<std::size_t>(p)])
             return ::testing::AssertionFailure() << "page " << p << " size:\n" << info.Out;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PassesEveryReader(const fs::path& pdf, int pages) {
+    if (::testing::AssertionResult readers = PassesReaders(pdf, pages); !readers) return readers;
+    TRun mutool = RunProgram("mutool", {"info", pdf.string()});
+    if (mutool.ExitCode != 0 || mutool.Err.find("error") != std::string::npos)
+        return ::testing::AssertionFailure()
+               << "mutool info exit " << mutool.ExitCode << ": " << mutool.Err;
+    TRun gs = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", pdf.string()});
+    if (gs.ExitCode != 0 || !gs.Err.empty() || !gs.Out.empty())
+        return ::testing::AssertionFailure()
+               << "gs exit " << gs.ExitCode << ": " << gs.Out << gs.Err;
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> ImageSizes(const std::string& file) {
+    std::vector<std::string> sizes;
+    const std::regex size("/Width (\\d+)\r\n/Height (\\d+)\r\n");
+    for (std::sregex_iterator it(file.begin(), file.end(), size), end; it != end; ++it)
+        sizes.push_back((*it)[1].str() + "x" + (*it)[2].str());
+    return sizes;
 }
 
 QImage RenderPage(const fs::path& pdf, int page, int dpi) {

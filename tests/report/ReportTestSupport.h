@@ -55,6 +55,13 @@ std::vector<std::string> FolderEntries(const fs::path& folder);
 // qpdf --check passes without a warning, pdfinfo counts the pages and finds each one
 // 794 x 1123 points.
 ::testing::AssertionResult PassesReaders(const fs::path& pdf, int pages);
+// The same, and MuPDF (mutool info) and Ghostscript (drawn to no device) read it without an
+// error.
+::testing::AssertionResult PassesEveryReader(const fs::path& pdf, int pages);
+
+// The sizes of the file's images ("360x240"), in the order of the file: page order for the
+// exports.
+std::vector<std::string> ImageSizes(const std::string& file);
 
 // The page rendered by pdftoppm at the resolution (72: one pixel per PDF unit).
 QImage RenderPage(const fs::path& pdf, int page, int dpi = 72);

@@ -58,7 +58,7 @@ std::string FolderPdfName(const std::string& folder);
 // Where the folder's PDF goes: inside it ("/photos/Plage/Plage.pdf", "/racine.pdf").
 std::string FolderPdfPath(const std::string& folder);
 
-// Exports ExportPaths(folder) into FolderPdfPath(folder); see ExportPictureFiles.
+// Exports every page of ExportPaths(folder) into FolderPdfPath(folder); see ExportPictureFiles.
 int ExportFolder(TBatchLayout& layout, const std::string& folder, const TExportOptions& options);
 int ExportFolder(TBatchLayout& layout, const std::string& folder, int quality,
                  const TExportProgress& onPage = {});

@@ -24,13 +24,13 @@ int UsableProcessors() {
 
 } // namespace
 
-TPageJpegQueue::TPageJpegQueue(std::vector<std::string> paths, int quality, int threads)
-    : FPaths(std::move(paths)), FQuality(quality), FSlots(FPaths.size()) {
+TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads)
+    : FPages(std::move(pages)), FQuality(quality), FSlots(FPages.size()) {
     if (threads < 1) threads = UsableProcessors();
     if (threads < 1) threads = 1;
     // More workers than pages would only wait.
-    if (static_cast<std::size_t>(threads) > FPaths.size())
-        threads = static_cast<int>(std::max<std::size_t>(FPaths.size(), 1));
+    if (static_cast<std::size_t>(threads) > FPages.size())
+        threads = static_cast<int>(std::max<std::size_t>(FPages.size(), 1));
     FThreadCount = threads;
     FWindow = kPagesAheadPerWorker * static_cast<std::size_t>(threads);
     if (threads == 1) return;
@@ -56,9 +56,9 @@ TPageJpegQueue::~TPageJpegQueue() {
 }
 
 void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
-    const std::string& path = FPaths[index];
+    const std::string& path = FPages[index].FileName;
     try {
-        slot.Jpeg = MakeExportPicture(path, FQuality);
+        slot.Jpeg = MakeExportPicture(FPages[index], FQuality);
     } catch (const std::bad_alloc&) {
         slot.Error =
             std::make_exception_ptr(EExportPictureError(path, EOutOfMemory::kOutOfMemoryText));
@@ -73,7 +73,7 @@ void TPageJpegQueue::Work() {
         {
             std::unique_lock lock(FMutex);
             FRoom.wait(lock, [this] {
-                return FStopping || (FNext < FPaths.size() && FNext < FTaken + FWindow);
+                return FStopping || (FNext < FPages.size() && FNext < FTaken + FWindow);
             });
             if (FStopping) return;
             index = FNext++;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The pictures of a multi-page export, read and re-encoded as JPEG on worker threads and
+// The pages of a multi-page export, read and re-encoded as JPEG on worker threads and
 // handed over in list order. Workers run at most a window of pages ahead of the page
 // taken last, so that memory holds one decoded picture per worker and a few encoded
 // ones, whatever the length of the list.
@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/export/PageSource.h"
 #include "graphics/JpegImage.h"
 
 class TPageJpegQueue {
 public:
     // threads < 1 takes one per processor the process may use; with one thread the pictures are
     // made on the calling thread, inside Take.
-    TPageJpegQueue(std::vector<std::string> paths, int quality, int threads);
+    TPageJpegQueue(TPageSources pages, int quality, int threads);
     // Stops the workers after the picture each one is making.
     ~TPageJpegQueue();
     TPageJpegQueue(const TPageJpegQueue&) = delete;
@@ -45,7 +46,7 @@ private:
     void Work();
     void Make(std::size_t index, TSlot& slot) const;
 
-    const std::vector<std::string> FPaths;
+    const TPageSources FPages;
     const int FQuality;
     int FThreadCount = 1;
     std::size_t FWindow = 1;

@@ -10,6 +10,7 @@
 #include "core/AnsiText.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegReader.h"
+#include "graphics/Orientation.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 
@@ -79,13 +80,34 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
     layout.PReport1.EndDocument();
 }
 
+namespace {
+
+// The picture drawn onto white and turned, encoded now.
+std::unique_ptr<TJPEGImage> MakeTurnedJpegPicture(const TGraphic& picture, int quarterTurns,
+                                                  int quality) {
+    TBitmap turned(TurnedByQuarters(DrawInto24BitBitmap(picture).Image(), quarterTurns));
+    if (turned.Image().isNull()) throw EOutOfMemory();
+    return MakeJpegPicture(turned, quality);
+}
+
+} // namespace
+
 std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality) {
+    return MakeExportPicture(TPageSource{path, 0, 0}, quality);
+}
+
+std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality) {
+    const std::string& path = source.FileName;
     try {
         // A JPEG file goes from decoder to encoder band by band: the same bytes, without a
-        // whole decoded picture in memory.
-        if (std::unique_ptr<TJPEGImage> jpeg = TranscodedJpegFile(path, quality)) return jpeg;
-        std::unique_ptr<TGraphic> picture = ReadPictureFile(path);
-        std::unique_ptr<TJPEGImage> encoded = MakeJpegPicture(*picture, quality);
+        // whole decoded picture in memory. A turned one needs its whole picture.
+        if (source.QuarterTurns % 4 == 0 && source.Page == 0)
+            if (std::unique_ptr<TJPEGImage> jpeg = TranscodedJpegFile(path, quality)) return jpeg;
+        std::unique_ptr<TGraphic> picture = ReadPicturePage(path, source.Page);
+        std::unique_ptr<TJPEGImage> encoded =
+            source.QuarterTurns % 4 == 0
+                ? MakeJpegPicture(*picture, quality)
+                : MakeTurnedJpegPicture(*picture, source.QuarterTurns, quality);
         // Only the bytes go on: a picture loaded from its own data, without the pixels.
         const std::vector<std::uint8_t>& bytes = encoded->Data();
         auto jpeg = std::make_unique<TJPEGImage>();
@@ -118,17 +140,22 @@ bool Cancelled(const TExportOptions& options) {
 
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
                        const std::string& pdfPath, const TExportOptions& options) {
+    return ExportPages(layout, PageSourcesOf(picturePaths), pdfPath, options);
+}
+
+int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::string& pdfPath,
+                const TExportOptions& options) {
     TPReport& report = layout.PReport1;
     TPicture& itemPicture = *layout.PRJpegImage1.Picture();
-    const int count = static_cast<int>(picturePaths.size());
-    RefuseOverwritingInputs(pdfPath, picturePaths);
+    const int count = static_cast<int>(pages.size());
+    RefuseOverwritingInputs(pdfPath, PageFileNames(pages));
     if (Cancelled(options)) throw EExportCancelled();
     report.SetFileName(pdfPath);
     report.BeginDocument();
     try {
-        TPageJpegQueue pictures(picturePaths, options.Quality, options.Threads);
+        TPageJpegQueue pictures(pages, options.Quality, options.Threads);
         for (int i = 0; i < count; ++i) {
-            const std::string& path = picturePaths[static_cast<std::size_t>(i)];
+            const std::string& path = pages[static_cast<std::size_t>(i)].FileName;
             // The previous page's picture goes before the next one comes in, so that a
             // picture that cannot be read leaves the item empty.
             itemPicture.Clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/export/ExportLayouts.h"
+#include "app/export/PageSource.h"
 #include "graphics/Graphic.h"
 #include "graphics/JpegImage.h"
 
@@ -66,6 +67,10 @@ std::unique_ptr<TJPEGImage> MakeJpegPicture(const TGraphic& picture, int quality
 // quality, holding only its encoded bytes, which keeps the file's read warning. EExportPictureError
 // names the file when it cannot be read or memory runs out.
 std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality);
+// The same for one page: the page of the file, turned clockwise by its quarter turns before it
+// is encoded (its JPEG is of the turned size). Without turns, page 0 gives exactly the bytes
+// of the file's own picture above.
+std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality);
 
 // Prints the JPEG picture as the one page of fileName through the layout.
 void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
@@ -107,15 +112,18 @@ public:
     EExportCancelled() : Exception("export cancelled") {}
 };
 
-// One page per picture file, in the order given, each re-encoded at the quality, into
-// pdfPath. Pictures are read and encoded on worker threads, a few pages ahead of the one
-// being added, and the pages go into the document in list order on the calling thread:
-// the file is the same whatever the number of threads. Returns the number of pages; with
-// no files nothing is written. A file that cannot be read stops the export: the item's
-// picture is cleared, nothing is written, and EExportPictureError names the file (running
-// out of memory with one picture counts as that picture's failure). EExportOverwritesInput,
-// before anything else, when pdfPath is one of the pictures. On any failure or cancel the
-// begun document is dropped with its spilled data.
+// One page per entry, in the order given, each re-encoded at the quality, into pdfPath. Pictures
+// are read and encoded on worker threads, a few pages ahead of the one being added, and the pages
+// go into the document in list order on the calling thread: the file is the same whatever the
+// number of threads. Returns the number of pages; with no files nothing is written. A file that
+// cannot be read stops the export: the item's picture is cleared, nothing is written, and
+// EExportPictureError names the file (running out of memory with one picture counts as that
+// picture's failure). EExportOverwritesInput, before anything else, when pdfPath is one of the
+// pictures. On any failure or cancel the begun document is dropped with its spilled data.
+int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::string& pdfPath,
+                const TExportOptions& options);
+// Every page of the picture files (PageSourcesOf: a multi-page TIFF gives all of its pages),
+// none turned; see ExportPages.
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
                        const std::string& pdfPath, const TExportOptions& options);
 // The same at the quality, with the system's thread count and no cancel.

@@ -2,6 +2,7 @@
 // lumivel-pdf: the windows' PDF exports for scripts.
 //
 //     lumivel-pdf PICTURE OUTPUT.pdf
+//     lumivel-pdf [--list] [--quality N] [--turn DEGREES] PICTURE... OUTPUT.pdf
 //     lumivel-pdf --folder FOLDER [--quality N]
 //     lumivel-pdf --help | --version
 //
@@ -154,6 +155,106 @@ int ExportFolderCommand(const std::string& folder, int quality) {
     });
 }
 
+int ExportListCommand(const TPageSources& pages, const std::string& output, int quality) {
+    return Run(output, true, [&] {
+        TBatchLayout layout;
+        TPictureWarnings warnings;
+        TExportOptions options;
+        options.Quality = quality;
+        options.Warnings = &warnings;
+        ExportPages(layout, pages, output, options);
+        for (const TPictureWarning& w : warnings)
+            Warn(w.FileName, w.Warning);
+        return 0;
+    });
+}
+
+// Clockwise quarter turns from degrees: 0, 90, 180 or 270, or the same anticlockwise with a
+// minus sign.
+bool ParseTurn(const std::string& text, int& quarterTurns) {
+    static const char* const kDegrees[] = {"0", "90", "180", "270"};
+    for (int q = 0; q < 4; ++q) {
+        if (text == kDegrees[q]) {
+            quarterTurns = q;
+            return true;
+        }
+        if (q > 0 && text == std::string("-") + kDegrees[q]) {
+            quarterTurns = TurnedQuarters(0, -q);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EndsWithPdf(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".pdf";
+}
+
+// The list form: every page of every picture in the order given (all the pages of a
+// multi-page TIFF), a --turn before a picture turning its pages. Options may come anywhere
+// before "--", after which every argument is a file, whatever it starts with. The output
+// must end in .pdf, so that a forgotten one never turns the last picture into a PDF.
+int ListCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::vector<int> turns;
+    int quality = 80;
+    int turn = 0;
+    bool turnPending = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--list") {
+        } else if (!optionsEnded && (arg == "--quality" || arg == "--turn")) {
+            if (i + 1 == args.size()) return Usage();
+            const std::string& value = args[++i];
+            if (arg == "--quality" && !ParseQuality(value, quality)) {
+                Say("lumivel-pdf : qualit\xC3\xA9 invalide " + Quoted(value) +
+                    " (un entier de 0 \xC3\xA0 100 est attendu)");
+                return kBadUsage;
+            }
+            if (arg == "--turn") {
+                if (!ParseTurn(value, turn)) {
+                    Say("lumivel-pdf : rotation invalide " + Quoted(value) +
+                        " (90, 180, 270, -90, -180 ou -270 degr\xC3\xA9s est attendu)");
+                    return kBadUsage;
+                }
+                turnPending = true;
+            }
+        } else if (!optionsEnded && arg.starts_with("--")) {
+            return Usage();
+        } else {
+            files.push_back(arg);
+            turns.push_back(turn);
+            turn = 0;
+            turnPending = false;
+        }
+    }
+    // The last file is the output: a turn before it has no picture.
+    if (files.size() < 2 || turns.back() != 0 || turnPending) return Usage();
+    const std::string output = files.back();
+    files.pop_back();
+    turns.pop_back();
+    if (!EndsWithPdf(output)) {
+        Say("lumivel-pdf : la sortie " + Quoted(output) +
+            " doit \xC3\xAAtre un fichier .pdf ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
+            "crit");
+        return kBadUsage;
+    }
+    TPageSources pages;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (TPageSource page : PageSourcesOf({files[i]})) {
+            page.QuarterTurns = turns[i];
+            pages.push_back(page);
+        }
+    return ExportListCommand(pages, output, quality);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +293,5 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && !args[0].starts_with("--") && !args[1].starts_with("--"))
         return ExportOne(args[0], args[1]);
-    return Usage();
+    return ListCommand(args);
 }

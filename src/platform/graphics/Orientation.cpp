@@ -29,6 +29,12 @@ QImage ApplyOrientation(const QImage& stored, int orientation) {
     }
 }
 
+QImage TurnedByQuarters(const QImage& image, int quarterTurns) {
+    // As the orientations that ask for a quarter, a half and three quarters clockwise.
+    static constexpr int kOrientations[4] = {1, 6, 3, 8};
+    return ApplyOrientation(image, kOrientations[((quarterTurns % 4) + 4) % 4]);
+}
+
 int ExifOrientation(const std::uint8_t* data, std::size_t size) {
     if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
     // A damaged block counts as upright: the reader's failure is caught here.

@@ -21,3 +21,7 @@ QImage ApplyOrientation(const QImage& stored, int orientation);
 // The orientation tag of an EXIF block (the APP1 payload starting with "Exif\0\0"), or 1
 // when it has none or cannot be read. Reads nothing outside [data, data + size).
 int ExifOrientation(const std::uint8_t* data, std::size_t size);
+
+// The image turned by that many quarters clockwise (negative ones anticlockwise, any number:
+// only the count modulo 4 matters); the pixel format and palette are kept.
+QImage TurnedByQuarters(const QImage& image, int quarterTurns);

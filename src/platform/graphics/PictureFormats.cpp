@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/Stream.h"
+#include "graphics/TiffReader.h"
 
 namespace {
 
@@ -95,6 +96,33 @@ std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
         std::unique_ptr<TGraphic> graphic = format->Reader(bytes.data(), bytes.size(), limits);
         if (!graphic) throw EInvalidGraphic("Bitmap image is not valid");
         return graphic;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+namespace {
+
+bool IsTiffName(const std::string& fileName) {
+    std::string ext = std::filesystem::path(fileName).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".tif" || ext == ".tiff";
+}
+
+} // namespace
+
+std::vector<int> PicturePages(const std::string& fileName) {
+    return IsTiffName(fileName) ? TiffPages(fileName) : std::vector<int>{0};
+}
+
+std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName, int page,
+                                          const TDecodeLimits& limits) {
+    if (page == 0) return ReadPictureFile(fileName, limits);
+    if (!IsTiffName(fileName)) throw EInvalidGraphic("Picture file without pages");
+    try {
+        std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        return ReadTiffPage(bytes.data(), bytes.size(), page, limits);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

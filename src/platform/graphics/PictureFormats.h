@@ -76,3 +76,12 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName);
 // or data the reader refuses; EOutOfMemory when memory runs out while reading.
 std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
                                           const TDecodeLimits& limits = {});
+
+// The pages of a picture file, in its order: the directories TiffPages gives for a TIFF
+// file, {0} for every other file (an animated GIF's frames are not pages).
+std::vector<int> PicturePages(const std::string& fileName);
+
+// One page of PicturePages: page 0 is ReadPictureFile; a later page of a TIFF file is read
+// from its directory, with the same errors.
+std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName, int page,
+                                          const TDecodeLimits& limits = {});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include "graphics/Bitmap.h"
@@ -239,28 +240,21 @@ QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t 
 
 } // namespace
 
-std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t size,
-                                          const TDecodeLimits& limits) {
+namespace {
+
+// libtiff's process-wide handlers would print; every open passes its own instead.
+void SilenceLibtiff() {
     static const bool silenced = [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
         return true;
     }();
     (void)silenced;
+}
 
-    TTiffSource src{data, size, 0, {}};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) throw EOutOfMemory();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(
-        options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
-    std::unique_ptr<TIFF, TTiffCloser> tif(
-        TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                          MapProc, UnmapProc, options));
-    TIFFOpenOptionsFree(options);
-    if (!tif) Fail(src, "Not a TIFF file");
-
+// The picture of the directory tif is on.
+std::unique_ptr<TGraphic> ReadDirectory(const std::unique_ptr<TIFF, TTiffCloser>& tif,
+                                        TTiffSource& src, const TDecodeLimits& limits) {
     std::uint32_t width = 0, height = 0;
     std::uint16_t bits = 1, samples = 1, photometric = 0, format = SAMPLEFORMAT_UINT,
                   orientation = 1, planar = PLANARCONFIG_CONTIG;
@@ -325,4 +319,55 @@ std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t 
     if (bitmap->Image().isNull()) throw EOutOfMemory();
     bitmap->SetTransparent(transparent);
     return bitmap;
+}
+
+} // namespace
+
+std::unique_ptr<TGraphic> ReadTiffPage(const std::uint8_t* data, std::size_t size, int directory,
+                                       const TDecodeLimits& limits) {
+    SilenceLibtiff();
+    TTiffSource src{data, size, 0, {}};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) throw EOutOfMemory();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
+    std::unique_ptr<TIFF, TTiffCloser> tif(
+        TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                          MapProc, UnmapProc, options));
+    TIFFOpenOptionsFree(options);
+    if (!tif) Fail(src, "Not a TIFF file");
+    if (directory < 0 ||
+        (directory > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(directory))))
+        Fail(src, "No such page");
+    return ReadDirectory(tif, src, limits);
+}
+
+std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t size,
+                                          const TDecodeLimits& limits) {
+    return ReadTiffPage(data, size, 0, limits);
+}
+
+std::vector<int> TiffPages(const std::string& fileName) {
+    // A pipe or a device would block or never end; reading the picture refuses them.
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {0};
+    SilenceLibtiff();
+    TTiffSource src{nullptr, 0, 0, {}};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return {0};
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
+    // Only the directories are read: the file is mapped, its pictures are not decoded.
+    std::unique_ptr<TIFF, TTiffCloser> tif(TIFFOpenExt(fileName.c_str(), "r", options));
+    TIFFOpenOptionsFree(options);
+    std::vector<int> pages{0};
+    if (!tif) return pages;
+    for (int directory = 1; TIFFReadDirectory(tif.get()); ++directory) {
+        std::uint32_t kind = 0;
+        TIFFGetField(tif.get(), TIFFTAG_SUBFILETYPE, &kind);
+        if (!(kind & FILETYPE_REDUCEDIMAGE)) pages.push_back(directory);
+    }
+    return pages;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/Graphic.h"
 #include "graphics/ReaderLimits.h"
@@ -16,3 +18,15 @@
 // bits, or 32 bits with alpha (associated or not).
 std::unique_ptr<TGraphic> ReadTiffPicture(const std::uint8_t* data, std::size_t size,
                                           const TDecodeLimits& limits = {});
+
+// The same for one directory of the file, counted from 0 in the file's chain (see TiffPages);
+// a directory the file does not have fails with EInvalidGraphic.
+std::unique_ptr<TGraphic> ReadTiffPage(const std::uint8_t* data, std::size_t size, int directory,
+                                       const TDecodeLimits& limits = {});
+
+// The directories of a TIFF file that are pages, in the file's order: the first one always,
+// then every later one that is not marked as a reduced-resolution copy (the preview some
+// scanners add). Only the directories are read. A file that cannot be opened as TIFF, or
+// whose chain breaks, gives the pages found before the fault ({0} at least), so that reading
+// the picture reports the fault.
+std::vector<int> TiffPages(const std::string& fileName);

@@ -2,12 +2,15 @@
 // The windows' exports without the windows: the folder's export list, the batch path on
 // a folder of real photographs, and the single-picture file.
 #include <cctype>
+#include <regex>
 #include <set>
 
+#include "GreyTiff.h"
 #include "OpenSpillFiles.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
 #include "app/export/NaturalOrder.h"
+#include "app/export/PageSource.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
 #include "graphics/Picture.h"
@@ -329,6 +332,128 @@ TEST_F(BatchExportTest, SinglePictureBecomesTheMainWindowsOnePageFile) {
     EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {217, 437, 577, 677}));
     EXPECT_THROW(ExportPictureFile(layout, (FDir / "none.png").string(), pdf.string()),
                  EExportPictureError);
+}
+
+// Each page's image placement ("w 0 0 h x y"), in page order.
+std::vector<std::string> Placements(const std::string& file) {
+    std::vector<std::string> placements;
+    const std::regex placed("q\n(\\d+ 0 0 \\d+ \\d+ \\d+) cm\n/PRJpegImage\\d+ Do\n");
+    for (std::sregex_iterator it(file.begin(), file.end(), placed), end; it != end; ++it)
+        placements.push_back((*it)[1].str());
+    return placements;
+}
+
+TEST(PageSources, MultiPageTiffGivesEveryPageButReducedCopiesInTheFilesOrder) {
+    RegisterStandardPictureFormats();
+    TTempDir dir("pages");
+    const std::string scan = (dir / "scan.TIF").string();
+    WriteWholeFile(scan, GreyTiff({{40, 20, 0}, {8, 4, 0, true}, {20, 40, 128}, {30, 30, 200}}));
+    WriteWholeFile(dir / "broken.tif", "II*\0 not a directory");
+    const std::string photo = (kPhotos / "handwritten-notes.jpg").string();
+    const std::string broken = (dir / "broken.tif").string();
+    EXPECT_EQ(
+        PageSourcesOf({scan, photo, broken}),
+        (TPageSources{{scan, 0, 0}, {scan, 2, 0}, {scan, 3, 0}, {photo, 0, 0}, {broken, 0, 0}}));
+    EXPECT_EQ(ReadPicturePage(scan, 2)->Width(), 20);
+    EXPECT_EQ(ReadPicturePage(scan, 3)->Height(), 30);
+    EXPECT_THROW(ReadPicturePage(scan, 4), EInvalidGraphic);
+    EXPECT_THROW(ReadPicturePage(photo, 1), EInvalidGraphic);
+
+    EXPECT_EQ(TurnedQuarters(0, -1), 3);
+    EXPECT_EQ(TurnedQuarters(3, 1), 0);
+    EXPECT_EQ(TurnedQuarters(1, 6), 3);
+}
+
+TEST_F(BatchExportTest, EveryPageOfAMultiPageTiffBecomesAPageInTheFilesOrder) {
+    WriteWholeFile(FFolder / "bscan.tif", GreyTiff({{40, 20, 0}, {20, 40, 128}, {30, 30, 200}}));
+    TBatchLayout layout;
+    std::vector<std::string> progress;
+    EXPECT_EQ(ExportFolder(layout, FFolder.string(), 80,
+                           [&](int page, int count, const std::string& path) {
+                               progress.push_back(std::to_string(page) + "/" +
+                                                  std::to_string(count) + " " +
+                                                  fs::path(path).filename().string());
+                           }),
+              7);
+    EXPECT_EQ(progress[1], "2/7 book-beside-flowers.jpg");
+    EXPECT_EQ(progress[2], "3/7 bscan.tif");
+    EXPECT_EQ(progress[4], "5/7 bscan.tif");
+    const fs::path pdf = FFolder / "Vacances.pdf";
+    ASSERT_TRUE(PassesEveryReader(pdf, 7));
+    const std::vector<std::string> sizes = ImageSizes(ReadWholeFile(pdf));
+    ASSERT_EQ(sizes.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(sizes.begin() + 2, sizes.begin() + 5),
+              (std::vector<std::string>{"40x20", "20x40", "30x30"}));
+    const int greys[] = {0, 128, 200};
+    for (int p = 0; p < 3; ++p) {
+        const TRect fit = FitPictureRect(p == 0   ? 40
+                                         : p == 1 ? 20
+                                                  : 30,
+                                         p == 0   ? 20
+                                         : p == 1 ? 40
+                                                  : 30,
+                                         640, 960);
+        EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, p + 3),
+                                     {77 + fit.Left, 77 + fit.Top, 77 + fit.Right, 77 + fit.Bottom},
+                                     QColor(greys[p], greys[p], greys[p])))
+            << "page " << p + 3;
+    }
+}
+
+// A wide picture whose left half is black: where the black half lands shows the turn.
+void WriteHalfBlackPng(const fs::path& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+TEST_F(BatchExportTest, TurnedPagesAreTurnedThenFittedAndCentredAsUprightOnes) {
+    TTempDir dir("turns");
+    const std::string wide = (dir / "wide.png").string();
+    const std::string tall = (dir / "tall.png").string();
+    WriteHalfBlackPng(wide, 1200, 600);
+    WriteHalfBlackPng(tall, 600, 1200);
+    TBatchLayout layout;
+    const fs::path pdf = dir / "turns.pdf";
+    ASSERT_EQ(ExportPages(layout,
+                          {{wide, 0, 1}, {wide, 0, 2}, {wide, 0, 3}, {tall, 0, 0}, {wide, 0, 0}},
+                          pdf.string(), TExportOptions{}),
+              5);
+    ASSERT_TRUE(PassesEveryReader(pdf, 5));
+    const std::string file = ReadWholeFile(pdf);
+    EXPECT_EQ(ImageSizes(file), (std::vector<std::string>{"600x1200", "1200x600", "600x1200",
+                                                          "600x1200", "1200x600"}));
+    // A quarter turn is placed as the upright picture of its turned size.
+    const std::vector<std::string> placed = Placements(file);
+    ASSERT_EQ(placed.size(), 5u);
+    EXPECT_EQ(placed[0], placed[3]);
+    EXPECT_EQ(placed[2], placed[3]);
+    EXPECT_EQ(placed[1], placed[4]);
+
+    // Where the black half went: top (clockwise), right (half), bottom (anticlockwise).
+    struct TCase {
+        int Page;
+        QPoint Black;
+        QPoint White;
+    };
+    const TRect tallFit = FitPictureRect(600, 1200, 640, 960); // 480 x 960
+    const TRect wideFit = FitPictureRect(1200, 600, 640, 960); // 640 x 320
+    const int tx = 77 + tallFit.Left + tallFit.Width() / 2, ty = 77 + tallFit.Top;
+    const int wx = 77 + wideFit.Left, wy = 77 + wideFit.Top + wideFit.Height() / 2;
+    const TCase cases[] = {
+        {1, {tx, ty + tallFit.Height() / 4}, {tx, ty + 3 * tallFit.Height() / 4}},
+        {2, {wx + 3 * wideFit.Width() / 4, wy}, {wx + wideFit.Width() / 4, wy}},
+        {3, {tx, ty + 3 * tallFit.Height() / 4}, {tx, ty + tallFit.Height() / 4}},
+    };
+    for (const TCase& c : cases) {
+        const QImage page = RenderPage(pdf, c.Page);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_LT(qGray(page.pixel(c.Black)), 40) << "page " << c.Page;
+        EXPECT_GT(qGray(page.pixel(c.White)), 215) << "page " << c.Page;
+    }
 }
 
 } // namespace

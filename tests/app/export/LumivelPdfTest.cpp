@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "GreyTiff.h"
 #include "ReportTestSupport.h"
 #include "Samples.h"
 #include "report/PRItems.h"
@@ -224,6 +225,7 @@ TEST(LumivelPdf, HelpAndVersionGoToStandardOutput) {
          "--help",
          {"Usage : lumivel-pdf IMAGE SORTIE.pdf",
           "        lumivel-pdf --folder DOSSIER [--quality N]", "  IMAGE SORTIE.pdf ",
+          "  IMAGE... SORTIE.pdf ", "  --list ", "  --turn DEGR\xC3\x89S ", "  -- ",
           "  --folder DOSSIER ", "  --quality N ", "  --help ", "  --version ",
           "Codes de sortie :", "  0   r\xC3\xA9ussite",
           "  1   \xC3\xA9"
@@ -243,6 +245,74 @@ TEST(LumivelPdf, HelpAndVersionGoToStandardOutput) {
                 << c.Program << " " << c.Option << " lacks \"" << line << "\":\n"
                 << run.Out;
     }
+}
+
+// The list form: pages in the order given, a multi-page TIFF's in the file's order, a turn
+// before a picture turning its pages; names after "--" are files whatever they look like.
+TEST(LumivelPdf, ListOfPicturesGivesTheirPagesInOrderWithTheirTurns) {
+    TTempDir dir("list");
+    const std::string notes = (kPhotos / "handwritten-notes.jpg").string();  // 360 x 240
+    const std::string book = (kPhotos / "book-beside-flowers.jpg").string(); // 240 x 320
+    const std::string scan = (dir / "scan.tif").string();
+    WriteWholeFile(scan, GreyTiff({{40, 20, 0}, {20, 40, 128}, {30, 30, 200}}));
+    const std::string colon = (dir / "a:90.jpg").string();
+    fs::copy(notes, dir / "--dash.jpg");
+    fs::copy(notes, colon);
+    const std::string out = (dir / "out.pdf").string();
+    const std::string missing = (dir / "missing.jpg").string();
+    struct TCase {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::vector<std::string> Sizes; // of the pages, in order, on success
+        std::string Start;              // of the one line, on failure
+    };
+    const TCase cases[] = {
+        {{notes, book, out}, 0, {"360x240", "240x320"}, ""},
+        {{"--turn", "90", notes, "--turn", "-90", scan, "--quality", "50", book, out},
+         0,
+         {"240x360", "20x40", "40x20", "30x30", "240x320"},
+         ""},
+        {{"--turn", "180", book, "--turn", "270", notes, out}, 0, {"240x320", "240x360"}, ""},
+        {{"--list", scan, out}, 0, {"40x20", "20x40", "30x30"}, ""},
+        {{scan, out}, 0, {"40x20"}, ""}, // one picture alone: as the main window saves it
+        {{"--", "--dash.jpg", colon, out}, 0, {"360x240", "360x240"}, ""},
+        {{notes, book, (dir / "out").string()},
+         2,
+         {},
+         "lumivel-pdf : la sortie \xC2\xAB " + (dir / "out").string() +
+             " \xC2\xBB doit \xC3\xAAtre un fichier .pdf"},
+        {{"--turn", "45", notes, out},
+         2,
+         {},
+         "lumivel-pdf : rotation invalide \xC2\xAB 45 \xC2\xBB"},
+        {{"--quality", "200", notes, out}, 2, {}, "lumivel-pdf : qualit\xC3\xA9 invalide"},
+        {{notes, "--turn", "90", out}, 2, {}, "Usage : "},
+        {{"--bogus", notes, out}, 2, {}, "Usage : "},
+        {{"--dash.jpg", out}, 2, {}, "Usage : "},
+        {{notes, missing, out},
+         1,
+         {},
+         "lumivel-pdf : image illisible \xC2\xAB " + missing + " \xC2\xBB : "},
+    };
+    for (const TCase& c : cases) {
+        std::string args;
+        for (const std::string& arg : c.Args)
+            args += " " + arg;
+        TRun run = RunProgram(kCommand, c.Args, {.WorkingFolder = dir.Path()});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << args << ": " << run.Err;
+        if (c.ExitCode == 0) {
+            EXPECT_TRUE(run.Err.empty()) << args << ": " << run.Err;
+            EXPECT_TRUE(PassesEveryReader(out, static_cast<int>(c.Sizes.size()))) << args;
+            EXPECT_EQ(ImageSizes(ReadWholeFile(out)), c.Sizes) << args;
+        } else {
+            EXPECT_EQ(CountLines(run.Err), 1) << args << ": " << run.Err;
+            EXPECT_EQ(run.Err.rfind(c.Start, 0), 0u) << args << ": " << run.Err;
+            EXPECT_FALSE(fs::exists(out)) << args;
+        }
+        fs::remove(out);
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{"--dash.jpg", "a:90.jpg", "scan.tif"}));
 }
 
 TEST(LumivelPdf, ProgressLinesShowOnATerminal) {
