@@ -4,6 +4,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    pal.setColor(widget->backgroundRole(), colour);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
 TArtwork::TArtwork(QWidget* parent, const QString& name, const QRect& bounds,
                    const QString& svgPath)
     : QWidget(parent), FSvgPath(svgPath), FRenderer(svgPath) {

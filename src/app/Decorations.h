@@ -6,6 +6,11 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+// Fills the widget's background with the colour: the window colour, and the colour of the
+// role it paints its background in when that is another (a scroll area's viewport uses
+// the base colour).
+void SetBackground(QWidget* widget, const QColor& colour);
+
 // A picture of the window's decoration: an SVG of the program's resources drawn into the
 // widget's bounds, crisp at any device pixel ratio. It takes no clicks.
 class TArtwork : public QWidget {

@@ -15,6 +15,8 @@
 #include <QShowEvent>
 #include <QStandardPaths>
 
+#include "app/CenteredDialog.h"
+#include "app/Decorations.h"
 #include "app/Fonts.h"
 #include "app/Informations.h"
 #include "app/MultiplierThumbnails.h"
@@ -42,14 +44,6 @@ QColor ButtonShadowColour() {
     return QApplication::palette().color(QPalette::Dark);
 }
 
-void SetBackground(QWidget* widget, const QColor& colour) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, colour);
-    pal.setColor(QPalette::Base, colour);
-    widget->setPalette(pal);
-    widget->setAutoFillBackground(true);
-}
-
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& box,
                  Qt::Alignment alignment) {
     auto* label = new QLabel(caption, parent);
@@ -63,6 +57,11 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption, c
     return label;
 }
 
+// A quality as the window writes it: "80 %".
+QString QualityText(int quality) {
+    return QString::number(quality) + QStringLiteral(" %");
+}
+
 QLineEdit* NewHiddenEdit(QWidget* parent, const QString& name, int left, int top) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -71,31 +70,7 @@ QLineEdit* NewHiddenEdit(QWidget* parent, const QString& name, int left, int top
     return edit;
 }
 
-// Centres the window on its screen's available area each time it is shown, once it has
-// taken its final size.
-class TCentreOnShow : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* window = static_cast<QWidget*>(watched);
-            QScreen* screen =
-                window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-            const QRect area = screen->availableGeometry();
-            window->move(area.left() + area.width() / 2 - window->width() / 2,
-                         area.top() + area.height() / 2 - window->height() / 2);
-        }
-        return false;
-    }
-};
-
 } // namespace
-
-void CentreOnScreenWhenShown(QWidget* window) {
-    window->installEventFilter(new TCentreOnShow(window));
-}
 
 struct TMultipleForm::TThumbnailWork {
     std::atomic<bool> Cancelled{false};
@@ -157,7 +132,7 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     LabelSCALER = NewLabel(Panel1, QStringLiteral("LabelSCALER"),
                            QStringLiteral("Pourcentage de compression"), QRect(26, 8, 159, 13),
                            Qt::AlignLeft);
-    LabelPOURCENT = NewLabel(Panel1, QStringLiteral("LabelPOURCENT"), QStringLiteral("80 %"),
+    LabelPOURCENT = NewLabel(Panel1, QStringLiteral("LabelPOURCENT"), QualityText(kExportQuality),
                              QRect(533, 8, 123, 13), Qt::AlignRight);
 
     TrackBarSCALER = new TExTrackBar(Panel1);
@@ -178,7 +153,7 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     sliderPalette.setColor(QPalette::WindowText, Qt::black);
     sliderPalette.setColor(QPalette::Text, Qt::black);
     TrackBarSCALER->setPalette(sliderPalette);
-    TrackBarSCALER->setValue(kDefaultQuality);
+    TrackBarSCALER->setValue(kExportQuality);
     connect(TrackBarSCALER, &QSlider::valueChanged, this, &TMultipleForm::TrackBarSCALERChange);
     connect(TrackBarSCALER, &TExTrackBar::OnEnter, this, &TMultipleForm::TrackBarSCALEREnter);
 
@@ -216,8 +191,8 @@ void TMultipleForm::done(int result) {
 }
 
 void TMultipleForm::FormShow() {
-    TrackBarSCALER->setValue(kDefaultQuality);
-    LabelPOURCENT->setText(QStringLiteral("80 %"));
+    TrackBarSCALER->setValue(kExportQuality);
+    LabelPOURCENT->setText(QualityText(kExportQuality));
     // Thumbnails left unfinished by a close are drawn now.
     QueueThumbnails();
 }
@@ -232,7 +207,7 @@ void TMultipleForm::PopupMenu1Popup() {
 }
 
 void TMultipleForm::TrackBarSCALERChange(int position) {
-    LabelPOURCENT->setText(QString::number(position) + QStringLiteral(" %"));
+    LabelPOURCENT->setText(QualityText(position));
 }
 
 void TMultipleForm::TrackBarSCALEREnter() {
@@ -356,7 +331,7 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
         return;
     }
     emit PictureChosen(QString::fromStdString(path), Image1->Picture().Graphic());
-    TrackBarSCALER->setValue(kDefaultQuality);
+    TrackBarSCALER->setValue(kExportQuality);
 }
 
 void TMultipleForm::Image29Click() {

@@ -22,9 +22,6 @@ class TThumbnail;
 struct TBatchLayout;
 struct TThumbnailPicture;
 
-// Centres a dialog of the batch window on the screen's available area whenever it shows.
-void CentreOnScreenWhenShown(QWidget* window);
-
 // The batch conversion window: a folder of pictures becomes one PDF, one picture per page,
 // each re-encoded as a JPEG at the quality of the slider.
 //
@@ -43,7 +40,6 @@ class TMultipleForm : public TSecondaryForm {
 public:
     static constexpr int kClientWidth = 684;
     static constexpr int kClientHeight = 452;
-    static constexpr int kDefaultQuality = 80;
 
     explicit TMultipleForm(QWidget* parent = nullptr);
     ~TMultipleForm() override;

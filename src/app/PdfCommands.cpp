@@ -23,7 +23,7 @@ QString TPdfCommands::WriteFailureText(const QString& fileName, const std::strin
 
 const TJPEGImage& PdfJpegOf(const TGraphic& picture, std::unique_ptr<TJPEGImage>& made) {
     if (auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture)) return *jpeg;
-    made = MakeJpegPicture(picture, kConvertQuality);
+    made = MakeJpegPicture(picture, kExportQuality);
     return *made;
 }
 
@@ -33,7 +33,7 @@ TPdfCommands::TPdfCommands(QWidget* window) : QObject(window), FWindow(window) {
 
 void TPdfCommands::Convert(const TPicture& adjusted, TPicture& rightPane) {
     if (adjusted.Empty()) return;
-    rightPane.SetGraphic(MakeJpegPicture(*adjusted.Graphic(), kConvertQuality));
+    rightPane.SetGraphic(MakeJpegPicture(*adjusted.Graphic(), kExportQuality));
 }
 
 void TPdfCommands::SaveAsPdf(const TPicture& adjusted, TPicture& rightPane,
@@ -47,7 +47,7 @@ void TPdfCommands::SaveAsPdf(const TPicture& adjusted, TPicture& rightPane,
 void TPdfCommands::SaveConfirmed(const TPicture& adjusted, TPicture& rightPane,
                                  const QString& fileName, const QString& currentFile) {
     if (adjusted.Empty()) return;
-    std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*adjusted.Graphic(), kConvertQuality);
+    std::unique_ptr<TJPEGImage> jpeg = MakeJpegPicture(*adjusted.Graphic(), kExportQuality);
     rightPane.SetGraphic(jpeg.get());
     WritePdf(*jpeg, fileName, currentFile);
 }
@@ -95,19 +95,4 @@ bool TPdfCommands::WritePdf(const TJPEGImage& jpeg, const QString& fileName,
         Layout.PReport1.AbortDocument();
         throw;
     }
-}
-
-void TPdfCommands::Run(const std::function<void()>& command) {
-    QString failure;
-    try {
-        command();
-        return;
-    } catch (const Exception& e) {
-        failure = MessageText(e.Message());
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("M\u00E9moire insuffisante.");
-    } catch (const std::exception& e) {
-        failure = MessageText(e.what());
-    }
-    ShowCenteredDialog(FWindow, failure, QMessageBox::Critical, QMessageBox::Ok);
 }

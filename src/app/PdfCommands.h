@@ -15,17 +15,15 @@
 
 #include "app/SavePdfDialog.h"
 #include "app/export/ExportLayouts.h"
+#include "app/export/PictureExport.h"
 
 class QWidget;
 class TGraphic;
 class TJPEGImage;
 class TPicture;
 
-// The quality the main window's JPEG pictures are encoded at.
-inline constexpr int kConvertQuality = 80;
-
 // The right pane's picture in the form the PDF takes: a JPEG picture as it is (its stored
-// bytes go into the file unchanged), any other picture encoded at kConvertQuality.
+// bytes go into the file unchanged), any other picture encoded at kExportQuality.
 // Fails with EInvalidGraphic on pixels that cannot be had.
 const TJPEGImage& PdfJpegOf(const TGraphic& picture, std::unique_ptr<TJPEGImage>& made);
 
@@ -62,10 +60,6 @@ public:
     // under its own name or through a link: that is refused with a message too.
     // True when the file was written.
     bool WritePdf(const TJPEGImage& jpeg, const QString& fileName, const QString& currentFile = {});
-
-    // Runs a command; a failure it does not handle itself is shown in a message box with
-    // the failure's text, over the window.
-    void Run(const std::function<void()>& command);
 
     TSinglePictureLayout Layout;
     TSaveDialogPDF SaveDialogPDF;

@@ -48,13 +48,6 @@ const QColor kLinkHoverColour(255, 255, 128);
 const QString kQuitQuestion =
     QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
 
-void SetBackground(QWidget* widget, const QColor& colour) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, colour);
-    widget->setPalette(pal);
-    widget->setAutoFillBackground(true);
-}
-
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -322,21 +315,12 @@ QMessageBox::StandardButton TPrincipalForm::ShowCenteredDialog(const QString& me
     return ::ShowCenteredDialog(this, message, kind, buttons, helpContext);
 }
 
-void TPrincipalForm::CentreOnScreen() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + (area.width() - outer.width()) / 2,
-         area.top() + (area.height() - outer.height()) / 2);
-}
-
 void TPrincipalForm::showEvent(QShowEvent* event) {
     // Placed before the window is mapped, so that it opens centred with or without a
     // window manager.
     if (!FCentred) {
         FCentred = true;
-        CentreOnScreen();
+        ::CentreOnScreen(this);
     }
     QWidget::showEvent(event);
 }

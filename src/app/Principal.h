@@ -185,7 +185,6 @@ private:
     void CreateButtons();
     void CreateFooter();
     void ConnectCommands();
-    void CentreOnScreen();
 
     TPrincipalPeers FPeers;
     QString FCurrentFileName;

@@ -3,6 +3,7 @@
 // adjusted picture (its source for paste and cut); the right pane its picture.
 #include "app/Principal.h"
 
+#include "app/CenteredDialog.h"
 #include "app/PaneClipboard.h"
 #include "app/PdfCommands.h"
 #include "controls/ImageAdapter.h"
@@ -14,23 +15,23 @@ TPdfCommands& TPrincipalForm::PdfCommands() {
 }
 
 void TPrincipalForm::Image20Click() {
-    PdfCommands().Run(
-        [this] { PdfCommands().Convert(Image1->PictureProcessed(), Image2->Picture()); });
+    RunWindowCommand(
+        this, [this] { PdfCommands().Convert(Image1->PictureProcessed(), Image2->Picture()); });
 }
 
 void TPrincipalForm::Image23Click() {
-    PdfCommands().Run([this] {
+    RunWindowCommand(this, [this] {
         PdfCommands().SaveAsPdf(Image1->PictureProcessed(), Image2->Picture(), CurrentFileName());
     });
 }
 
 void TPrincipalForm::Image16Click() {
-    PdfCommands().Run(
-        [this] { PdfCommands().ExportPicture(Image2->Picture(), CurrentFileName()); });
+    RunWindowCommand(this,
+                     [this] { PdfCommands().ExportPicture(Image2->Picture(), CurrentFileName()); });
 }
 
 void TPrincipalForm::Image32Click() {
-    PdfCommands().Run([this] { CopyPictureToClipboard(Image1->PictureProcessed()); });
+    RunWindowCommand(this, [this] { CopyPictureToClipboard(Image1->PictureProcessed()); });
 }
 
 // The adjusted picture goes to the clipboard; the source empties, and the adjusted picture
@@ -43,11 +44,11 @@ void TPrincipalForm::Image4Click() {
 // The control makes the clipboard's picture its 24-bit source and adjusts it with the
 // sliders' values.
 void TPrincipalForm::Image5Click() {
-    PdfCommands().Run([this] { PasteClipboardInto(Image1->PictureOriginal()); });
+    RunWindowCommand(this, [this] { PasteClipboardInto(Image1->PictureOriginal()); });
 }
 
 void TPrincipalForm::Image9Click() {
-    PdfCommands().Run([this] { CopyPictureToClipboard(Image2->Picture()); });
+    RunWindowCommand(this, [this] { CopyPictureToClipboard(Image2->Picture()); });
 }
 
 void TPrincipalForm::Image7Click() {
@@ -56,5 +57,5 @@ void TPrincipalForm::Image7Click() {
 }
 
 void TPrincipalForm::Image10Click() {
-    PdfCommands().Run([this] { PasteClipboardInto(Image2->Picture()); });
+    RunWindowCommand(this, [this] { PasteClipboardInto(Image2->Picture()); });
 }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/SecondaryForm.h"
 
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QScreen>
-
+#include "app/CenteredDialog.h"
+#include "app/Decorations.h"
 #include "app/ProgramStart.h"
 #include "controls/TitleBar.h"
+#include <QContextMenuEvent>
 
 TSecondaryForm::TSecondaryForm(QWidget* parent, const QString& name, int clientWidth,
                                int clientHeight, const QColor& background)
@@ -15,10 +13,7 @@ TSecondaryForm::TSecondaryForm(QWidget* parent, const QString& name, int clientW
     setObjectName(name);
     setWindowTitle(kApplicationTitle);
     setFixedSize(clientWidth, clientHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, background);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetBackground(this, background);
     setModal(true);
     Titlebar1 = new TTitlebar(this);
     Titlebar1->SetVisible(false);
@@ -31,9 +26,7 @@ int TSecondaryForm::ShowModal() {
 void TSecondaryForm::showEvent(QShowEvent* event) {
     // Centred on the available area of the screen it opens on, with or without a window
     // manager.
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

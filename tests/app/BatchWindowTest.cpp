@@ -91,6 +91,8 @@ TEST_F(BatchWindow, ComponentsSitAtTheirPlacesWithTheirSettings) {
     EXPECT_EQ(HelpContextOf(&Form), hcMultiplier);
     EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(94, 26, 31));
     EXPECT_EQ(Form.ScrollBox1->viewport()->palette().color(QPalette::Window), QColor(94, 26, 31));
+    // The empty box shows the window's colour.
+    EXPECT_EQ(Form.ScrollBox1->grab().toImage().pixelColor(150, 150), QColor(94, 26, 31));
     EXPECT_EQ(Form.ScrollBox1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(Form.ScrollBox1->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(Form.font().pixelSize(), 11);

@@ -10,6 +10,7 @@
 #include "ConvertTestSupport.h"
 #include "FileSizeLimit.h"
 #include "TestApplication.h"
+#include "app/CenteredDialog.h"
 #include "app/PdfCommands.h"
 #include "app/ProgramStart.h"
 #include "graphics/JpegCodec.h"
@@ -239,7 +240,7 @@ TEST_F(PdfCommandsTest, FailuresOfACommandAreShownWithTheirText) {
     QString text;
     QMessageBox::Icon kind = QMessageBox::NoIcon;
     AnswerMessage(&text, &kind);
-    FCommands.Run([] { throw EInvalidOperation("something went wrong"); });
+    RunWindowCommand(&FWindow, [] { throw EInvalidOperation("something went wrong"); });
     EXPECT_EQ(text, QStringLiteral("something went wrong"));
     EXPECT_EQ(kind, QMessageBox::Critical);
 }

@@ -125,7 +125,7 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int qua
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
                               const std::string& pdfPath) {
     RefuseOverwritingInputs(pdfPath, {picturePath});
-    std::unique_ptr<TJPEGImage> jpeg = MakeExportPicture(picturePath, 80);
+    std::unique_ptr<TJPEGImage> jpeg = MakeExportPicture(picturePath, kExportQuality);
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
     return jpeg->ReadWarning();
 }

@@ -15,6 +15,10 @@
 #include "graphics/Graphic.h"
 #include "graphics/JpegImage.h"
 
+// The JPEG quality of the program's conversions and exports, unless the user picks another
+// (the batch window's slider, lumivel-pdf --quality).
+inline constexpr int kExportQuality = 80;
+
 // A picture file of an export that cannot be read. Windows drop it without a message
 // (it is an invalid-picture error); a command names the file.
 class EExportPictureError : public EInvalidGraphic {
@@ -77,7 +81,7 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
                    const std::string& fileName);
 
 // Loads the picture file (any registered reader) and saves it as a one-page PDF at
-// quality 80. Fails with EExportPictureError when the picture cannot be read, or memory
+// kExportQuality. Fails with EExportPictureError when the picture cannot be read, or memory
 // runs out while it is read or converted, and with EExportOverwritesInput when pdfPath is
 // the picture itself. Returns the picture's read warning (empty for a whole file).
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
@@ -91,7 +95,7 @@ using TExportProgress =
 // How a multi-page export runs.
 struct TExportOptions {
     // 0 .. 100 on the encoder's scale (0 is taken as 1).
-    int Quality = 80;
+    int Quality = kExportQuality;
     // Pictures decoded and encoded at once; 0: one per processor of the machine.
     int Threads = 0;
     // After each page is in the document.

@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     }
 
     if (!args.empty() && args[0] == "--folder") {
-        if (args.size() == 2) return ExportFolderCommand(args[1], 80);
+        if (args.size() == 2) return ExportFolderCommand(args[1], kExportQuality);
         if (args.size() == 4 && args[2] == "--quality") {
             int quality = 0;
             if (!ParseQuality(args[3], quality)) {
