@@ -109,16 +109,16 @@ TMultipleForm::TMultipleForm(QWidget* parent)
 
     Image3 = new TPictureButton(this, QStringLiteral("Image3"), 326, 112,
                                 QStringLiteral(":/icons/picture-folder.svg"),
-                                QStringLiteral(" Ouvrir "), false);
+                                QStringLiteral(" Ouvrir "), true);
     Image18 = new TPictureButton(this, QStringLiteral("Image18"), 326, 150,
                                  QStringLiteral(":/icons/picture-save.svg"),
-                                 QStringLiteral(" Enregistrer "), false);
+                                 QStringLiteral(" Enregistrer "), true);
     Image29 = new TPictureButton(this, QStringLiteral("Image29"), 326, 188,
                                  QStringLiteral(":/icons/picture-info.svg"),
-                                 QStringLiteral(" Informer "), false);
+                                 QStringLiteral(" Informer "), true);
     Image8 = new TPictureButton(this, QStringLiteral("Image8"), 326, 226,
                                 QStringLiteral(":/icons/picture-cross.svg"),
-                                QStringLiteral(" Effacer "), false);
+                                QStringLiteral(" Effacer "), true);
     connect(Image3, &TPictureButton::OnClick, this, &TMultipleForm::Image3Click);
     connect(Image18, &TPictureButton::OnClick, this, &TMultipleForm::Image18Click);
     connect(Image29, &TPictureButton::OnClick, this, &TMultipleForm::Image29Click);

@@ -200,8 +200,8 @@ void TPrincipalForm::CreateButtons() {
         {Image20, "Image20", 369, 64, "picture-convert", QStringLiteral(" Convertir "), true},
         {Image23, "Image23", 369, 102, "picture-save", QStringLiteral(" Enregistrer "), true},
         {Image29, "Image29", 369, 140, "picture-info", QStringLiteral(" Informer "), true},
-        {Image30, "Image30", 369, 178, "picture", QStringLiteral(" Multiplier "), false},
-        {Image33, "Image33", 369, 216, "help", QStringLiteral(" Quitter "), false},
+        {Image30, "Image30", 369, 178, "picture", QStringLiteral(" Multiplier "), true},
+        {Image33, "Image33", 369, 216, "help", QStringLiteral(" Aide "), true},
         {Image18, "Image18", 369, 254, "about", QStringLiteral(" À propos "), true},
         {Image28, "Image28", 369, 292, "quit", QStringLiteral(" Quitter "), true},
         // Commands on the right pane.
@@ -250,10 +250,12 @@ void TPrincipalForm::CreateFooter() {
         {Image25, "Image25", 88, 489, "page", QStringLiteral(" Exporter ")},
         {Image27, "Image27", 128, 489, "picture-info", QString()},
     };
-    for (const TIcon& i : icons)
+    for (const TIcon& i : icons) {
         i.Icon = new TPictureButton(this, QString::fromLatin1(i.Name), i.Left, i.Top,
                                     QStringLiteral(":/icons/%1.svg").arg(QLatin1String(i.Svg)),
                                     i.Hint, !i.Hint.isEmpty());
+        i.Icon->SetDecorative();
+    }
 
     Label38 = new QLabel(QStringLiteral("Lumivel, logiciel libre sous licence GNU GPL"), this);
     Label38->setObjectName(QStringLiteral("Label38"));
@@ -304,6 +306,29 @@ void TPrincipalForm::ConnectCommands() {
     };
     for (const TCommand& c : commands)
         connect(c.Button, &TPictureButton::OnClick, this, c.Handler);
+
+    // The commands a user repeats have keys too; their hints name them.
+    const struct {
+        TPictureButton* Button;
+        QKeyCombination Keys;
+    } shortcuts[] = {
+        {Image8, Qt::CTRL | Qt::Key_O},
+        {Image23, Qt::CTRL | Qt::Key_S},
+        {Image16, Qt::CTRL | Qt::Key_E},
+        {Image14, Qt::CTRL | Qt::Key_P},
+        {Image22, Qt::CTRL | Qt::SHIFT | Qt::Key_P},
+        {Image32, Qt::CTRL | Qt::Key_C},
+        {Image4, Qt::CTRL | Qt::Key_X},
+        {Image5, Qt::CTRL | Qt::Key_V},
+        {Image9, Qt::CTRL | Qt::SHIFT | Qt::Key_C},
+        {Image7, Qt::CTRL | Qt::SHIFT | Qt::Key_X},
+        {Image10, Qt::CTRL | Qt::SHIFT | Qt::Key_V},
+        {Image29, Qt::CTRL | Qt::Key_I},
+        {Image30, Qt::CTRL | Qt::Key_B},
+        {Image28, Qt::CTRL | Qt::Key_Q},
+    };
+    for (const auto& s : shortcuts)
+        s.Button->SetShortcut(QKeySequence(s.Keys));
     connect(Image1, &TImageColorizer::OnClick, this, &TPrincipalForm::Image29Click);
     connect(AsUrlLabel3, &TLinkLabel::OnClick, this, &TPrincipalForm::Image33Click);
 }

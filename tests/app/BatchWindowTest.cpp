@@ -112,7 +112,7 @@ TEST_F(BatchWindow, ComponentsSitAtTheirPlacesWithTheirSettings) {
                              TButton{Form.Image29, " Informer ", ":/icons/picture-info.svg"},
                              TButton{Form.Image8, " Effacer ", ":/icons/picture-cross.svg"}}) {
         EXPECT_EQ(b.Button->Hint(), QString::fromLatin1(b.Hint));
-        EXPECT_FALSE(b.Button->ShowHint());
+        EXPECT_EQ(b.Button->toolTip(), QString::fromLatin1(b.Hint));
         EXPECT_EQ(b.Button->IconPath(), QString::fromLatin1(b.Icon));
     }
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/picture-folder.svg")));

@@ -96,8 +96,8 @@ TEST(PrincipalLayout, PictureButtonsShowTheirPicturesAndHintsWithAHandCursor) {
         {"Image20", {369, 64}, "picture-convert", QStringLiteral(" Convertir "), true},
         {"Image23", {369, 102}, "picture-save", QStringLiteral(" Enregistrer "), true},
         {"Image29", {369, 140}, "picture-info", QStringLiteral(" Informer "), true},
-        {"Image30", {369, 178}, "picture", QStringLiteral(" Multiplier "), false},
-        {"Image33", {369, 216}, "help", QStringLiteral(" Quitter "), false},
+        {"Image30", {369, 178}, "picture", QStringLiteral(" Multiplier "), true},
+        {"Image33", {369, 216}, "help", QStringLiteral(" Aide "), true},
         {"Image18", {369, 254}, "about", QStringLiteral(" À propos "), true},
         {"Image28", {369, 292}, "quit", QStringLiteral(" Quitter "), true},
         {"Image17", {734, 64}, "page-blank", QStringLiteral(" Effacer "), true},
@@ -118,7 +118,9 @@ TEST(PrincipalLayout, PictureButtonsShowTheirPicturesAndHintsWithAHandCursor) {
         EXPECT_EQ(b->IconPath(), QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.Icon)))
             << c.Name;
         EXPECT_EQ(b->Hint(), c.Hint) << c.Name;
-        EXPECT_EQ(b->toolTip(), c.Shown ? c.Hint : QString()) << c.Name;
+        // A shown hint may go on with the command's keys.
+        EXPECT_EQ(b->toolTip().left(c.Hint.size()), c.Shown ? c.Hint : QString()) << c.Name;
+        EXPECT_EQ(b->toolTip().isEmpty(), !c.Shown) << c.Name;
         EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor) << c.Name;
         EXPECT_TRUE(QSvgRenderer(b->IconPath()).isValid()) << c.Name;
     }

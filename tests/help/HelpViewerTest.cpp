@@ -3,6 +3,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -147,4 +150,25 @@ TEST(HelpViewer, ShowsTheWindowsPictureFromTheFile) {
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 300);
     EXPECT_TRUE(viewer.Browser()->toHtml().contains(QStringLiteral("images/principal.png")));
+}
+
+TEST(HelpViewer, TheIndexTabTakesTheKeyboardToItsSearchFieldAndEscapeCloses) {
+    TestApplication();
+    auto* viewer = new THelpViewer(kHelpFile);
+    QPointer<THelpViewer> alive(viewer);
+    ASSERT_TRUE(viewer->IsValid());
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    viewer->ContentsTree()->setFocus();
+    ASSERT_EQ(viewer->focusWidget(), viewer->ContentsTree());
+    QTabBar* bar = viewer->Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(viewer->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(viewer->focusWidget(), viewer->IndexSearch());
+    // The viewer closes itself on Escape (and is deleted on closing).
+    QTest::keyClick(viewer->IndexSearch(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    delete alive.data();
 }

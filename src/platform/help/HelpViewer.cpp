@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -123,6 +124,13 @@ THelpViewer::THelpViewer(const QString& fileName, QWidget* parent)
     connect(FContents, &QTreeWidget::itemActivated, this, showItem);
     connect(FContents, &QTreeWidget::itemClicked, this, showItem);
     connect(FBrowser, &QTextBrowser::sourceChanged, this, &THelpViewer::FollowInContents);
+
+    // Choosing the index puts the cursor in its search field; Escape closes the viewer.
+    connect(FTabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (FTabs->currentWidget() == FSearch->parentWidget()) FSearch->setFocus();
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     ShowTopic(FFile.DefaultTopic());
 }
