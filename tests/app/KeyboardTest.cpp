@@ -90,7 +90,8 @@ TEST(Keyboard, CtrlQQuitsThroughTheQuestion) {
         AnswerBox(seen, answer);
         QTest::keyClick(f.Form.get(), Qt::Key_Q, Qt::ControlModifier);
         ASSERT_TRUE(seen.Came);
-        EXPECT_EQ(seen.Text, QStringLiteral("Voulez-vous vraiment quitter le programme ?           "));
+        EXPECT_EQ(seen.Text,
+                  QStringLiteral("Voulez-vous vraiment quitter le programme ?           "));
     }
     EXPECT_EQ(terminated, 1);
 }
@@ -119,10 +120,10 @@ TEST(Keyboard, PictureButtonsHaveTheirHintAsNameAndArePressedWithSpaceOrEnter) {
     }
     // The two commands of the main window whose hints were hidden (the batch window's four
     // are in its layout test).
-    EXPECT_EQ(f.Form->Image30->toolTip(), QStringLiteral(" Multiplier (") +
-                                              QKeySequence(Qt::CTRL | Qt::Key_B)
-                                                  .toString(QKeySequence::NativeText) +
-                                              QStringLiteral(") "));
+    EXPECT_EQ(f.Form->Image30->toolTip(),
+              QStringLiteral(" Multiplier (") +
+                  QKeySequence(Qt::CTRL | Qt::Key_B).toString(QKeySequence::NativeText) +
+                  QStringLiteral(") "));
     EXPECT_EQ(f.Form->Image33->toolTip(), QStringLiteral(" Aide "));
     // Tab goes from command to command.
     f.Form->show();
