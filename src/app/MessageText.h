@@ -5,7 +5,6 @@
 
 #include <QString>
 
-// A message of the program's lower layers as the user reads it. Those are Windows-1252;
-// bytes that are valid UTF-8 throughout (plain ASCII, or a text made in UTF-8) are read as
-// UTF-8.
+// A message of the program's lower layers as the user reads it. Every message of the
+// program is UTF-8; the program's 8-bit text is only for what goes into PDF strings.
 QString MessageText(const std::string& bytes);

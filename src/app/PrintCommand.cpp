@@ -2,9 +2,9 @@
 #include "app/PrintCommand.h"
 
 #include "app/ImpressionImage.h"
+#include "app/MessageText.h"
 #include "app/Principal.h"
 #include "controls/QRImageAdapter.h"
-#include "core/AnsiText.h"
 
 void PrintPicture(TPrincipalForm& form, const TPicture& picture) {
     TQuickReportImage* report = form.Peers().PrintReport;
@@ -14,7 +14,7 @@ void PrintPicture(TPrincipalForm& form, const TPicture& picture) {
         if (!report->Print())
             form.ShowCenteredDialog(kNoPrinterMessage, QMessageBox::Warning, QMessageBox::Ok);
     } catch (const std::exception& failure) {
-        form.ShowCenteredDialog(QString::fromStdString(AnsiToUtf8(failure.what())),
-                                QMessageBox::Critical, QMessageBox::Ok);
+        form.ShowCenteredDialog(MessageText(failure.what()), QMessageBox::Critical,
+                                QMessageBox::Ok);
     }
 }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/Stream.h"
+
 namespace {
 
 constexpr std::size_t kCopyBlock = 1024 * 1024;
@@ -70,8 +72,8 @@ void TPdfSpillFile::CopyTo(std::int64_t offset, std::size_t size, TStream& strea
         ssize_t n = pread(FFd, block.data(), want, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
-            throw EStreamError(std::string("Stream read error: spilled data: ") +
-                               (n < 0 ? std::strerror(errno) : "end of file"));
+            throw EStreamError(std::string("Erreur de lecture du fichier d'attente des pages : ") +
+                               (n < 0 ? FileErrorReason(errno) : "fin du fichier"));
         stream.Write(block.data(), static_cast<std::size_t>(n));
         offset += n;
         size -= static_cast<std::size_t>(n);

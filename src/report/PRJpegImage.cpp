@@ -16,8 +16,7 @@ bool TPRJpegImage::HoldsItsKind() const {
 void TPRJpegImage::SetPicture(const TPicture* value) {
     if (value && value->Graphic() && !value->Empty() &&
         !dynamic_cast<const TJPEGImage*>(value->Graphic()))
-        throw Exception("Seules les images jpeg sont autoris\xE9"
-                        "es !     ");
+        throw Exception("Seules les images jpeg sont autorisées !     ");
     Picture()->Assign(value);
 }
 

@@ -180,7 +180,7 @@ TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
                                                "enregistr\u00E9.")
                                     .arg(InDir("plage.pdf"))))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Stream write error")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Erreur d'écriture")));
     EXPECT_EQ(kind, QMessageBox::Warning);
     EXPECT_EQ(ReadWholeFile(pdf), "%PDF-1.2 earlier\r\n");
     EXPECT_EQ(FolderEntries(FDir.Path()), std::vector<std::string>{"plage.pdf"});

@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
-#include "core/AnsiText.h"
 #include "core/Stream.h"
 
 TEST(MemoryStream, WritesReadsAndSeeks) {
@@ -52,30 +52,34 @@ TEST(FileStream, FullDiskIsAnError) {
         EStreamError);
 }
 
-// A file name from the file system (UTF-8) enters the messages in the program's 8-bit
-// text, so that the message reads right once shown: "é" once, not as two characters.
-TEST(FileStream, MessagesGiveNonAsciiFileNamesInTheProgramsText) {
-    const std::string name = "/tmp/\xC3\xA9t\xC3\xA9/x.pdf"; // "/tmp/été/x.pdf" in UTF-8
+// The messages are French and UTF-8 throughout; a file name from the file system goes in
+// as it is.
+TEST(FileStream, MessagesAreFrenchAndKeepFileNamesAsTheyAre) {
+    const std::string name = "/tmp/été/x.pdf";
     struct TCase {
         std::string Message;
         std::string Shown;
     } cases[] = {
         {CannotCreateFileText(name, ENOENT),
-         "Cannot create file \"/tmp/\xC3\xA9t\xC3\xA9/x.pdf\". fichier introuvable"},
-        {CannotOpenFileText(name, ENOENT),
-         "Cannot open file \"/tmp/\xC3\xA9t\xC3\xA9/x.pdf\". fichier introuvable"},
-        {StreamWriteErrorText(name, "disque plein"),
-         "Stream write error: /tmp/\xC3\xA9t\xC3\xA9/x.pdf: disque plein"},
-        {StreamSeekErrorText(name), "Stream seek error: /tmp/\xC3\xA9t\xC3\xA9/x.pdf"},
+         "Impossible de créer le fichier « /tmp/été/x.pdf » : fichier introuvable"},
+        {CannotOpenFileText(name, EACCES),
+         "Impossible d'ouvrir le fichier « /tmp/été/x.pdf » : permission refusée"},
+        {StreamWriteErrorText(name, ENOSPC),
+         "Erreur d'écriture dans le fichier « /tmp/été/x.pdf » : disque plein"},
+        {StreamSeekErrorText(name), "Erreur de positionnement dans le fichier « /tmp/été/x.pdf »"},
+        // A number without a text of ours: the system's own text only as a detail.
+        {CannotOpenFileText(name, ETXTBSY),
+         "Impossible d'ouvrir le fichier « /tmp/été/x.pdf » : erreur du système n° " +
+             std::to_string(ETXTBSY) + " (" + std::strerror(ETXTBSY) + ")"},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(AnsiToUtf8(c.Message), c.Shown);
+        EXPECT_EQ(c.Message, c.Shown);
     // The missing file's own error, through the stream.
     try {
-        TFileStream("/nonexistent-\xC3\xA9/x.pdf", TFileStream::TMode::fmOpenRead);
+        TFileStream("/nonexistent-é/x.pdf", TFileStream::TMode::fmOpenRead);
         ADD_FAILURE() << "opened a missing file";
     } catch (const EStreamError& e) {
-        EXPECT_EQ(AnsiToUtf8(e.Message()),
-                  "Cannot open file \"/nonexistent-\xC3\xA9/x.pdf\". fichier introuvable");
+        EXPECT_EQ(e.Message(),
+                  "Impossible d'ouvrir le fichier « /nonexistent-é/x.pdf » : fichier introuvable");
     }
 }

@@ -144,7 +144,7 @@ TEST(CodecLimits, HeadersAskingForTooManyPixelsAreRefusedBeforeDecoding) {
             ADD_FAILURE() << "a 60000 x 60000 picture was read";
         } catch (const EPictureTooLarge& e) {
             EXPECT_EQ(e.Message(),
-                      "Image trop grande : 60000 \xD7 60000 pixels (au plus 268 435 456 pixels)");
+                      "Image trop grande : 60000 × 60000 pixels (au plus 268 435 456 pixels)");
         }
         // The same header at a small size gets past the size check (and may fail later on
         // the missing pixel data, with another message).

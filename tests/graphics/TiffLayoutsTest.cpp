@@ -630,7 +630,7 @@ TEST_F(TiffLayouts, TilesFarLargerThanThePictureAreRefusedBeforeAllocation) {
         ReadTiffPicture(bytes.data(), bytes.size());
         ADD_FAILURE() << "read";
     } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), "TIFF error: Strip or tile too large");
+        EXPECT_EQ(e.Message(), "Image TIFF illisible : bande ou tuile trop grande");
     }
 }
 
@@ -640,19 +640,20 @@ TEST_F(TiffLayouts, RefusedLayoutsAreNamedInTheMessage) {
         TCase Case;
         const char* Message;
     } cases[] = {
-        {{.Name = "grey48", .Bits = 48}, "TIFF error: 48-bit samples are not supported"},
+        {{.Name = "grey48", .Bits = 48},
+         "Image TIFF non prise en charge : échantillons de 48 bits"},
         {{.Name = "float8", .Bits = 8, .Format = SAMPLEFORMAT_IEEEFP},
-         "TIFF error: 8-bit floating-point samples are not supported"},
+         "Image TIFF non prise en charge : échantillons à virgule flottante de 8 bits"},
         {{.Name = "complex", .Bits = 32, .Format = SAMPLEFORMAT_COMPLEXINT},
-         "TIFF error: Complex samples are not supported"},
+         "Image TIFF non prise en charge : échantillons complexes"},
         {{.Name = "inks6", .Photometric = PHOTOMETRIC_SEPARATED, .Samples = 6, .Inks = 6},
-         "TIFF error: Separated pictures of 6 inks are not supported"},
+         "Image TIFF non prise en charge : images séparées en 6 encres"},
         {{.Name = "logluv-uncompressed",
           .Photometric = PHOTOMETRIC_LOGLUV,
           .Bits = 16,
           .Samples = 3,
           .Format = SAMPLEFORMAT_INT},
-         "TIFF error: LogLuv pictures without SGILOG compression are not supported"},
+         "Image TIFF non prise en charge : images LogLuv sans compression SGILOG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case.Name);

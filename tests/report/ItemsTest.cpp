@@ -322,8 +322,7 @@ TEST_F(ItemsTest, PictureSettersTakeOnlyTheirKind) {
     TPRJpegImage jpegItem;
     jpegItem.SetPicture(&jpeg);
     EXPECT_TRUE(FailsWith<Exception>([&] { jpegItem.SetPicture(&bitmap); },
-                                     "Seules les images jpeg sont autoris\xE9"
-                                     "es !     "));
+                                     "Seules les images jpeg sont autorisées !     "));
     EXPECT_EQ(jpegItem.Picture()->Width(), 10);
     TPicture empty;
     jpegItem.SetPicture(&empty);

@@ -64,7 +64,9 @@ TEST_F(AtomicWriteTest, DiskThatFillsUpLeavesTheEarlierFile) {
     });
 
     EXPECT_TRUE(failed);
-    EXPECT_EQ(message.rfind("Stream write error: " + FTarget.string() + ": ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Erreur d'écriture dans le fichier « " + FTarget.string() + " » : ", 0),
+              0u)
+        << message;
     EXPECT_TRUE(EarlierFileIntact());
     EXPECT_TRUE(FReport.Printing());
     FReport.EndDocument();
@@ -77,8 +79,8 @@ TEST_F(AtomicWriteTest, TargetThatIsAFolderFailsAndStaysAFolder) {
     fs::create_directory(folder);
     FReport.SetFileName(folder.string());
     EXPECT_TRUE(FailsWith<EStreamError>([&] { FReport.EndDocument(); },
-                                        "Cannot create file \"" + folder.string() +
-                                            "\". c'est un dossier"));
+                                        "Impossible de créer le fichier « " + folder.string() +
+                                            " » : c'est un dossier"));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"folder.pdf", "photo.pdf"}));
@@ -90,8 +92,8 @@ TEST_F(AtomicWriteTest, MissingFolderFailsWithTheFileError) {
     fs::path missing = FDir / "missing" / "photo.pdf";
     FReport.SetFileName(missing.string());
     EXPECT_TRUE(FailsWith<EStreamError>([&] { FReport.EndDocument(); },
-                                        "Cannot create file \"" + missing.string() +
-                                            "\". fichier introuvable"));
+                                        "Impossible de créer le fichier « " + missing.string() +
+                                            " » : fichier introuvable"));
     EXPECT_TRUE(EarlierFileIntact());
     EXPECT_TRUE(FReport.Printing());
 }

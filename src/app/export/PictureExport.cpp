@@ -15,9 +15,7 @@
 #include "graphics/PictureFormats.h"
 
 EExportOverwritesInput::EExportOverwritesInput(std::string pdfPath, std::string picturePath)
-    // "le PDF remplacerait l'image elle-même « picture »", in Windows-1252.
-    : Exception("le PDF remplacerait l'image elle-m\xEAme \xAB " + Utf8ToAnsi(picturePath) +
-                " \xBB"),
+    : Exception("le PDF remplacerait l'image elle-même « " + picturePath + " »"),
       FPdfPath(std::move(pdfPath)), FPicturePath(std::move(picturePath)) {}
 
 std::string ExportInputOverwrittenBy(const std::string& pdfPath,

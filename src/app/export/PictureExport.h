@@ -113,7 +113,7 @@ struct TExportOptions {
 // earlier file of that name is intact.
 class EExportCancelled : public Exception {
 public:
-    EExportCancelled() : Exception("export cancelled") {}
+    EExportCancelled() : Exception("export annulé") {}
 };
 
 // One page per entry, in the order given, each re-encoded at the quality, into pdfPath. Pictures

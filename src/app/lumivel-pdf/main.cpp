@@ -21,7 +21,6 @@
 #include "app/export/PictureExport.h"
 #include "app/lumivel-pdf/CommandHelp.h"
 #include "app/services/ProgramVersion.h"
-#include "core/AnsiText.h"
 #include "core/Stream.h"
 #include "graphics/PaintThreads.h"
 
@@ -81,7 +80,7 @@ constexpr const char* kNothingWritten = " ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3
 // One line for a picture that could be read only in part: what it shows is on its page.
 void Warn(const std::string& picture, const std::string& warning) {
     Say("lumivel-pdf : avertissement : image incompl\xC3\xA8te " + Quoted(picture) + " : " +
-        AnsiToUtf8(warning));
+        warning);
 }
 
 // Runs an export and turns its failures into the command's messages; a folder export says
@@ -92,24 +91,24 @@ template <class TExport> int Run(const std::string& output, bool folder, TExport
     } catch (const EExportOverwritesInput& e) {
         Say("lumivel-pdf : impossible d'\xC3\xA9"
             "crire " +
-            Quoted(output) + " : " + AnsiToUtf8(e.Message()) +
+            Quoted(output) + " : " + e.Message() +
             " ; rien n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
             "crit");
     } catch (const EExportPictureError& e) {
-        Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " +
-            AnsiToUtf8(e.Message()) + (folder ? kNothingWritten : ""));
+        Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " + e.Message() +
+            (folder ? kNothingWritten : ""));
     } catch (const std::bad_alloc&) {
         Say("lumivel-pdf : \xC3\xA9"
             "chec de l'export vers " +
-            Quoted(output) + " : " + AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
+            Quoted(output) + " : " + EOutOfMemory::kOutOfMemoryText);
     } catch (const EStreamError& e) {
         Say("lumivel-pdf : impossible d'\xC3\xA9"
             "crire " +
-            Quoted(output) + " : " + AnsiToUtf8(e.Message()));
+            Quoted(output) + " : " + e.Message());
     } catch (const Exception& e) {
         Say("lumivel-pdf : \xC3\xA9"
             "chec de l'export vers " +
-            Quoted(output) + " : " + AnsiToUtf8(e.Message()));
+            Quoted(output) + " : " + e.Message());
     } catch (const std::exception& e) {
         Say("lumivel-pdf : \xC3\xA9"
             "chec de l'export vers " +
@@ -274,7 +273,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     if (!PreparePaintThreads()) {
-        Say("lumivel-pdf : " + AnsiToUtf8(EOutOfMemory::kOutOfMemoryText));
+        Say(std::string("lumivel-pdf : ") + EOutOfMemory::kOutOfMemoryText);
         return kFailed;
     }
 

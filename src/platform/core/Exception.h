@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-// The general error class: an exception carrying a message text. Messages are
-// 8-bit (Windows-1252) byte strings, reproduced exactly as the program states
-// them; every more specific error of the program derives from this class.
+// The general error class: an exception carrying a message text. Messages are UTF-8,
+// reproduced exactly as the program states them; every more specific error of the program
+// derives from this class.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : FMessage(std::move(message)) {}

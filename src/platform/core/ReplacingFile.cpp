@@ -157,7 +157,7 @@ void TReplacingFileStream::FlushBuffer() {
 }
 
 void TReplacingFileStream::Write(const void* buffer, std::size_t count) {
-    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "file is closed"));
+    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     if (count == 0) return;
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     if (FBuffer.size() + count <= kBufferSize) {
@@ -189,7 +189,7 @@ std::int64_t TReplacingFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 }
 
 void TReplacingFileStream::Commit() {
-    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "file is closed"));
+    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     FlushBuffer();
     if (fsync(FFd) != 0 && errno != EINVAL) {
         int error = errno;

@@ -9,7 +9,7 @@
 #include "core/AnsiText.h"
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
-    if (Read(buffer, count) != count) throw EStreamError("Stream read error");
+    if (Read(buffer, count) != count) throw EStreamError("Erreur de lecture : fin des données");
 }
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
@@ -62,53 +62,59 @@ std::string FileErrorReason(int error) {
         return "fichier introuvable";
     case EACCES:
     case EPERM:
-        return "permission refus\xE9"
-               "e";
+        return "permission refusée";
     case EISDIR:
         return "c'est un dossier";
     case ELOOP:
         return "trop de liens symboliques";
     case ENOTDIR:
-        return "un \xE9l\xE9ment du chemin n'est pas un dossier";
+        return "un élément du chemin n'est pas un dossier";
     case ENAMETOOLONG:
         return "nom trop long";
     case ENODEV:
         return "ce n'est pas un fichier ordinaire";
+    case ENXIO:
+        return "c'est un tube qu'aucun programme ne lit";
     case EMFILE:
     case ENFILE:
         return "trop de fichiers ouverts";
     case ENOSPC:
         return "disque plein";
     case EDQUOT:
-        return "quota d\xE9pass\xE9";
+        return "quota dépassé";
     case EROFS:
         return "disque en lecture seule";
     case ENOMEM:
-        return "m\xE9moire insuffisante";
+        return "mémoire insuffisante";
+    case EIO:
+        return "erreur d'entrée-sortie du disque";
+    case EFBIG:
+        return "fichier trop gros";
+    case EXDEV:
+        return "le fichier est sur un autre disque";
     default:
-        return std::strerror(error);
+        return "erreur du système n° " + std::to_string(error) + " (" + std::strerror(error) + ")";
     }
 }
 
 namespace {
 
-// File names come from the file system in UTF-8; the messages are the program's 8-bit text.
-std::string NameText(const std::string& fileName) {
-    return Utf8ToAnsi(fileName);
+std::string Quoted(const std::string& fileName) {
+    return "« " + fileName + " »";
 }
 
 } // namespace
 
 std::string CannotCreateFileText(const std::string& fileName, int error) {
-    return "Cannot create file \"" + NameText(fileName) + "\". " + FileErrorReason(error);
+    return "Impossible de créer le fichier " + Quoted(fileName) + " : " + FileErrorReason(error);
 }
 
 std::string CannotOpenFileText(const std::string& fileName, int error) {
-    return "Cannot open file \"" + NameText(fileName) + "\". " + FileErrorReason(error);
+    return "Impossible d'ouvrir le fichier " + Quoted(fileName) + " : " + FileErrorReason(error);
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, const std::string& reason) {
-    return "Stream write error: " + NameText(fileName) + ": " + reason;
+    return "Erreur d'écriture dans le fichier " + Quoted(fileName) + " : " + reason;
 }
 
 std::string StreamWriteErrorText(const std::string& fileName, int error) {
@@ -116,7 +122,7 @@ std::string StreamWriteErrorText(const std::string& fileName, int error) {
 }
 
 std::string StreamSeekErrorText(const std::string& fileName) {
-    return "Stream seek error: " + NameText(fileName);
+    return "Erreur de positionnement dans le fichier " + Quoted(fileName);
 }
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode) : FFileName(fileName) {

@@ -16,13 +16,14 @@ public:
 };
 
 // The messages of the file streams, one wording for all of them (callers and tests compare
-// these texts): "Cannot create file "NAME". REASON", "Cannot open file "NAME". REASON",
-// "Stream write error: NAME: REASON", "Stream seek error: NAME". REASON is
-// FileErrorReason(error); NAME, a file name in UTF-8 as the file system gives it, is put in
-// the program's 8-bit text like the rest of the message.
-// Why a file operation failed, in French (Windows-1252), from the system's error number:
-// "fichier introuvable", "permission refusée", "c'est un dossier", "trop de liens
-// symboliques", ...; numbers without a text of ours give the system's own.
+// these texts), in French and UTF-8 like every message of the program: "Impossible de
+// créer le fichier « NAME » : REASON", "Impossible d'ouvrir le fichier « NAME » : REASON",
+// "Erreur d'écriture dans le fichier « NAME » : REASON", "Erreur de positionnement dans le
+// fichier « NAME »". REASON is FileErrorReason(error); NAME is the file name as the file
+// system gives it.
+// Why a file operation failed, in French, from the system's error number: "fichier
+// introuvable", "permission refusée", "c'est un dossier", "trop de liens symboliques", ...;
+// a number without a text of ours gives "erreur du système n° N (the system's own text)".
 std::string FileErrorReason(int error);
 std::string CannotCreateFileText(const std::string& fileName, int error);
 std::string CannotOpenFileText(const std::string& fileName, int error);

@@ -68,7 +68,7 @@ QImage::Format QImageFormatFor(TPixelFormat format) {
 }
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format) {
-    if (!SizeAllowed(width, height)) throw EInvalidGraphic("Bitmap image is not valid");
+    if (!SizeAllowed(width, height)) throw EInvalidGraphic("Image trop grande");
     FImage = QImage(width, height, QImageFormatFor(format));
     if (width > 0 && height > 0 && FImage.isNull()) throw EOutOfMemory();
     if (FImage.format() == QImage::Format_Mono) {
@@ -137,7 +137,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 
 void TBitmap::SetSize(int width, int height) {
     if (width == Width() && height == Height()) return;
-    if (!SizeAllowed(width, height)) throw EInvalidGraphic("Bitmap image is not valid");
+    if (!SizeAllowed(width, height)) throw EInvalidGraphic("Image trop grande");
     TPixelFormat format = FImage.isNull() ? TPixelFormat::pf24bit : PixelFormat();
     TBitmap resized(width, height, format);
     if (!FImage.isNull()) {

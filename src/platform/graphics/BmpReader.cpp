@@ -38,7 +38,7 @@ bool IsWindowsHeaderSize(std::uint32_t size) {
 
 THeader ReadHeader(const TByteReader& in) {
     if (in.Size() < 18 || in.U8(0) != 'B' || in.U8(1) != 'M')
-        FailPicture(kName, "not a bitmap file");
+        FailPicture(kName, "ce n'est pas un fichier BMP");
     THeader h;
     h.BitsOffset = in.U32LE(10);
     const std::uint32_t infoSize = in.U32LE(14);
@@ -47,7 +47,7 @@ THeader ReadHeader(const TByteReader& in) {
         // OS/2 1.x: 16-bit unsigned sides, 3-byte colour table entries, no compression.
         h.Width = in.U16LE(info + 4);
         h.Height = in.U16LE(info + 6);
-        if (in.U16LE(info + 8) != 1) FailPicture(kName, "bad plane count");
+        if (in.U16LE(info + 8) != 1) FailPicture(kName, "nombre de plans invalide");
         h.BitCount = in.U16LE(info + 10);
         h.PaletteEntrySize = 3;
         h.PaletteOffset = info + 12;
@@ -56,11 +56,12 @@ THeader ReadHeader(const TByteReader& in) {
         const bool os2 = !IsWindowsHeaderSize(infoSize); // OS/2 2.x: any length up to 64
         const std::int32_t width = in.I32LE(info + 4);
         const std::int32_t height = in.I32LE(info + 8);
-        if (in.U16LE(info + 12) != 1) FailPicture(kName, "bad plane count");
+        if (in.U16LE(info + 12) != 1) FailPicture(kName, "nombre de plans invalide");
         h.BitCount = in.U16LE(info + 14);
         h.Compression = infoSize >= 20 ? in.U32LE(info + 16) : kRgb;
         h.ColorsUsed = infoSize >= 36 ? in.U32LE(info + 32) : 0;
-        if (os2 && h.Compression > kRle4) FailPicture(kName, "OS/2 Huffman or RLE24 compression");
+        if (os2 && h.Compression > kRle4)
+            FailPicture(kName, "compression OS/2 Huffman ou RLE24 non prise en charge");
         h.Width = width;
         h.Height = height;
         if (height < 0) {
@@ -82,12 +83,12 @@ THeader ReadHeader(const TByteReader& in) {
             }
         }
     } else {
-        FailPicture(kName, "unknown header size");
+        FailPicture(kName, "taille d'en-tête inconnue");
     }
 
     if (h.Compression == kJpeg || h.Compression == kPng)
-        FailPicture(kName, "embedded JPEG or PNG data is not supported");
-    if (h.Width <= 0 || h.Height <= 0) FailPicture(kName, "bad size");
+        FailPicture(kName, "données JPEG ou PNG incluses non prises en charge");
+    if (h.Width <= 0 || h.Height <= 0) FailPicture(kName, "taille invalide");
     switch (h.BitCount) {
     case 1:
     case 2:
@@ -98,27 +99,27 @@ THeader ReadHeader(const TByteReader& in) {
     case 32:
         break;
     default:
-        FailPicture(kName, "unsupported bit count");
+        FailPicture(kName, "nombre de bits non pris en charge");
     }
     switch (h.Compression) {
     case kRgb:
         break;
     case kRle8:
-        if (h.BitCount != 8) FailPicture(kName, "RLE8 needs 8 bits per pixel");
+        if (h.BitCount != 8) FailPicture(kName, "RLE8 demande 8 bits par pixel");
         break;
     case kRle4:
-        if (h.BitCount != 4) FailPicture(kName, "RLE4 needs 4 bits per pixel");
+        if (h.BitCount != 4) FailPicture(kName, "RLE4 demande 4 bits par pixel");
         break;
     case kBitfields:
     case kAlphaBitfields:
         if (h.BitCount != 16 && h.BitCount != 32)
-            FailPicture(kName, "bit fields need 16 or 32 bits");
+            FailPicture(kName, "les champs de bits demandent 16 ou 32 bits");
         break;
     default:
-        FailPicture(kName, "unknown compression");
+        FailPicture(kName, "compression inconnue");
     }
     if (h.BitsOffset < h.PaletteOffset || h.BitsOffset > in.Size())
-        FailPicture(kName, "pixel data offset out of range");
+        FailPicture(kName, "position des pixels hors du fichier");
     return h;
 }
 
@@ -130,7 +131,7 @@ QList<QRgb> ReadPalette(const TByteReader& in, const THeader& h) {
     if (h.ColorsUsed != 0) declared = std::min<std::size_t>(declared, h.ColorsUsed);
     const std::size_t room = (h.BitsOffset - h.PaletteOffset) / h.PaletteEntrySize;
     const std::size_t count = std::min(declared, room);
-    if (count == 0) FailPicture(kName, "no colour table");
+    if (count == 0) FailPicture(kName, "table des couleurs absente");
     const std::uint8_t* p = in.Bytes(h.PaletteOffset, count * h.PaletteEntrySize);
     table.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i, p += h.PaletteEntrySize)
@@ -289,7 +290,7 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader
     const std::int64_t used = (rowBits + 7) / 8;
     // The padding of the last row may be missing; everything else must be there.
     if (static_cast<std::uint64_t>(stride * (h.Height - 1) + used) > in.Size() - h.BitsOffset)
-        FailPicture(kName, "truncated pixel data");
+        FailPicture(kName, "pixels tronqués");
     const TFileRows rows{
         in.Bytes(h.BitsOffset, static_cast<std::size_t>(stride * (h.Height - 1) + used)), stride,
         used, static_cast<int>(h.Width)};
@@ -345,7 +346,7 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
     };
     bool finished = false;
     while (!finished && y < h.Height) {
-        if (end - p < 2) FailPicture(kName, "truncated RLE data");
+        if (end - p < 2) FailPicture(kName, "données RLE tronquées");
         const std::uint8_t count = data[p], value = data[p + 1];
         p += 2;
         if (count > 0) {
@@ -366,14 +367,14 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
             finished = true;
             break;
         case 2:
-            if (end - p < 2) FailPicture(kName, "truncated RLE data");
+            if (end - p < 2) FailPicture(kName, "données RLE tronquées");
             x += data[p];
             moveTo(y + data[p + 1]);
             p += 2;
             break;
         default: {
             const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
-            if (end - p < bytes) FailPicture(kName, "truncated RLE data");
+            if (end - p < bytes) FailPicture(kName, "données RLE tronquées");
             for (int i = 0; row && i < value; ++i) {
                 const std::uint8_t b = data[p + (rle4 ? i / 2 : i)];
                 put(rle4 ? static_cast<std::uint8_t>(i % 2 ? b & 0x0f : b >> 4) : b);

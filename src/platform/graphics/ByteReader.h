@@ -34,7 +34,7 @@ public:
     }
     // count bytes at offset, all inside the data.
     const std::uint8_t* Bytes(std::uint64_t offset, std::uint64_t count) const {
-        if (!Has(offset, count)) Fail("truncated");
+        if (!Has(offset, count)) Fail("tronqué");
         return FData + offset;
     }
     // The bytes [offset, offset + count) as a reader of their own, for the same format.
@@ -84,11 +84,11 @@ public:
     std::size_t Pos() const { return FPos; }
     std::size_t Remaining() const { return FSize - FPos; }
     void Seek(std::uint64_t pos) {
-        if (pos > FSize) Fail("truncated");
+        if (pos > FSize) Fail("tronqué");
         FPos = static_cast<std::size_t>(pos);
     }
     void Skip(std::uint64_t count) {
-        if (count > Remaining()) Fail("truncated");
+        if (count > Remaining()) Fail("tronqué");
         FPos += static_cast<std::size_t>(count);
     }
     // The next count bytes, which are then passed over.

@@ -112,7 +112,7 @@ struct TGifCloser {
 [[noreturn]] void Fail(int error) {
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) throw EOutOfMemory();
     const char* text = GifErrorString(error);
-    throw EInvalidGraphic(std::string("GIF error: ") + (text ? text : "Bad data"));
+    FailPictureLibrary("GIF", text, "données invalides");
 }
 
 // The screen outside the frame comes out white, as transparent pixels do: in an entry that
@@ -169,7 +169,7 @@ std::unique_ptr<TGraphic> ReadGifPicture(const std::uint8_t* data, std::size_t s
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) Fail(gif->Error);
         if (type == IMAGE_DESC_RECORD_TYPE) break;
-        if (type == TERMINATE_RECORD_TYPE) throw EInvalidGraphic("GIF error: No image");
+        if (type == TERMINATE_RECORD_TYPE) FailPicture("GIF", "aucune image");
         if (type != EXTENSION_RECORD_TYPE) Fail(D_GIF_ERR_WRONG_RECORD);
         int code = 0;
         GifByteType* block = nullptr;

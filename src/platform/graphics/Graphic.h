@@ -25,8 +25,7 @@ public:
 class EOutOfMemory : public EInvalidGraphic {
 public:
     EOutOfMemory() : EInvalidGraphic(kOutOfMemoryText) {}
-    // "Mémoire insuffisante", in Windows-1252.
-    static constexpr const char* kOutOfMemoryText = "M\xE9moire insuffisante";
+    static constexpr const char* kOutOfMemoryText = "Mémoire insuffisante";
 };
 
 // A picture whose declared size is beyond the decoding budget (see ReaderLimits.h); the

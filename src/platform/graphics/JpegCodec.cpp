@@ -61,13 +61,13 @@ void InitErrors(TErrorManager& err) {
     err.Warning[0] = 0;
 }
 
-[[noreturn]] void Fail(const char* message) {
-    throw EInvalidGraphic(std::string("JPEG error: ") + message);
+[[noreturn]] void Fail(const char* fault) {
+    FailPicture("JPEG", fault);
 }
 
 [[noreturn]] void Fail(const TErrorManager& err) {
     if (err.OutOfMemory) throw EOutOfMemory();
-    Fail(err.Message);
+    FailPictureLibrary("JPEG", err.Message, "erreur du décodeur");
 }
 
 void ProgressMonitor(j_common_ptr cinfo) {
@@ -117,7 +117,7 @@ bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size) {
 
 void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size,
                 const TDecodeLimits& limits) {
-    if (!data || size == 0) Fail("Empty input");
+    if (!data || size == 0) Fail("fichier vide");
     if (!ReadHeaderStep(d, data, size)) Fail(d.Err);
     const jpeg_decompress_struct& info = d.Info;
     CheckPictureSize(info.image_width, info.image_height, limits, "JPEG");
@@ -132,7 +132,7 @@ void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size,
                   (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB)) ||
                  (info.num_components == 4 &&
                   (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK));
-    if (!known) Fail("Unsupported colour space");
+    if (!known) Fail("espace de couleurs non pris en charge");
 }
 
 int OrientationOf(const jpeg_decompress_struct& info) {
@@ -419,7 +419,7 @@ QImage DecodeJpeg(const std::uint8_t* data, std::size_t size, bool grayscale, in
 
 std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool grayscale) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        throw EInvalidGraphic("JPEG error: Empty image");
+        FailPicture("JPEG", "image vide");
     quality = std::clamp(quality, 1, 100);
     QImage pixels = image;
     TPixelSource src{};

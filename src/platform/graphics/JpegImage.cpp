@@ -11,13 +11,11 @@
 
 std::string JpegDecodeWarningText(const std::string& libraryWarning) {
     // "fichier tronqué (...)" for a file that ends early, "données incomplètes (...)" for
-    // data cut short inside it, in Windows-1252.
+    // data cut short inside it.
     if (libraryWarning.empty()) return {};
     if (libraryWarning.starts_with("Premature end of JPEG file"))
-        return "fichier tronqu\xE9 (" + libraryWarning + ")";
-    return "donn\xE9"
-           "es incompl\xE8tes (" +
-           libraryWarning + ")";
+        return "fichier tronqué (" + libraryWarning + ")";
+    return "données incomplètes (" + libraryWarning + ")";
 }
 
 void TJPEGImage::SetCompressionQuality(int quality) {

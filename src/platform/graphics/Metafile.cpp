@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<TMetafile> Checked(std::unique_ptr<TMetafile> metafile, bool truncated) {
     // "fichier tronqué (les derniers enregistrements manquent)", in Windows-1252.
     if (truncated)
-        metafile->SetReadWarning("fichier tronqu\xE9 (les derniers enregistrements manquent)");
+        metafile->SetReadWarning("fichier tronqué (les derniers enregistrements manquent)");
     return metafile;
 }
 

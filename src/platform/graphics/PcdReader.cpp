@@ -39,8 +39,8 @@ void YccToRgb(double y, double c1, double c2, std::uint8_t* rgb) {
 std::unique_ptr<TGraphic> ReadPcdPicture(const std::uint8_t* data, std::size_t size,
                                          const TDecodeLimits& limits) {
     if (size < kBaseOffset + kBaseBytes || std::memcmp(data + kSignatureOffset, "PCD_IPI", 7) != 0)
-        FailPicture(kName,
-                    size < kBaseOffset + kBaseBytes ? "truncated" : "not a Photo CD image pack");
+        FailPicture(kName, size < kBaseOffset + kBaseBytes ? "tronqué"
+                                                           : "ce n'est pas un fichier Photo CD");
     const std::uint8_t* base = data + kBaseOffset;
     // Quarter turns counter-clockwise that show the scan upright.
     int turns = data[kRotationOffset] & 3;

@@ -34,10 +34,10 @@ public:
                 o += n;
                 continue;
             }
-            if (FPos >= FEnd) FailPicture(kName, "truncated pixel data");
+            if (FPos >= FEnd) FailPicture(kName, "pixels tronqués");
             const std::uint8_t b = FData[FPos++];
             if (FEncoded && b >= 0xc0) {
-                if (FPos >= FEnd) FailPicture(kName, "truncated pixel data");
+                if (FPos >= FEnd) FailPicture(kName, "pixels tronqués");
                 FValue = FData[FPos++];
                 FRun = b & 0x3fu;
             } else {
@@ -67,15 +67,15 @@ QList<QRgb> HeaderPalette(const TByteReader& in, int count) {
 std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
                                    const TDecodeLimits& limits) {
     TByteReader in(data, size, kName);
-    if (size < kHeaderSize || in.U8(0) != 0x0a) FailPicture(kName, "not a PCX file");
+    if (size < kHeaderSize || in.U8(0) != 0x0a) FailPicture(kName, "ce n'est pas un fichier PCX");
     const int version = in.U8(1);
     const int encoding = in.U8(2);
     const int bits = in.U8(3);
     if (version != 0 && version != 2 && version != 3 && version != 4 && version != 5)
-        FailPicture(kName, "unknown version");
-    if (encoding > 1) FailPicture(kName, "unknown encoding");
+        FailPicture(kName, "version inconnue");
+    if (encoding > 1) FailPicture(kName, "codage inconnu");
     const int xMin = in.U16LE(4), yMin = in.U16LE(6), xMax = in.U16LE(8), yMax = in.U16LE(10);
-    if (xMax < xMin || yMax < yMin) FailPicture(kName, "bad window");
+    if (xMax < xMin || yMax < yMin) FailPicture(kName, "fenêtre invalide");
     const std::int64_t width = std::int64_t{xMax} - xMin + 1;
     const std::int64_t height = std::int64_t{yMax} - yMin + 1;
     const int planes = in.U8(65);
@@ -87,10 +87,10 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     const bool indexed8 = bits == 8 && planes == 1;
     const bool rgb = bits == 8 && (planes == 3 || planes == 4);
     if (!mono && !packed && !planar && !indexed8 && !rgb)
-        FailPicture(kName, "unsupported bits and planes");
+        FailPicture(kName, "bits et plans non pris en charge");
     CheckPictureSize(width, height, limits, kName);
     if (static_cast<std::int64_t>(bytesPerLine) * 8 < width * bits)
-        FailPicture(kName, "rows shorter than the picture width");
+        FailPicture(kName, "lignes plus courtes que la largeur de l'image");
 
     // The 256-colour palette sits at the end of the file, after the pixels.
     std::size_t dataEnd = size;
@@ -107,7 +107,7 @@ std::unique_ptr<TBitmap> DecodePcx(const std::uint8_t* data, std::size_t size,
     const std::uint64_t total =
         static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(height);
     const std::uint64_t minimum = encoding ? total / 63 * 2 + (total % 63 ? 1 : 0) : total;
-    if (minimum > dataEnd - kHeaderSize) FailPicture(kName, "truncated pixel data");
+    if (minimum > dataEnd - kHeaderSize) FailPicture(kName, "pixels tronqués");
 
     const QImage::Format format =
         mono  ? QImage::Format_Mono

@@ -71,7 +71,7 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
     if (S_ISDIR(st.st_mode)) FailToOpen(fileName, EISDIR);
     if (!S_ISREG(st.st_mode)) FailToOpen(fileName, ENODEV);
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxPictureFileBytes)
-        throw EInvalidGraphic("Picture file too large");
+        throw EInvalidGraphic("Fichier trop gros pour une image (plus de 1 Go)");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -90,11 +90,14 @@ std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
     std::string ext = std::filesystem::path(fileName).extension().string();
     const TPictureFormat* format = FindPictureFormat(ext);
     if (!format || !format->Reader)
-        throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
+        throw EInvalidGraphic(ext.empty()
+                                  ? std::string("Lumivel ne lit pas les fichiers sans extension")
+                                  : "Lumivel ne lit pas les fichiers « " + ext + " »");
     try {
         std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        if (bytes.empty()) throw EInvalidGraphic("Le fichier est vide");
         std::unique_ptr<TGraphic> graphic = format->Reader(bytes.data(), bytes.size(), limits);
-        if (!graphic) throw EInvalidGraphic("Bitmap image is not valid");
+        if (!graphic) throw EInvalidGraphic("Image illisible : aucune image");
         return graphic;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();

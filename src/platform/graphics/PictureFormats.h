@@ -72,8 +72,9 @@ void RegisterStandardPictureFormats();
 std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName);
 
 // Reads a picture file through the reader of its extension. Throws EInvalidGraphic for
-// an unknown extension, a file that cannot be opened ("Cannot open file "name". why"),
-// or data the reader refuses; EOutOfMemory when memory runs out while reading.
+// an unknown extension, an empty file, a file that cannot be opened ("Impossible d'ouvrir
+// le fichier « name » : why"), or data the reader refuses, each in French; EOutOfMemory
+// when memory runs out while reading.
 std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
                                           const TDecodeLimits& limits = {});
 

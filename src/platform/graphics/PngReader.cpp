@@ -92,15 +92,14 @@ bool PixelStep(TPngReader& r, png_bytepp rows, png_uint_32 height, int passes) {
 [[noreturn]] void Fail(const TPngReader& r) {
     if (std::strcmp(r.Message, "Out of memory") == 0 || std::strstr(r.Message, "out of memory"))
         throw EOutOfMemory();
-    throw EInvalidGraphic(std::string("PNG error: ") + r.Message);
+    FailPictureLibrary("PNG", r.Message, "erreur du décodeur");
 }
 
 } // namespace
 
 std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t size,
                                          const TDecodeLimits& limits) {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
-        throw EInvalidGraphic("PNG error: Not a PNG file");
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) FailPicture("PNG", "ce n'est pas un fichier PNG");
     TPngReader r;
     r.Data = data;
     r.Size = size;
@@ -170,7 +169,7 @@ std::unique_ptr<TGraphic> ReadPngPicture(const std::uint8_t* data, std::size_t s
                                 : format == QImage::Format_Indexed8 ? width
                                 : format == QImage::Format_ARGB32   ? width * 4
                                                                     : width * 3;
-    if (rowBytes != expected) throw EInvalidGraphic("PNG error: Unexpected row size");
+    if (rowBytes != expected) FailPicture("PNG", "taille de ligne inattendue");
     if (!table.isEmpty()) image.setColorTable(table);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)

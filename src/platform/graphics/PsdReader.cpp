@@ -31,18 +31,19 @@ void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* d
                    std::size_t dstSize) {
     std::size_t in = 0, out = 0;
     while (out < dstSize) {
-        if (in >= srcSize) FailPicture(kName, "truncated PackBits row");
+        if (in >= srcSize) FailPicture(kName, "ligne PackBits tronquée");
         int n = static_cast<std::int8_t>(src[in++]);
         if (n >= 0) {
             std::size_t count = static_cast<std::size_t>(n) + 1;
             if (count > srcSize - in || count > dstSize - out)
-                FailPicture(kName, "bad PackBits row");
+                FailPicture(kName, "ligne PackBits invalide");
             std::memcpy(dst + out, src + in, count);
             in += count;
             out += count;
         } else if (n != -128) {
             std::size_t count = static_cast<std::size_t>(1 - n);
-            if (in >= srcSize || count > dstSize - out) FailPicture(kName, "bad PackBits row");
+            if (in >= srcSize || count > dstSize - out)
+                FailPicture(kName, "ligne PackBits invalide");
             std::memset(dst + out, src[in++], count);
             out += count;
         }
@@ -61,7 +62,7 @@ public:
             return;
         }
         if (compression != 1)
-            FailPicture(kName, "unknown compression"); // zip is only used inside layers
+            FailPicture(kName, "compression inconnue"); // zip is only used inside layers
         FPacked = true;
         // One byte count per row of every channel, then the rows in the same order.
         std::uint64_t rows = std::uint64_t(h.Channels) * FHeight;
@@ -76,7 +77,7 @@ public:
         std::uint64_t offset = 0;
         for (std::uint64_t r = 0; r < usedRows; ++r) {
             std::uint64_t count = countSize == 4 ? counts.Next32BE() : counts.Next16BE();
-            if (count < minimum) FailPicture(kName, "file too short for its size");
+            if (count < minimum) FailPicture(kName, "fichier trop court pour sa taille");
             FOffsets[r] = offset;
             offset += count;
         }
@@ -172,24 +173,24 @@ QList<QRgb> GreyTable() {
 }
 
 TPsdHeader ReadHeader(TByteReader& in, const TDecodeLimits& limits) {
-    if (!in.StartsWith("8BPS", 4)) FailPicture(kName, "not a Photoshop file");
+    if (!in.StartsWith("8BPS", 4)) FailPicture(kName, "ce n'est pas un fichier Photoshop");
     in.Skip(4);
     TPsdHeader h;
     h.Version = in.Next16BE();
-    if (h.Version != 1 && h.Version != 2) FailPicture(kName, "unknown version");
+    if (h.Version != 1 && h.Version != 2) FailPicture(kName, "version inconnue");
     in.Skip(6);
     h.Channels = in.Next16BE();
     std::uint32_t height = in.Next32BE(), width = in.Next32BE();
     h.Depth = in.Next16BE();
     h.Mode = in.Next16BE();
-    if (h.Channels < 1 || h.Channels > 56) FailPicture(kName, "bad channel count");
+    if (h.Channels < 1 || h.Channels > 56) FailPicture(kName, "nombre de canaux invalide");
     CheckPictureSize(width, height, limits, kName);
     h.Width = static_cast<int>(width);
     h.Height = static_cast<int>(height);
     bool depthOk = h.Mode == kBitmap    ? h.Depth == 1
                    : h.Mode == kIndexed ? h.Depth == 8
                                         : h.Depth == 8 || h.Depth == 16 || h.Depth == 32;
-    if (!depthOk) FailPicture(kName, "unsupported depth");
+    if (!depthOk) FailPicture(kName, "profondeur non prise en charge");
     return h;
 }
 
@@ -206,8 +207,8 @@ int ChannelsNeeded(int mode) {
     case kCmyk:
         return 4;
     default:
-        FailPicture(
-            kName, "unsupported colour mode"); // multichannel has no fixed meaning for its channels
+        FailPicture(kName, "mode de couleur non pris en charge"); // multichannel has no fixed
+                                                                  // meaning for its channels
     }
 }
 
@@ -258,11 +259,12 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
     TByteReader in(data, size, kName);
     TPsdHeader h = ReadHeader(in, limits);
     int used = ChannelsNeeded(h.Mode);
-    if (h.Channels < used) FailPicture(kName, "too few channels");
+    if (h.Channels < used) FailPicture(kName, "trop peu de canaux");
 
     std::uint32_t colourDataLength = in.Next32BE();
     const std::uint8_t* colourData = in.Take(colourDataLength);
-    if (h.Mode == kIndexed && colourDataLength < 768) FailPicture(kName, "no colour table");
+    if (h.Mode == kIndexed && colourDataLength < 768)
+        FailPicture(kName, "table des couleurs absente");
     in.Skip(in.Next32BE()); // image resources
     bool transparency = MergedTransparency(in, h.Version) && h.Channels > used && h.Mode != kBitmap;
 

@@ -80,12 +80,12 @@ std::size_t UnpackRuns(const std::uint8_t* src, std::size_t srcSize, std::uint8_
     while (out < dstSize && in < srcSize) {
         unsigned n = src[in++];
         if (n > 128) {
-            if (in >= srcSize) FailPicture(kName, "truncated run");
+            if (in >= srcSize) FailPicture(kName, "suite tronquée");
             std::size_t count = std::min<std::size_t>(n - 128, dstSize - out);
             std::memset(dst + out, src[in++], count);
             out += count;
         } else {
-            if (n > srcSize - in) FailPicture(kName, "truncated run");
+            if (n > srcSize - in) FailPicture(kName, "suite tronquée");
             std::size_t count = std::min<std::size_t>(n, dstSize - out);
             std::memcpy(dst + out, src + in, count);
             in += n;
@@ -119,7 +119,7 @@ std::size_t Inflate(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* 
         }
     }
     inflateEnd(&z);
-    if (!ok) FailPicture(kName, "bad compressed channel");
+    if (!ok) FailPicture(kName, "canal compressé invalide");
     return out;
 }
 
@@ -137,7 +137,7 @@ std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int
                           : compression == kRle  ? std::uint64_t(ch.Length) * 64
                           : compression == kLz77 ? std::uint64_t(ch.Length) * 1032 + 64
                                                  : 0;
-    if (packed > reach) FailPicture(kName, "file too short for its size");
+    if (packed > reach) FailPicture(kName, "fichier trop court pour sa taille");
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(padded, reach)));
     std::size_t n;
     if (compression == kNone) {
@@ -152,7 +152,7 @@ std::vector<std::uint8_t> DecodeChannel(const TChannel& ch, int compression, int
         for (int y = 1; y < height; ++y)
             std::memmove(buffer.data() + y * packedRow, buffer.data() + y * paddedRow, packedRow);
     } else if (n < packed) {
-        FailPicture(kName, "truncated channel");
+        FailPicture(kName, "canal tronqué");
     }
     buffer.resize(static_cast<std::size_t>(packed));
     return buffer;
@@ -189,7 +189,7 @@ QImage RenderRaster(const TRaster& r, int imageBitmap, int transparencyBitmap,
     }
     int needed = colour ? 3 : 1;
     for (int i = 0; i < needed; ++i)
-        if (planes[i].empty()) FailPicture(kName, "missing channel");
+        if (planes[i].empty()) FailPicture(kName, "canal manquant");
 
     std::vector<QRgb> palette = r.Palette;
     if (!colour && palette.empty())
@@ -235,15 +235,16 @@ public:
     QImage Decode() {
         TByteReader in(FData, FSize, kName);
         if (!in.StartsWith(kSignature, sizeof kSignature - 1))
-            FailPicture(kName, "not a Paint Shop Pro file");
+            FailPicture(kName, "ce n'est pas un fichier Paint Shop Pro");
         in.Seek(32);
         FMajor = in.Next16LE();
         in.Next16LE();
-        if (FMajor < 3) FailPicture(kName, "unsupported version");
+        if (FMajor < 3) FailPicture(kName, "version non prise en charge");
         FOldLayout = HasOldBlockHeaders();
 
         TBlock attributes = ReadBlock(kFileHeaderSize, FSize);
-        if (attributes.Id != kImageAttributesBlock) FailPicture(kName, "no image attributes");
+        if (attributes.Id != kImageAttributesBlock)
+            FailPicture(kName, "attributs de l'image absents");
         ReadImageAttributes(attributes);
 
         std::optional<QImage> composite;
@@ -282,7 +283,7 @@ private:
     TBlock ReadBlock(std::size_t pos, std::size_t end) const {
         TByteReader c(FData, end, kName);
         c.Seek(pos);
-        if (!c.StartsWith("~BK\0", 4)) FailPicture(kName, "bad block header");
+        if (!c.StartsWith("~BK\0", 4)) FailPicture(kName, "en-tête de bloc invalide");
         c.Skip(4);
         TBlock b;
         b.Id = c.Next16LE();
@@ -292,7 +293,7 @@ private:
         c.Skip(total);
         b.End = c.Pos();
         if (FOldLayout) {
-            if (initial > total) FailPicture(kName, "bad block length");
+            if (initial > total) FailPicture(kName, "longueur de bloc invalide");
             b.ChunkStart = b.Body;
             b.ChunkEnd = b.Body + initial;
         } else {
@@ -328,7 +329,7 @@ private:
                 TByteReader c(FData, end, kName);
                 c.Seek(pos);
                 std::uint32_t chunk = c.Next32LE();
-                if (chunk < 4) FailPicture(kName, "bad chunk length");
+                if (chunk < 4) FailPicture(kName, "longueur de morceau invalide");
                 c.Seek(pos);
                 c.Skip(chunk);
                 pos = c.Pos();
@@ -349,8 +350,8 @@ private:
         // Greyscale files carry a grey palette, so the greyscale flag is not needed.
         CheckPictureSize(width, height, FLimits, kName);
         if (FDepth != 1 && FDepth != 4 && FDepth != 8 && FDepth != 24)
-            FailPicture(kName, "unsupported depth");
-        if (FCompression > kLz77) FailPicture(kName, "unknown compression");
+            FailPicture(kName, "profondeur non prise en charge");
+        if (FCompression > kLz77) FailPicture(kName, "compression inconnue");
         FWidth = width;
         FHeight = height;
     }
@@ -430,7 +431,7 @@ private:
         // A canvas far larger than anything the file's data could fill is refused before it
         // is allocated (deflate expands at most about a thousand times).
         if (std::int64_t(FWidth) * FHeight > std::int64_t(FSize) * 1100 + (1 << 20))
-            FailPicture(kName, "file too short for its size");
+            FailPicture(kName, "fichier trop court pour sa taille");
         QImage canvas =
             NewImage(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied, FLimits, kName);
         canvas.fill(Qt::transparent);
@@ -441,7 +442,7 @@ private:
                 if (layer.Id == kLayerBlock && DrawLayer(layer, painter)) drawn = true;
             });
         painter.end();
-        if (!drawn) FailPicture(kName, "no visible layer");
+        if (!drawn) FailPicture(kName, "aucun calque visible");
         return Flattened(canvas);
     }
 
@@ -462,7 +463,7 @@ private:
         if (kind == kGroupLayer) {
             // Layers a group keeps inside its own block; nesting deeper than any real file
             // is refused rather than followed.
-            if (depth >= kMaxGroupDepth) FailPicture(kName, "layer groups nested too deep");
+            if (depth >= kMaxGroupDepth) FailPicture(kName, "groupes de calques trop imbriqués");
             bool drawn = false;
             ForEachBlock(b.ChunkEnd, b.End, [&](const TBlock& s) {
                 if (s.Id == kLayerBlock && DrawLayer(s, painter, depth + 1)) drawn = true;

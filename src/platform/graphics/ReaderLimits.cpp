@@ -20,12 +20,18 @@ std::string Grouped(std::int64_t value) {
 } // namespace
 
 void FailPicture(const char* format, const char* fault) {
-    throw EInvalidGraphic(std::string(format) + " image is not valid (" + fault + ")");
+    throw EInvalidGraphic(std::string("Image ") + format + " illisible : " + fault);
+}
+
+void FailPictureLibrary(const char* format, const char* libraryText, const char* fault) {
+    if (libraryText && libraryText[0])
+        throw EInvalidGraphic(std::string("Image ") + format + " illisible (" + libraryText + ")");
+    FailPicture(format, fault);
 }
 
 void CheckPictureSize(std::int64_t width, std::int64_t height, const TDecodeLimits& limits,
                       const char* format) {
-    if (width <= 0 || height <= 0) FailPicture(format, "bad size");
+    if (width <= 0 || height <= 0) FailPicture(format, "taille invalide");
     const std::int64_t maxSide = std::min<std::int64_t>(limits.MaxSide, kMaxBitmapSide);
     const std::int64_t maxPixels = std::min(limits.MaxPixels, kPictureBudget);
     if (width > maxSide || height > maxSide || width * height > maxPixels)
@@ -33,7 +39,7 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const TDecodeLimi
 }
 
 void CheckDataFills(std::uint64_t needed, std::uint64_t available, const char* format) {
-    if (needed > available) FailPicture(format, "file too short for its size");
+    if (needed > available) FailPicture(format, "fichier trop court pour sa taille");
 }
 
 QImage NewImage(std::int64_t width, std::int64_t height, QImage::Format format,
@@ -50,7 +56,7 @@ QImage Allocated(QImage image) {
 }
 
 EPictureTooLarge::EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels)
-    // "Image trop grande : W × H pixels (au plus N pixels)", in Windows-1252.
-    : EInvalidGraphic("Image trop grande : " + std::to_string(width) + " \xD7 " +
+    // "Image trop grande : W × H pixels (au plus N pixels)".
+    : EInvalidGraphic("Image trop grande : " + std::to_string(width) + " × " +
                       std::to_string(height) + " pixels (au plus " + Grouped(maxPixels) +
                       " pixels)") {}

@@ -46,6 +46,10 @@ QImage NewImage(std::int64_t width, std::int64_t height, QImage::Format format,
 // returned as it is, or EOutOfMemory.
 QImage Allocated(QImage image);
 
-// Throws EInvalidGraphic naming the format and the fault: "<format> image is not valid
-// (<fault>)".
+// Throws EInvalidGraphic naming the format and the fault, in French: "Image <format>
+// illisible : <fault>".
 [[noreturn]] void FailPicture(const char* format, const char* fault);
+// The same for a decoding library's failure: its own text, when it gave one, follows in
+// parentheses ("Image <format> illisible (<text>)"); otherwise our fault as above.
+[[noreturn]] void FailPictureLibrary(const char* format, const char* libraryText,
+                                     const char* fault);

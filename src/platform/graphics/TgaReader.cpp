@@ -42,17 +42,17 @@ int ExtensionAttributes(const TByteReader& in) {
 }
 
 THeader ReadHeader(const TByteReader& in) {
-    if (in.Size() < 18) FailPicture(kName, "truncated header");
+    if (in.Size() < 18) FailPicture(kName, "en-tête tronqué");
     THeader h;
     const int idLength = in.U8(0);
     const int cmapType = in.U8(1);
     const int type = in.U8(2);
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
-        FailPicture(kName, "unsupported image type");
+        FailPicture(kName, "type d'image non pris en charge");
     h.Kind = type & 7;
     h.Rle = type >= 9;
     if (cmapType > 1 || (h.Kind == kMapped && cmapType != 1))
-        FailPicture(kName, "bad colour map type");
+        FailPicture(kName, "type de palette invalide");
     h.CmapFirst = in.U16LE(3);
     h.CmapLength = in.U16LE(5);
     h.CmapBits = in.U8(7);
@@ -67,7 +67,7 @@ THeader ReadHeader(const TByteReader& in) {
     if (cmapType == 1) {
         if (h.Kind == kMapped && h.CmapBits != 15 && h.CmapBits != 16 && h.CmapBits != 24 &&
             h.CmapBits != 32)
-            FailPicture(kName, "bad colour map entry size");
+            FailPicture(kName, "taille d'entrée de palette invalide");
         const std::size_t bytes = static_cast<std::size_t>(h.CmapLength) * ((h.CmapBits + 7) / 8);
         in.Bytes(offset, bytes);
         h.CmapOffset = offset;
@@ -87,9 +87,9 @@ THeader ReadHeader(const TByteReader& in) {
         depthOk = h.Depth == 8 || h.Depth == 16;
         break;
     }
-    if (!depthOk) FailPicture(kName, "unsupported pixel depth");
+    if (!depthOk) FailPicture(kName, "profondeur de pixel non prise en charge");
     h.BytesPerPixel = (h.Depth + 7) / 8;
-    if (h.Width < 1 || h.Height < 1) FailPicture(kName, "bad size");
+    if (h.Width < 1 || h.Height < 1) FailPicture(kName, "taille invalide");
 
     // The extension area, when present, has the last word on alpha; otherwise the
     // header's attribute bits do.
@@ -113,23 +113,23 @@ const std::uint8_t* PixelBytes(const TByteReader& in, const THeader& h,
     // short to hold the picture before allocating for it.
     const std::size_t pixels = static_cast<std::size_t>(h.Width * h.Height);
     if ((pixels + 127) / 128 * (1 + bpp) > in.Size() - h.PixelOffset)
-        FailPicture(kName, "truncated RLE data");
+        FailPicture(kName, "données RLE tronquées");
     buffer.assign(total, 0);
     const std::uint8_t* data = in.Bytes(0, in.Size());
     const std::size_t end = in.Size();
     std::size_t p = h.PixelOffset, o = 0;
     while (o < total) {
-        if (p >= end) FailPicture(kName, "truncated RLE data");
+        if (p >= end) FailPicture(kName, "données RLE tronquées");
         const std::uint8_t head = data[p++];
         const std::size_t n = (head & 0x7fu) + 1;
         const std::size_t bytes = std::min(n * bpp, total - o);
         if (head & 0x80) {
-            if (end - p < bpp) FailPicture(kName, "truncated RLE data");
+            if (end - p < bpp) FailPicture(kName, "données RLE tronquées");
             for (std::size_t i = 0; i < bytes; i += bpp)
                 std::memcpy(&buffer[o + i], data + p, bpp);
             p += bpp;
         } else {
-            if (end - p < bytes) FailPicture(kName, "truncated RLE data");
+            if (end - p < bytes) FailPicture(kName, "données RLE tronquées");
             std::memcpy(&buffer[o], data + p, bytes);
             p += std::min(n * bpp, end - p);
         }

@@ -82,18 +82,18 @@ struct TTiffCloser {
 };
 
 [[noreturn]] void Fail(const TTiffSource& src, const char* fallback) {
-    throw EInvalidGraphic(std::string("TIFF error: ") + (src.Message[0] ? src.Message : fallback));
+    FailPictureLibrary("TIFF", src.Message, fallback);
 }
 
 [[noreturn]] void Refuse(const std::string& what) {
-    throw EInvalidGraphic("TIFF error: " + what + " are not supported");
+    throw EInvalidGraphic("Image TIFF non prise en charge : " + what);
 }
 
 // The colour map of a palette picture, an entry for every index of that many bits.
 QList<QRgb> ColourMap(TIFF* tif, TTiffSource& src, int bits) {
     std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-        Fail(src, "Palette picture without colour map");
+        Fail(src, "image à palette sans palette");
     const int count = 1 << bits;
     // Some writers store 8-bit colour maps; 16-bit ones use the whole range.
     bool eightBit = true;
@@ -138,7 +138,7 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         break;
     case PHOTOMETRIC_PALETTE:
         if (layout.Kind == tiffread::TSampleKind::Float || layout.Bits > 16)
-            Refuse("Palette indexes of " + std::to_string(layout.Bits) + " bits");
+            Refuse("indices de palette de " + std::to_string(layout.Bits) + " bits");
         model.Kind = tiffread::TColourKind::Palette;
         model.Palette = ColourMap(tif, src, layout.Bits);
         break;
@@ -148,7 +148,7 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         colours = 3;
         break;
     case PHOTOMETRIC_CIELAB:
-        if (layout.Kind == tiffread::TSampleKind::Float) Refuse("Floating-point L*a*b* samples");
+        if (layout.Kind == tiffread::TSampleKind::Float) Refuse("échantillons L*a*b* à virgule flottante");
         model.Kind = tiffread::TColourKind::Lab;
         colours = 3;
         break;
@@ -157,7 +157,7 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
         TIFFGetFieldDefaulted(tif, TIFFTAG_NUMBEROFINKS, &inks);
         if (inkSet != INKSET_CMYK && inks != 4)
-            Refuse("Separated pictures of " + std::to_string(inks) + " inks");
+            Refuse("images séparées en " + std::to_string(inks) + " encres");
         model.Kind = tiffread::TColourKind::Cmyk;
         colours = 4;
         break;
@@ -166,8 +166,8 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         break;
     }
     if (layout.Samples < colours)
-        Refuse("Pictures of " + std::to_string(colours) + " colours in " +
-               std::to_string(layout.Samples) + " samples");
+        Refuse("images de " + std::to_string(colours) + " couleurs en " +
+               std::to_string(layout.Samples) + " échantillons");
     // The first extra sample is alpha when it says so; unspecified extra samples are ignored.
     std::uint16_t extras = 0;
     std::uint16_t* kinds = nullptr;
@@ -234,7 +234,7 @@ QImage ReadRgba(TIFF* tif, TTiffSource& src, std::uint32_t width, std::uint32_t 
     image.fill(Qt::white);
     int ok = TIFFRGBAImageGet(&rgba, reinterpret_cast<std::uint32_t*>(image.bits()), width, height);
     TIFFRGBAImageEnd(&rgba);
-    if (!ok) Fail(src, "Bad image data");
+    if (!ok) Fail(src, "données d'image invalides");
     return image;
 }
 
@@ -274,7 +274,7 @@ std::unique_ptr<TGraphic> ReadDirectory(const std::unique_ptr<TIFF, TTiffCloser>
         // libtiff turns LogLuv and LogL samples into 8-bit monitor values itself.
         if ((compression != COMPRESSION_SGILOG && compression != COMPRESSION_SGILOG24) ||
             !TIFFSetField(tif.get(), TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_8BIT))
-            Refuse("LogLuv pictures without SGILOG compression");
+            Refuse("images LogLuv sans compression SGILOG");
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
     }
@@ -301,7 +301,7 @@ std::unique_ptr<TGraphic> ReadDirectory(const std::unique_ptr<TIFF, TTiffCloser>
         else if (format == SAMPLEFORMAT_IEEEFP)
             layout.Kind = tiffread::TSampleKind::Float;
         else if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)
-            Refuse("Complex samples");
+            Refuse("échantillons complexes");
         if (photometric == PHOTOMETRIC_CIELAB) layout.SignedChannels = 0b110;
         if (std::string what = tiffread::UnsupportedLayout(layout); !what.empty()) Refuse(what);
         const tiffread::TColourModel model = ColourModel(tif.get(), src, photometric, layout);
@@ -309,7 +309,7 @@ std::unique_ptr<TGraphic> ReadDirectory(const std::unique_ptr<TIFF, TTiffCloser>
         transparent = model.Alpha >= 0;
     } else {
         // libtiff would show signed samples as unsigned ones, with wrong colours.
-        if (format == SAMPLEFORMAT_INT) Fail(src, "Signed samples are not supported");
+        if (format == SAMPLEFORMAT_INT) Fail(src, "échantillons signés non pris en charge");
         image = ReadRgba(tif.get(), src, width, height, orientation, transparent);
     }
 
@@ -337,10 +337,10 @@ std::unique_ptr<TGraphic> ReadTiffPage(const std::uint8_t* data, std::size_t siz
         TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                           MapProc, UnmapProc, options));
     TIFFOpenOptionsFree(options);
-    if (!tif) Fail(src, "Not a TIFF file");
+    if (!tif) Fail(src, "ce n'est pas un fichier TIFF");
     if (directory < 0 ||
         (directory > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(directory))))
-        Fail(src, "No such page");
+        Fail(src, "page absente");
     return ReadDirectory(tif, src, limits);
 }
 

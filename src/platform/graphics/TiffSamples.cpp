@@ -19,8 +19,7 @@ constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kPi
 constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message, const char* fallback) {
-    throw EInvalidGraphic(std::string("TIFF error: ") +
-                          (message && message[0] ? message : fallback));
+    FailPictureLibrary("TIFF", message, fallback);
 }
 
 // Calls fn(i, value) for count samples of a packed row: whole-byte widths in the host's
@@ -179,27 +178,27 @@ private:
 };
 
 std::vector<std::uint8_t> Buffer(std::uint64_t bytes) {
-    if (bytes == 0 || bytes > kMaxBlockBytes) Fail(nullptr, "Strip or tile too large");
+    if (bytes == 0 || bytes > kMaxBlockBytes) Fail(nullptr, "bande ou tuile trop grande");
     return std::vector<std::uint8_t>(std::size_t(bytes), 0);
 }
 
 } // namespace
 
 std::string UnsupportedLayout(const TSampleLayout& layout) {
-    const std::string bits = std::to_string(layout.Bits) + "-bit ";
+    const std::string bits = " de " + std::to_string(layout.Bits) + " bits";
     if (layout.Samples < 1 || layout.Samples > kMaxSamplesPerPixel)
-        return std::to_string(layout.Samples) + " samples a pixel";
+        return std::to_string(layout.Samples) + " échantillons par pixel";
     switch (layout.Kind) {
     case TSampleKind::Float:
         if (layout.Bits == 16 || layout.Bits == 24 || layout.Bits == 32 || layout.Bits == 64)
             return {};
-        return bits + "floating-point samples";
+        return "échantillons à virgule flottante" + bits;
     case TSampleKind::Signed:
         if (layout.Bits >= 2 && (layout.Bits <= 32 || layout.Bits == 64)) return {};
-        return bits + "signed samples";
+        return "échantillons signés" + bits;
     default:
         if (layout.Bits >= 1 && (layout.Bits <= 32 || layout.Bits == 64)) return {};
-        return bits + "samples";
+        return "échantillons" + bits;
     }
 }
 
@@ -244,7 +243,8 @@ double Float24ToDouble(std::uint32_t f) {
 void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message,
                  const std::vector<TFloatRange>& ranges, std::vector<TFloatExtent>* extents,
                  const TSegmentFn& onSegment) {
-    if (!UnsupportedLayout(layout).empty()) Fail(nullptr, "Unsupported sample layout");
+    if (!UnsupportedLayout(layout).empty())
+        Fail(nullptr, "disposition des échantillons non prise en charge");
     if (extents) extents->assign(std::size_t(layout.Samples), TFloatExtent{});
     TUnpacker unpacker(layout, ranges, extents);
     const int spp = layout.Samples, planes = layout.Planar ? spp : 1,
@@ -257,26 +257,26 @@ void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message,
     if (tiled) {
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &blockWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockHeight);
-        if (blockWidth == 0 || blockHeight == 0) Fail(nullptr, "Bad tile size");
+        if (blockWidth == 0 || blockHeight == 0) Fail(nullptr, "taille de tuile invalide");
     } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &blockHeight);
         blockHeight = std::clamp<std::uint32_t>(blockHeight, 1, height);
     }
     const std::uint64_t rowBytes =
         RowBytes(std::uint64_t(blockWidth) * std::uint64_t(sppInPlane), layout.Bits);
-    if (rowBytes > kMaxBlockBytes / blockHeight) Fail(nullptr, "Strip or tile too large");
+    if (rowBytes > kMaxBlockBytes / blockHeight) Fail(nullptr, "bande ou tuile trop grande");
     const std::uint64_t blockBytes = rowBytes * blockHeight;
     const tmsize_t libtiffBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (libtiffBytes <= 0 || std::uint64_t(libtiffBytes) < blockBytes)
-        Fail(message, "Bad strip or tile size");
+        Fail(message, "taille de bande ou de tuile invalide");
     if (std::uint64_t(planes) * blockBytes > kMaxBlockBytes)
-        Fail(nullptr, "Strip or tile too large");
+        Fail(nullptr, "bande ou tuile trop grande");
     // A header can ask for tiles far larger than the picture, which a tiny file would make
     // us allocate: past 64 MiB, a block may not be more than twice the picture's own bytes.
     const std::uint64_t pictureBytes =
         RowBytes(std::uint64_t(width) * std::uint64_t(sppInPlane), layout.Bits) * height;
     if (blockBytes > kMinBlockLimit && blockBytes / 2 > pictureBytes)
-        Fail(nullptr, "Strip or tile too large");
+        Fail(nullptr, "bande ou tuile trop grande");
 
     std::vector<std::vector<std::uint8_t>> blocks;
     blocks.resize(std::size_t(planes));
@@ -300,7 +300,7 @@ void ReadSamples(TIFF* tif, const TSampleLayout& layout, const char* message,
                         : TIFFReadEncodedStrip(tif,
                                                std::uint32_t(p) * stripsPerPlane + y0 / blockHeight,
                                                block.data(), tmsize_t(blockBytes));
-                if (got < 0) Fail(message, tiled ? "Bad tile" : "Bad strip");
+                if (got < 0) Fail(message, tiled ? "tuile invalide" : "bande invalide");
             }
             for (std::uint32_t r = 0; r < rows; ++r) {
                 for (int p = 0; p < planes; ++p) {

@@ -58,8 +58,8 @@ void TQuickRep::Print(QPrinter& printer) {
     SetUpPrinter(printer);
     QPainter canvas;
     if (!canvas.begin(&printer))
-        throw EQRPrintError("Print --cannot start a job on printer " +
-                            printer.printerName().toStdString());
+        throw EQRPrintError("Impossible de lancer l'impression sur l'imprimante « " +
+                            printer.printerName().toStdString() + " »");
     // A printer that kept its own margins starts the canvas at its printable area.
     const QPoint offset = printer.fullPage()
                               ? QPoint()
@@ -72,7 +72,7 @@ void TQuickRep::Print(QPrinter& printer) {
         canvas.end();
         throw;
     }
-    if (!canvas.end()) throw EQRPrintError("Print --the printer did not take the job");
+    if (!canvas.end()) throw EQRPrintError("L'imprimante n'a pas accepté l'impression");
 }
 
 void TQuickRep::PrintPage(TQRPrinter& printer) {

@@ -160,7 +160,7 @@ TEST_F(JpegTranscode, GreyTruncatedTurnedCmykAndMisnamedFiles) {
         ExpectSame(Exported(path, 80), whole);
     }
     const fs::path truncated_path = FFolder / "truncated.jpeg";
-    EXPECT_EQ(Exported(truncated_path, 80).Warning.rfind("fichier tronqu\xE9 (", 0), 0u);
+    EXPECT_EQ(Exported(truncated_path, 80).Warning.rfind("fichier tronqué (", 0), 0u);
 }
 
 TEST_F(JpegTranscode, EveryQualityGivesWhatTheWholePictureGives) {

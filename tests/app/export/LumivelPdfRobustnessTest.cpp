@@ -263,33 +263,33 @@ INSTANTIATE_TEST_SUITE_P(
             "bmp 20000 x 20000", "bmp", [] { return BmpHeader(20000, 20000, 24, 0); },
             "Image trop grande : 20000 \xC3\x97 20000 pixels (au plus 268 435 456 pixels)"},
         THostileHeader{"bmp 16000 x 16000 without pixels", "bmp",
-                       [] { return BmpHeader(16000, 16000, 24, 0); }, "truncated"},
+                       [] { return BmpHeader(16000, 16000, 24, 0); }, "tronqué"},
         THostileHeader{"rle bmp 32000 x 32000", "bmp",
                        [] { return BmpHeader(32000, 32000, 8, 1) + Bytes("\x00\x01", 2); },
                        kTooLarge.c_str()},
         THostileHeader{"rle bmp 16000 x 16000 that stops", "bmp",
                        [] { return BmpHeader(16000, 16000, 8, 1) + Bytes("\x10\x01", 2); },
-                       "truncated RLE data"},
-        THostileHeader{"tga", "tga", [] { return TgaHeader(16000, 16000); }, "truncated"},
-        THostileHeader{"pcx", "pcx", [] { return PcxHeader(16000, 16000); }, "truncated"},
+                       "données RLE tronquées"},
+        THostileHeader{"tga", "tga", [] { return TgaHeader(16000, 16000); }, "tronqué"},
+        THostileHeader{"pcx", "pcx", [] { return PcxHeader(16000, 16000); }, "tronqué"},
         THostileHeader{"png 60000 x 60000", "png", [] { return PngHeader(60000, 60000); },
                        kTooLarge.c_str()},
         THostileHeader{"png 16000 x 16000", "png", [] { return PngHeader(16000, 16000); },
-                       "file too short for its size"},
+                       "fichier trop court pour sa taille"},
         THostileHeader{"gif 32000 x 32000", "gif", [] { return GifHeader(32000, 32000); },
                        kTooLarge.c_str()},
         THostileHeader{"gif 16000 x 16000", "gif", [] { return GifHeader(16000, 16000); },
-                       "file too short for its size"},
+                       "fichier trop court pour sa taille"},
         THostileHeader{"jpeg 32000 x 32000", "jpg", [] { return JpegHeader(32000, 32000); },
                        kTooLarge.c_str()},
         THostileHeader{"jpeg 16000 x 16000", "jpg", [] { return JpegHeader(16000, 16000); },
-                       "file too short for its size"},
+                       "fichier trop court pour sa taille"},
         THostileHeader{"tiff 32000 x 32000", "tif", [] { return TiffHeader(32000, 32000); },
                        kTooLarge.c_str()},
         THostileHeader{"psd 32000 x 32000", "psd", [] { return PsdHeader(32000, 32000); },
                        kTooLarge.c_str()},
         THostileHeader{"psd 16000 x 16000", "psd", [] { return PsdHeader(16000, 16000); },
-                       "truncated"},
+                       "tronqué"},
         THostileHeader{"wmf 32000 x 32000", "wmf", [] { return Wmf(32000, 32000, 1); },
                        kTooLarge.c_str()},
         THostileHeader{"emf 20000 x 20000", "emf", [] { return EmfWithFrame(20000, 20000); },
@@ -520,7 +520,7 @@ TEST(TruncatedPictures, BecomePagesWithAWarningLine) {
     EXPECT_EQ(ExportFolder(layout, folder.string(), options), 2);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].FileName, (folder / "b.jpg").string());
-    EXPECT_EQ(warnings[0].Warning, "fichier tronqu\xE9 (Premature end of JPEG file)");
+    EXPECT_EQ(warnings[0].Warning, "fichier tronqué (Premature end of JPEG file)");
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -545,8 +545,8 @@ TEST(Messages, SayWhyAPictureCannotBeOpened) {
         SCOPED_TRACE(c.Picture.string());
         TRun run = RunProgram(kCommand, {c.Picture.string(), (dir / "out.pdf").string()});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Err, Refusal(c.Picture) + "Cannot open file \"" + c.Picture.string() +
-                               "\". " + c.Reason + "\n");
+        EXPECT_EQ(run.Err, Refusal(c.Picture) + "Impossible d'ouvrir le fichier " + kOpen +
+                               c.Picture.string() + kClose + " : " + c.Reason + "\n");
     }
 }
 
@@ -557,7 +557,8 @@ TEST(Messages, ControlCharactersInNamesAreShownEscaped) {
     EXPECT_EQ(run.ExitCode, 1);
     const std::string shown = (dir / "two\\nlines\\x01.png").string();
     EXPECT_EQ(run.Err, "lumivel-pdf : image illisible " + kOpen + shown + kClose +
-                           " : Cannot open file \"" + shown + "\". fichier introuvable\n");
+                           " : Impossible d'ouvrir le fichier " + kOpen + shown + kClose +
+                           " : fichier introuvable\n");
 }
 
 TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
@@ -570,8 +571,8 @@ TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
     TRun run = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, Refusal(folder / "b.png") +
-                           "PNG error: Not a PNG file ; aucun PDF n'a \xC3\xA9t\xC3\xA9 \xC3\xA9"
-                           "crit\n");
+                           "Image PNG illisible : ce n'est pas un fichier PNG ; aucun PDF n'a "
+                           "été écrit\n");
     EXPECT_FALSE(fs::exists(folder / "Lot.pdf"));
 }
 

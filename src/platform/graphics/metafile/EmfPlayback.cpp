@@ -107,14 +107,15 @@ bool Draws(std::uint32_t type) {
 
 TEmfInfo ReadEmfInfo(TByteReader data) {
     TEmfInfo info;
-    if (!data.Has(0, kMinHeader)) throw EInvalidGraphic("Metafile is not valid");
+    if (!data.Has(0, kMinHeader))
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     std::uint32_t type = data.LEOrZero<std::uint32_t>(0),
                   headerSize = data.LEOrZero<std::uint32_t>(4);
     if (type != U_EMR_HEADER || data.LEOrZero<std::uint32_t>(40) != kEmfSignature ||
         headerSize < kMinHeader || headerSize % 4 || headerSize > data.Size())
-        throw EInvalidGraphic("Metafile is not valid");
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     if (!U_emf_record_safe(reinterpret_cast<const char*>(data.Data())))
-        throw EInvalidGraphic("Metafile is not valid");
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     emf::TEmfRecord h{data.PartOrEmpty(0, headerSize), type};
     info.HeaderSize = headerSize;
     QRectF b = h.Rect(8), f = h.Rect(24);
@@ -160,10 +161,10 @@ TEmfInfo ReadEmfInfo(TByteReader data) {
     }
     if (info.Width <= 0 || info.Height <= 0 || pb.DeviceFrame.width() <= 0 ||
         pb.DeviceFrame.height() <= 0)
-        throw EInvalidGraphic("Metafile is not valid");
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide ||
         std::int64_t(info.Width) * info.Height > ::kMaxBitmapPixels)
-        throw EInvalidGraphic("Metafile is too large");
+        throw EInvalidGraphic("Métafichier trop grand");
 
     // The records must be framed soundly up to the end or to the end-of-file record, and
     // at least one must be a drawing record libUEMF accepts.
@@ -188,7 +189,7 @@ TEmfInfo ReadEmfInfo(TByteReader data) {
     if (emfPlus && !drawing)
         throw EInvalidGraphic(
             "Metafile holds its drawing in EMF+ records only, which are not played");
-    if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
+    if (!info.DrawingRecords) throw EInvalidGraphic("Métafichier illisible : données invalides");
     info.Truncated = !ended && records < kMaxRecords;
     return info;
 }

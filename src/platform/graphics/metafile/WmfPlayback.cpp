@@ -71,12 +71,12 @@ TWmfInfo ReadWmfInfo(TByteReader data) {
     // a small picture has.
     info.Placeable = data.LEOrZero<std::uint32_t>(0) == kPlaceableKey;
     const std::size_t at = info.Placeable ? 22 : 0;
-    if (!data.Has(at, 18)) throw EInvalidGraphic("Metafile is not valid");
+    if (!data.Has(at, 18)) throw EInvalidGraphic("Métafichier illisible : données invalides");
     std::uint16_t type = data.LEOrZero<std::uint16_t>(at),
                   words = data.LEOrZero<std::uint16_t>(at + 2);
     std::uint16_t version = data.LEOrZero<std::uint16_t>(at + 4);
     if ((type != 1 && type != 2) || words != 9 || (version != 0x0100 && version != 0x0300))
-        throw EInvalidGraphic("Metafile is not valid");
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     info.HeaderSize = at + 18;
     // The records up to the end-of-file record must be framed soundly.
     std::size_t offset = info.HeaderSize;
@@ -108,7 +108,7 @@ TWmfInfo ReadWmfInfo(TByteReader data) {
         }
         offset += size;
     }
-    if (!info.DrawingRecords) throw EInvalidGraphic("Metafile is not valid");
+    if (!info.DrawingRecords) throw EInvalidGraphic("Métafichier illisible : données invalides");
     info.Truncated = !ended && records < kMaxRecords;
 
     TPlaybackFrame& pb = info.Playback;
@@ -120,7 +120,7 @@ TWmfInfo ReadWmfInfo(TByteReader data) {
         info.Box = QRect(QPoint(left, top), QPoint(right, bottom));
         info.Inch = data.LEOrZero<std::uint16_t>(14) ? data.LEOrZero<std::uint16_t>(14) : 1440;
         std::int64_t w = std::int64_t(right) - left, h = std::int64_t(bottom) - top;
-        if (w == 0 || h == 0) throw EInvalidGraphic("Metafile is not valid");
+        if (w == 0 || h == 0) throw EInvalidGraphic("Métafichier illisible : données invalides");
         // The box in 0.01 mm, then in pixels of a 96 dpi screen.
         info.Width = int(std::abs(MulDiv(MulDiv(w, 2540, info.Inch), 96, 2540)));
         info.Height = int(std::abs(MulDiv(MulDiv(h, 2540, info.Inch), 96, 2540)));
@@ -143,7 +143,8 @@ TWmfInfo ReadWmfInfo(TByteReader data) {
         PlayWmf(data, probe, measure);
         QRectF drawn = measure.DrawnBounds();
         QRect box = drawn.toAlignedRect();
-        if (box.width() <= 0 || box.height() <= 0) throw EInvalidGraphic("Metafile is not valid");
+        if (box.width() <= 0 || box.height() <= 0)
+            throw EInvalidGraphic("Métafichier illisible : données invalides");
         info.Width = box.width();
         info.Height = box.height();
         pb.InitialWindowOrg = box.topLeft();
@@ -151,9 +152,10 @@ TWmfInfo ReadWmfInfo(TByteReader data) {
     }
     pb.DeviceFrame =
         QRectF(0, 0, std::abs(pb.InitialWindowExt.width()), std::abs(pb.InitialWindowExt.height()));
-    if (info.Width <= 0 || info.Height <= 0) throw EInvalidGraphic("Metafile is not valid");
+    if (info.Width <= 0 || info.Height <= 0)
+        throw EInvalidGraphic("Métafichier illisible : données invalides");
     if (info.Width > ::kMaxBitmapSide || info.Height > ::kMaxBitmapSide)
-        throw EInvalidGraphic("Metafile is too large");
+        throw EInvalidGraphic("Métafichier trop grand");
     return info;
 }
 
