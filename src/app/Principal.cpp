@@ -2,7 +2,8 @@
 #include "app/Principal.h"
 
 #include <exception>
-#include <filesystem>
+#include <memory>
+#include <new>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -62,13 +63,12 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
-// A file of a picture kind the program reads, which cannot be opened: a failure to report,
-// not a picture to drop.
-bool CannotOpenPictureFile(const QString& fileName) {
-    const std::string path = fileName.toStdString();
-    if (!FindPictureFormat(std::filesystem::path(path).extension().string())) return false;
-    QFile file(fileName);
-    return !file.open(QIODevice::ReadOnly);
+// "Le fichier « name » n'a pas pu être ouvert." and why, as the lower layers say it.
+QString OpenFailureText(const QString& fileName, const QString& reason) {
+    QString why = reason;
+    if (!why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!'))) why += QLatin1Char('.');
+    return QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre ouvert.\n\n%2")
+        .arg(fileName, why);
 }
 
 } // namespace
@@ -374,21 +374,27 @@ void TPrincipalForm::Image8Click() {
     OpenPictureFile(OpenDialog1->FileName());
 }
 
-void TPrincipalForm::OpenPictureFile(const QString& fileName) {
-    FCurrentFileName = fileName;
-    TPicture& source = Image1->PictureOriginal();
-    source.Clear();
+bool TPrincipalForm::OpenPictureFile(const QString& fileName) {
+    // The file is read into a picture of its own first: a file that cannot be read leaves
+    // the pane, the sliders and the current file as they were.
+    std::unique_ptr<TGraphic> graphic;
+    QString reason;
     try {
-        // The control makes it a 24-bit bitmap and adjusts it with the sliders' values.
-        source.LoadFromFile(fileName.toStdString());
-    } catch (const EInvalidGraphic& failure) {
-        source.Clear();
-        if (CannotOpenPictureFile(fileName))
-            ShowCenteredDialog(MessageText(failure.what()), QMessageBox::Critical, QMessageBox::Ok);
+        graphic = ReadPictureFile(QFile::encodeName(fileName).toStdString());
+    } catch (const std::bad_alloc&) {
+        reason = MessageText(EOutOfMemory::kOutOfMemoryText);
     } catch (const std::exception& failure) {
-        source.Clear();
-        ShowCenteredDialog(MessageText(failure.what()), QMessageBox::Critical, QMessageBox::Ok);
+        reason = MessageText(failure.what());
     }
+    if (!graphic) {
+        ShowCenteredDialog(OpenFailureText(fileName, reason), QMessageBox::Warning,
+                           QMessageBox::Ok);
+        return false;
+    }
+    FCurrentFileName = fileName;
+    // The control makes it a 24-bit bitmap and adjusts it with the sliders' values.
+    Image1->PictureOriginal().SetGraphic(std::move(graphic));
+    return true;
 }
 
 void TPrincipalForm::OpenDialog1Show() {

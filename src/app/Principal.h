@@ -142,11 +142,12 @@ public:
     // Places the open dialog once it has come up.
     void OpenDialog1Show();
 
-    // Loads a picture file into the left pane as the open command does after its dialog:
-    // an invalid picture leaves the pane empty without a message, any other failure is
-    // reported in a message box. The file becomes the current file. Used for the file named
-    // on the command line and for files dropped onto the window.
-    void OpenPictureFile(const QString& fileName);
+    // Loads a picture file into the left pane as the open command does after its dialog, and
+    // makes it the current file. A file that cannot be read (damaged, empty, of a kind the
+    // program does not read, too large, or that cannot be opened) changes nothing: a message
+    // box names the file and says why, and false is returned. Used for the file named on
+    // the command line and for files dropped onto the window.
+    bool OpenPictureFile(const QString& fileName);
 
     // What the confirmed quit command runs: ends the event loop. Tests may replace it.
     std::function<void()> OnTerminate;

@@ -69,8 +69,10 @@ int RunLumivel(int argc, char** argv) {
     TProgramWindows windows;
     TPrincipalForm& principal = windows.Principal();
     principal.show();
-    // "lumivel PICTURE" opens the picture as the open command would.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) principal.OpenPictureFile(arguments.at(1));
+    OpenPictureOfArguments(principal, QApplication::arguments());
     return QApplication::exec();
+}
+
+void OpenPictureOfArguments(TPrincipalForm& principal, const QStringList& arguments) {
+    if (arguments.size() > 1) principal.OpenPictureFile(arguments.at(1));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/services/ProgramServices.h"
 
@@ -57,6 +58,11 @@ private:
 // The information window shows the batch window's chosen picture and opens on its
 // information command.
 void ConnectBatchToInformation(TMultipleForm& batch, TInformationForm& information);
+
+// "lumivel PICTURE": the picture named after the program (arguments as the application
+// gives them) opens in the shown main window as the open command would, with its message
+// when it cannot be read.
+void OpenPictureOfArguments(TPrincipalForm& principal, const QStringList& arguments);
 
 // Starts the program: registrations, the application object and its title, the windows,
 // and the event loop. Returns when the main window has been closed.

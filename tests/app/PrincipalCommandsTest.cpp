@@ -2,6 +2,10 @@
 // The main window's own commands: open, sliders, reset, clears, help, quit, drops.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -170,39 +174,104 @@ TEST(PrincipalOpen, CancellingKeepsThePreviousPicture) {
     EXPECT_EQ(f.Left().Width(), 64);
 }
 
-TEST(PrincipalOpen, InvalidPicturesLeaveTheLeftPaneEmptyWithoutAMessage) {
-    struct TCase {
-        const char* Name;
-        std::string Bytes;
+namespace {
+
+// A BMP header of 20000 x 20000 pixels without its pixels: refused for its size.
+std::string HugeBmpHeader() {
+    std::string h(54, '\0');
+    auto put32 = [&h](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            h[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     };
-    for (const TCase& c :
-         {TCase{"unknown.xyz", "whatever"}, TCase{"damaged.jpg", "\xFF\xD8\xFF\xE0 not a JPEG"},
-          TCase{"empty.png", ""}}) {
-        TShownPrincipal f;
-        f.Form->OpenPictureFile(GradientJpeg(64, 48));
-        ASSERT_FALSE(f.Left().Empty());
-        TBoxSeen box;
-        AnswerBox(box, QMessageBox::Ok, 300);
-        f.Form->OpenPictureFile(FileWith(QString::fromLatin1(c.Name), c.Bytes));
-        QTest::qWait(400);
-        EXPECT_FALSE(box.Came) << c.Name;
-        EXPECT_EQ(f.Source().Graphic(), nullptr) << c.Name;
-        EXPECT_TRUE(f.Left().Empty()) << c.Name;
-    }
+    h[0] = 'B';
+    h[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 20000);
+    put32(22, 20000);
+    h[26] = 1;
+    h[28] = 24;
+    return h;
 }
 
-TEST(PrincipalOpen, AFileThatCannotBeOpenedIsReportedWithItsText) {
-    TShownPrincipal f;
-    const QString missing = TestFolder().filePath(QStringLiteral("missing-picture.jpg"));
-    TBoxSeen box;
-    AnswerBox(box, QMessageBox::Ok);
-    f.Form->OpenPictureFile(missing);
-    ASSERT_TRUE(box.Came);
-    // The text says why, as every failed opening does.
-    EXPECT_EQ(box.Text,
-              QStringLiteral("Cannot open file \"%1\". fichier introuvable").arg(missing));
-    EXPECT_EQ(box.Icon, QMessageBox::Critical);
-    EXPECT_TRUE(f.Left().Empty());
+void DropFile(QWidget* window, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+} // namespace
+
+// A file that cannot be read changes nothing, whichever way it comes: the adjusted picture,
+// the sliders and the current file stay, and the box names the file and says why.
+TEST(PrincipalOpen, AFailedOpenKeepsThePictureAndSaysWhy) {
+    struct TCase {
+        const char* Name;
+        std::optional<std::string> Bytes; // none: the file does not exist
+        QString Why;
+    };
+    const TCase cases[] = {
+        {"damaged.jpg", std::string("\xFF\xD8\xFF\xE0 not a JPEG"),
+         QStringLiteral("Image JPEG illisible (")},
+        {"empty.png", std::string(), QStringLiteral("Le fichier est vide.")},
+        {"document.pdf", std::string("%PDF-1.4\n%%EOF\n"),
+         QStringLiteral("Lumivel ne lit pas les fichiers \u00AB .pdf \u00BB.")},
+        {"huge.bmp", HugeBmpHeader(), QStringLiteral("Image trop grande : 20000 \u00D7 20000")},
+        {"missing.jpg", std::nullopt,
+         QStringLiteral("Impossible d'ouvrir le fichier \u00AB %1 \u00BB : fichier introuvable.")},
+    };
+    enum TWay { wDialog, wDrop, wCommandLine };
+    for (TWay way : {wDialog, wDrop, wCommandLine}) {
+        for (const TCase& c : cases) {
+            if (way == wDialog && !c.Bytes) continue; // the dialog takes existing files only
+            SCOPED_TRACE(std::string(c.Name) + " way " + std::to_string(way));
+            TShownPrincipal f;
+            const QString good = GradientJpeg(64, 48);
+            ASSERT_TRUE(f.Form->OpenPictureFile(good));
+            f.Form->TrackBarLUMINOSITE->setValue(40);
+            const TGraphic* before = f.Source().Graphic();
+            const QImage shownBefore = PixelsOf(f.Left());
+            const QString file = c.Bytes ? FileWith(QString::fromLatin1(c.Name), *c.Bytes)
+                                         : TestFolder().filePath(QString::fromLatin1(c.Name));
+            TBoxSeen box;
+            if (way == wDialog) {
+                // The box comes once the dialog has gone.
+                bool dialogCame = false;
+                AnswerNext<TPictureOpenDialog>(
+                    [&box, file](TPictureOpenDialog* dialog) {
+                        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                            ->setText(file);
+                        AnswerBox(box, QMessageBox::Ok);
+                        QMetaObject::invokeMethod(dialog, "accept");
+                    },
+                    5000, &dialogCame);
+                f.Click(f.Form->Image8);
+                EXPECT_TRUE(dialogCame);
+            } else {
+                AnswerBox(box, QMessageBox::Ok);
+                if (way == wDrop)
+                    DropFile(f.Form.get(), file);
+                else
+                    OpenPictureOfArguments(*f.Form, {QStringLiteral("lumivel"), file});
+            }
+            ASSERT_TRUE(box.Came);
+            const QString expected =
+                QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre ouvert.\n\n")
+                    .arg(file) +
+                (c.Why.contains(QLatin1String("%1")) ? c.Why.arg(file) : c.Why);
+            EXPECT_TRUE(box.Text.startsWith(expected)) << box.Text.toStdString();
+            EXPECT_EQ(box.Icon, QMessageBox::Warning);
+            EXPECT_EQ(f.Source().Graphic(), before);
+            EXPECT_EQ(PixelsOf(f.Left()), shownBefore);
+            EXPECT_EQ(f.Form->TrackBarLUMINOSITE->value(), 40);
+            EXPECT_EQ(f.Form->LabelLUMINOSITE->text(), QStringLiteral("40"));
+            EXPECT_EQ(f.Form->CurrentFileName(), good);
+        }
+    }
 }
 
 TEST(PrincipalOpen, ADroppedPictureFileOpens) {
