@@ -148,7 +148,8 @@ tiffread::TColourModel ColourModel(TIFF* tif, TTiffSource& src, std::uint16_t ph
         colours = 3;
         break;
     case PHOTOMETRIC_CIELAB:
-        if (layout.Kind == tiffread::TSampleKind::Float) Refuse("échantillons L*a*b* à virgule flottante");
+        if (layout.Kind == tiffread::TSampleKind::Float)
+            Refuse("échantillons L*a*b* à virgule flottante");
         model.Kind = tiffread::TColourKind::Lab;
         colours = 3;
         break;
