@@ -2,7 +2,8 @@
 // The JPEG, PNG, GIF and TIFF readers on the shared samples written by others: every valid
 // sample loads upright with ImageMagick's size and colours (GraphicsMagick's where
 // ImageMagick misreads the file), the few we refuse fail with the invalid-picture error,
-// and every bad sample fails with that error or loads and draws.
+// and every bad sample fails with that error or loads and draws. The independent decoders'
+// readings are kept as reference pictures.
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -23,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using reference::Decode;
+using reference::Kept;
 using reference::kGraphicsMagickProgram;
 using reference::kImageMagickProgram;
 using reference::MaxDifference;
@@ -106,8 +108,6 @@ class CodecSamples : public testing::TestWithParam<TFormat> {
 protected:
     void SetUp() override {
         NEED_SAMPLES(kSamples);
-        ASSERT_TRUE(fs::exists(kImageMagickProgram)) << "ImageMagick's convert is needed";
-        ASSERT_TRUE(fs::exists("/usr/bin/gm")) << "GraphicsMagick's gm is needed";
         RegisterStandardPictureFormats();
     }
 };
@@ -137,9 +137,11 @@ TEST_P(CodecSamples, ValidSamplesLoadWithTheIndependentDecodersSizeAndColours) {
             EXPECT_FALSE(graphic->Empty());
             continue;
         }
-        auto ref =
-            Decode(choice.Program, format.Coder + ":" + path.string() + "[0]", choice.Options);
-        ASSERT_FALSE(ref.Empty()) << "the reference decoder cannot read it";
+        auto ref = Kept("samples/" + key, [&] {
+            return Decode(choice.Program, format.Coder + ":" + path.string() + "[0]",
+                          choice.Options);
+        });
+        ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
         int tolerance = format.Tolerance;
         if (auto other = kOtherTolerance.find(key); other != kOtherTolerance.end())
             tolerance = other->second;
@@ -188,8 +190,10 @@ TEST(CodecSamplesPhotos, LargePhotographsLoadWithTheirExactPixels) {
         std::unique_ptr<TGraphic> graphic;
         ASSERT_NO_THROW(graphic = ReadPictureFile(path.string()));
         ASSERT_NE(dynamic_cast<TJPEGImage*>(graphic.get()), nullptr);
-        auto ref = Decode(kImageMagickProgram, "jpg:" + path.string(), "-auto-orient");
-        ASSERT_FALSE(ref.Empty());
+        auto ref = Kept("samples/" + fs::relative(path, kSamples).string(), [&] {
+            return Decode(kImageMagickProgram, "jpg:" + path.string(), "-auto-orient");
+        });
+        ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
         std::string where;
         EXPECT_LE(MaxDifference(PixelsOf(*graphic), ref, TAlpha::Weighted, 1, &where), 1) << where;
         ++count;

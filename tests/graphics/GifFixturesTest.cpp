@@ -244,11 +244,13 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
     const QRect frame(c.Left, c.Top, c.Width, c.Height);
     const std::string crop = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "+" +
                              std::to_string(c.Left) + "+" + std::to_string(c.Top);
-    const auto ref =
-        reference::Decode(reference::kImageMagickProgram, "gif:" + path.string() + "[0]",
-                          "-coalesce -crop " + crop + " +repage -background white -alpha remove");
+    const auto ref = reference::Kept(reference::TestKey("gif"), [&] {
+        return reference::Decode(reference::kImageMagickProgram, "gif:" + path.string() + "[0]",
+                                 "-coalesce -crop " + crop +
+                                     " +repage -background white -alpha remove");
+    });
     fs::remove(path);
-    ASSERT_FALSE(ref.Empty()) << "ImageMagick cannot read it";
+    ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
     std::string where;
     EXPECT_EQ(
         reference::MaxDifference(ours.copy(frame), ref, reference::TAlpha::Weighted, 0, &where), 0)

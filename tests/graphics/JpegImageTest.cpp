@@ -214,12 +214,16 @@ TEST(JpegImage, RoundTripKeepsTheSizeAndTheColours) {
     EXPECT_GT(worst, 0);
 
     // An independent decoder reads the same pixels from the bytes.
-    const fs::path file = TempPath("roundtrip.jpg");
-    WriteWholeFile(file, data);
-    auto ref = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
+    const auto ref = reference::Kept(reference::TestKey("jpeg"), [&] {
+        const fs::path file = TempPath("roundtrip.jpg");
+        WriteWholeFile(file, data);
+        auto read = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
+        fs::remove(file);
+        return read;
+    });
+    ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
     EXPECT_EQ(
         reference::MaxDifference(decoded.Image(), ref, reference::TAlpha::Weighted, 0, nullptr), 0);
-    fs::remove(file);
 }
 
 TEST(JpegImage, GrayscaleEncodesOneChannelAndShowsGrey) {

@@ -68,16 +68,17 @@ bool RunConvert(const std::vector<std::string>& arguments) {
     return RunProcess(argv, {.TimeoutSeconds = 60}).ExitCode == 0;
 }
 
-QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format) {
-    // The first image of a Photoshop file is the merged one; a Photo CD file's first image
-    // would be its smallest resolution instead of the base.
-    const std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
-    const reference::TReference ref =
-        reference::Decode(reference::kImageMagickProgram, format + ":" + path.string() + frame,
-                          "-background white -flatten");
-    if (ref.Empty()) return {};
-    QImage rgba(ref.Rgba.data(), ref.Width, ref.Height, ref.Width * 4, QImage::Format_RGBA8888);
-    return rgba.convertToFormat(QImage::Format_RGB888);
+reference::TReference ImageMagickReference(const std::string& key,
+                                           const std::filesystem::path& path,
+                                           const std::string& format) {
+    return reference::Kept(key, [&] {
+        // The first image of a Photoshop file is the merged one; a Photo CD file's first
+        // image would be its smallest resolution instead of the base.
+        const std::string frame = format == "psd" || format == "psb" ? "[0]" : "";
+        return reference::Decode(reference::kImageMagickProgram,
+                                 format + ":" + path.string() + frame,
+                                 "-background white -flatten");
+    });
 }
 
 TDifference Compare(const QImage& a, const QImage& b) {
@@ -98,6 +99,11 @@ TDifference Compare(const QImage& a, const QImage& b) {
     }
     d.Mean = sum / (3.0 * x.width() * x.height());
     return d;
+}
+
+TDifference Compare(const QImage& ours, const reference::TReference& ref) {
+    if (ref.Empty() || ours.width() != ref.Width || ours.height() != ref.Height) return {};
+    return Compare(reference::KeptRowsOf(ours, ref.RowStep), reference::ToImage(ref));
 }
 
 } // namespace layeredtest

@@ -2,8 +2,8 @@
 #pragma once
 
 // Helpers of the Photoshop, Paint Shop Pro and Photo CD reader tests: the shared samples and
-// their manifest, ImageMagick as the independent decoder, pixel comparison and byte builders
-// for hand-made files.
+// their manifest, ImageMagick's readings kept as reference pictures, pixel comparison and byte
+// builders for hand-made files.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "FixtureBytes.h"
+#include "ReferenceDecoder.h"
 #include "WholeFile.h"
 #include "graphics/PictureFormats.h"
 
@@ -35,10 +36,12 @@ std::vector<TSample> Samples(const std::string& format);
 
 // A file decoded by one of our readers, as 8-bit RGB (alpha laid over white).
 QImage Decode(const TPictureReader& reader, const std::vector<std::uint8_t>& bytes);
-// ImageMagick's reading (through the reference decoder) of the first image of a file, laid
-// over white, as 8-bit RGB; null when it cannot read it. The format prefix names the decoder
+// ImageMagick's reading of the first image of a file, laid over white, as the kept reference
+// picture of the case named key (reference::Kept). The format prefix names the decoder
 // ("psd", "pcd", "jpg").
-QImage DecodeWithImageMagick(const std::filesystem::path& path, const std::string& format);
+reference::TReference ImageMagickReference(const std::string& key,
+                                           const std::filesystem::path& path,
+                                           const std::string& format);
 // Runs convert with the arguments and tells whether it succeeded.
 bool RunConvert(const std::vector<std::string>& arguments);
 
@@ -47,6 +50,8 @@ struct TDifference {
     double Mean = 0;
 };
 TDifference Compare(const QImage& a, const QImage& b);
+// Our picture against a reference, over the rows it keeps.
+TDifference Compare(const QImage& ours, const reference::TReference& ref);
 
 // The byte builder for hand-made files.
 using fixture::TBytes;

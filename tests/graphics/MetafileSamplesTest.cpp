@@ -2,7 +2,8 @@
 // The shared sample metafiles: each valid one loads with the size Windows gives it, each bad
 // one fails as an invalid picture or plays without harm, and each rendering matches an
 // independent converter's within a tolerance (libemf2svg for EMF, libwmf through
-// ImageMagick for WMF), so that a shape, text or bitmap out of place fails here.
+// ImageMagick for WMF; their renderings kept as reference pictures), so that a shape, text
+// or bitmap out of place fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "MetafileTestSupport.h"
+#include "ReferenceDecoder.h"
 #include "RunProcess.h"
 #include "Samples.h"
 #include "WholeFile.h"
@@ -259,14 +261,15 @@ TEST(MetafileSamples, EnhancedRenderingsMatchLibemf2svg) {
         QSize size(std::max(1, int(std::lround(geo.Bounds.width() * scale))),
                    std::max(1, int(std::lround(geo.Bounds.height() * scale))));
 
-        QString svg = dir.filePath("ref.svg"), png = dir.filePath("ref.png");
-        ASSERT_TRUE(RunTool("emf2svg-conv", {"-i", QString::fromStdString(path), "-o", svg}))
-            << "emf2svg-conv failed";
-        ASSERT_TRUE(RunTool("rsvg-convert", {"-b", "white", "-w", QString::number(size.width()),
-                                             "-h", QString::number(size.height()), "-o", png, svg}))
-            << "rsvg-convert failed";
-        QImage theirs(png);
-        ASSERT_FALSE(theirs.isNull());
+        const QImage theirs = reference::KeptImage("samples/" + name, [&] {
+            QString svg = dir.filePath("ref.svg"), png = dir.filePath("ref.png");
+            if (!RunTool("emf2svg-conv", {"-i", QString::fromStdString(path), "-o", svg}) ||
+                !RunTool("rsvg-convert", {"-b", "white", "-w", QString::number(size.width()), "-h",
+                                          QString::number(size.height()), "-o", png, svg}))
+                return QImage();
+            return QImage(png);
+        });
+        ASSERT_FALSE(theirs.isNull()) << "no kept reference picture";
 
         // Ours shows the same device area: the frame placed within the bounds.
         auto g = Load(name);
@@ -301,19 +304,20 @@ TEST(MetafileSamples, WindowsRenderingsMatchLibwmf) {
         QString png = dir.filePath("ref.png");
         auto g = Load(relative);
         // libwmf at a 96 dpi screen's resolution, lowered for large pictures.
-        QImage theirs;
-        for (double dpi = 96;;) {
-            ASSERT_TRUE(
-                RunTool("convert",
-                        {"-density", QString::number(dpi, 'f', 2), "-background", "white",
-                         QString::fromStdString(SamplesDir() + "/" + relative), "-flatten", png}))
-                << "ImageMagick could not convert it";
-            theirs = QImage(png);
-            ASSERT_FALSE(theirs.isNull());
-            int side = std::max(theirs.width(), theirs.height());
-            if (side <= kLongSide + 1) break;
-            dpi = dpi * kLongSide / side;
-        }
+        const QImage theirs = reference::KeptImage("samples/" + relative, [&] {
+            for (double dpi = 96;;) {
+                if (!RunTool("convert",
+                             {"-density", QString::number(dpi, 'f', 2), "-background", "white",
+                              QString::fromStdString(SamplesDir() + "/" + relative), "-flatten",
+                              png}))
+                    return QImage();
+                QImage read(png);
+                const int side = std::max(read.width(), read.height());
+                if (read.isNull() || side <= kLongSide + 1) return read;
+                dpi = dpi * kLongSide / side;
+            }
+        });
+        ASSERT_FALSE(theirs.isNull()) << "no kept reference picture";
         QSize size = theirs.size();
         // libwmf frames p0000001 (no placeable header) and fjftest (a box elsewhere than its
         // window) by the extent of their drawing: those compare drawing to drawing.

@@ -30,7 +30,7 @@ TEST(PcdReader, SamplesLoadAtBaseSizeWithTheColoursImageMagickReads) {
         QImage ours = Decode(ReadPcdPicture, ReadWholeFileBytes(s.Path));
         EXPECT_EQ(ours.width(), 768);
         EXPECT_EQ(ours.height(), 512);
-        TDifference d = Compare(ours, DecodeWithImageMagick(s.Path, "pcd"));
+        TDifference d = Compare(ours, ImageMagickReference("samples/" + s.Name, s.Path, "pcd"));
         EXPECT_GE(d.Max, 0);
         EXPECT_LE(d.Max, 2);
         EXPECT_LE(d.Mean, 0.5);
@@ -53,7 +53,8 @@ TEST(PcdReader, TurnsPortraitScansAsTheRotationBitsSay) {
         if (turns != 2) {
             // ImageMagick agrees on portrait scans (it leaves upside-down ones as they are).
             auto path = WriteTemp("turned.pcd", turned);
-            TDifference d = Compare(ours, DecodeWithImageMagick(path, "pcd"));
+            TDifference d =
+                Compare(ours, ImageMagickReference(reference::TestKey("pcd"), path, "pcd"));
             EXPECT_GE(d.Max, 0);
             EXPECT_LE(d.Max, 2);
         }

@@ -135,8 +135,8 @@ TEST(PsdReader, SamplesLoadWithTheirSizeAndTheColoursImageMagickReads) {
         ASSERT_NO_THROW(ours = Decode(ReadPsdPicture, ReadWholeFileBytes(s.Path)));
         EXPECT_EQ(ours.width(), s.Width);
         EXPECT_EQ(ours.height(), s.Height);
-        QImage reference = DecodeWithImageMagick(s.Path, "psd");
-        ASSERT_FALSE(reference.isNull());
+        const auto reference = ImageMagickReference("samples/" + s.Name, s.Path, "psd");
+        ASSERT_FALSE(reference.Empty()) << "no kept reference picture";
         TDifference d = Compare(ours, reference);
         // ImageMagick converts Lab with a D65 white and no adaptation, which moves colours
         // outside the RGB gamut; everything else agrees to rounding.
@@ -220,19 +220,25 @@ TEST(PsdReader, ReadsWhatImageMagickWritesInEveryModeAndCoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto path = WriteTemp(std::string(c.Name) + ".psd", {});
-        std::vector<std::string> args = c.Args;
-        args.push_back((c.Version == 2 ? "psb:" : "psd:") + path.string());
-        ASSERT_TRUE(RunConvert(args));
-        auto bytes = ReadWholeFileBytes(path);
-        ASSERT_GT(bytes.size(), 40u);
+        // ImageMagick wrote the file once; it is kept with its reading.
+        const std::string key = std::string("psd/") + c.Name;
+        const std::string file = reference::KeptFile(key + ".psd", [&] {
+            auto made = WriteTemp(std::string(c.Name) + ".psd", {});
+            std::vector<std::string> args = c.Args;
+            args.push_back((c.Version == 2 ? "psb:" : "psd:") + made.string());
+            return RunConvert(args) ? ReadWholeFile(made) : std::string();
+        });
+        const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+        ASSERT_GT(bytes.size(), 40u) << "no kept fixture";
+        const auto path = WriteTemp(std::string(c.Name) + ".psd", bytes);
         // The file is of the kind the case is about.
         EXPECT_EQ(bytes[5], c.Version);
         EXPECT_EQ(bytes[23], c.Depth);
         EXPECT_EQ(bytes[25], c.Mode);
         EXPECT_EQ(bytes[CompressionOffset(bytes) + 1], c.Compression);
         QImage ours = Decode(ReadPsdPicture, bytes);
-        TDifference d = Compare(ours, DecodeWithImageMagick(path, c.Version == 2 ? "psb" : "psd"));
+        TDifference d =
+            Compare(ours, ImageMagickReference(key, path, c.Version == 2 ? "psb" : "psd"));
         EXPECT_GE(d.Max, 0);
         EXPECT_LE(d.Max, 1);
     }

@@ -252,12 +252,14 @@ void ExpectNear(QRgb actual, QRgb expected, int tolerance) {
     EXPECT_NEAR(qBlue(actual), qBlue(expected), tolerance);
 }
 
-// The picture the file keeps as its own small preview: a JPEG inside the composite bank.
-QImage Thumbnail(const std::vector<std::uint8_t>& bytes) {
+// The picture the file keeps as its own small preview: a JPEG inside the composite bank, as
+// ImageMagick reads it (kept under key).
+QImage Thumbnail(const std::string& key, const std::vector<std::uint8_t>& bytes) {
     static const std::uint8_t soi[] = {0xff, 0xd8, 0xff};
     auto begin = std::search(bytes.begin(), bytes.end(), soi, soi + 3);
     if (begin == bytes.end()) return {};
-    return DecodeWithImageMagick(WriteTemp("thumbnail.jpg", {begin, bytes.end()}), "jpg");
+    return reference::ToImage(
+        ImageMagickReference(key, WriteTemp("thumbnail.jpg", {begin, bytes.end()}), "jpg"));
 }
 
 } // namespace
@@ -273,7 +275,7 @@ TEST(PspReader, SamplesLoadWithTheirSizeAndLookLikeTheirOwnPreview) {
         ASSERT_NO_THROW(ours = Decode(ReadPspPicture, bytes));
         EXPECT_EQ(ours.width(), s.Width);
         EXPECT_EQ(ours.height(), s.Height);
-        QImage preview = Thumbnail(bytes);
+        QImage preview = Thumbnail("samples/" + s.Name + ".preview", bytes);
         ASSERT_FALSE(preview.isNull());
         QImage small = ours.scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         TDifference d = Compare(small, preview);

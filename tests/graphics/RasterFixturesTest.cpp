@@ -24,19 +24,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // Compares a decoded fixture with ImageMagick's (or GraphicsMagick's) reading of the
-// same bytes.
+// same bytes, kept as the test's reference picture.
 void ExpectLikeImageMagick(const TBitmap& bitmap, const std::vector<std::uint8_t>& bytes,
                            const std::string& format, bool withAlpha,
                            const std::string& program = kImageMagickProgram) {
-    // ctest runs the tests of this program in parallel processes: one file each.
-    const fs::path tmp =
-        fs::temp_directory_path() /
-        ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + format);
-    WriteWholeFile(tmp, bytes);
-    const TReference ref = DecodeFirstUpright(program, tmp, format);
-    fs::remove(tmp);
-    ASSERT_FALSE(ref.Empty()) << "the reference decoder could not read the fixture";
+    const TReference ref = Kept(TestKey("raster"), [&] {
+        // ctest runs the tests of this program in parallel processes: one file each.
+        const fs::path tmp =
+            fs::temp_directory_path() /
+            ("lumivel-fixture-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + format);
+        WriteWholeFile(tmp, bytes);
+        TReference read = DecodeFirstUpright(program, tmp, format);
+        fs::remove(tmp);
+        return read;
+    });
+    ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
     std::string diff;
     EXPECT_EQ(MaxDifference(bitmap.Image(), ref, withAlpha ? TAlpha::Compared : TAlpha::Ignored, 0,
                             &diff),

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Every BMP, Targa and PCX sample of the shared collection, valid and bad, through our
-// readers. Valid samples are compared pixel by pixel with an independent decoder
-// (ImageMagick, or GraphicsMagick where ImageMagick is known to misread a variant).
+// readers. Valid samples are compared pixel by pixel with an independent decoder's reading
+// (ImageMagick, or GraphicsMagick where ImageMagick is known to misread a variant), kept as a
+// reference picture.
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -53,6 +54,15 @@ struct TValidCase {
 // Test names and messages show the case by its name.
 void PrintTo(const TValidCase& c, std::ostream* out) {
     *out << c.File;
+}
+
+// The case's name in test names and kept references: "pal2_bmp".
+std::string CaseName(const TValidCase& c) {
+    std::string name =
+        fs::path(c.File).stem().string() + "_" + fs::path(c.File).extension().string().substr(1);
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
 }
 
 // Expected outcome of each valid sample. Where the reference is not ImageMagick on the
@@ -296,8 +306,9 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
     EXPECT_EQ(bitmap->PixelFormat(), c.Format);
     EXPECT_EQ(bitmap->Image().hasAlphaChannel(), c.Alpha);
 
-    TReference ref = ReferenceFor(c, format);
-    ASSERT_FALSE(ref.Empty()) << "the reference decoder could not read it";
+    TReference ref =
+        Kept(std::string("samples/") + c.File, [&] { return ReferenceFor(c, format); });
+    ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
     QImage ours = bitmap->Image();
     if (c.Bits[0] != 8 || c.Bits[1] != 8 || c.Bits[2] != 8 || c.Bits[3] != 8) {
         ours = Quantised(ours, c.Bits);
@@ -313,12 +324,7 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, RasterValidSample, testing::ValuesIn(kValid),
                          [](const testing::TestParamInfo<TValidCase>& info) {
-                             std::string name =
-                                 fs::path(info.param.File).stem().string() + "_" +
-                                 fs::path(info.param.File).extension().string().substr(1);
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
+                             return CaseName(info.param);
                          });
 
 // Each sample of the valid folders has its row above, so that a sample added later is

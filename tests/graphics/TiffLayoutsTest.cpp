@@ -537,10 +537,12 @@ TEST_P(TiffLayouts, ReadAsWrittenScaledToEightBits) {
     EXPECT_LE(worst, tolerance);
 
     if (c.WithImageMagick) {
-        const auto ref =
-            reference::Decode(reference::kImageMagickProgram, "tiff:" + path.string() + "[0]",
-                              "-background white -alpha remove");
-        ASSERT_FALSE(ref.Empty()) << "ImageMagick cannot read it";
+        const auto ref = reference::Kept(reference::TestKey("tiff"), [&] {
+            return reference::Decode(reference::kImageMagickProgram,
+                                     "tiff:" + path.string() + "[0]",
+                                     "-background white -alpha remove");
+        });
+        ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
         // With alpha, colour and alpha are each rounded to 8 bits before they are laid
         // over white, where ImageMagick blends 16-bit values.
         const int imTolerance = alpha ? 2 : 1;
@@ -591,8 +593,10 @@ TEST_F(TiffLayouts, LogLuvPicturesAreShownThroughLibtiffsConversion) {
         std::unique_ptr<TGraphic> graphic;
         ASSERT_NO_THROW(graphic = ReadTiffPicture(bytes.data(), bytes.size()));
         const QImage ours = reference::OverWhite(dynamic_cast<const TBitmap&>(*graphic).Image());
-        const auto ref = reference::Decode(program, "tiff:" + path.string() + "[0]", "");
-        ASSERT_FALSE(ref.Empty());
+        const auto ref = reference::Kept(reference::TestKey("tiff"), [&] {
+            return reference::Decode(program, "tiff:" + path.string() + "[0]", "");
+        });
+        ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
         std::string where;
         EXPECT_LE(reference::MaxDifference(ours, ref, reference::TAlpha::Weighted, kLogLuvTolerance,
                                            &where),
