@@ -14,6 +14,7 @@ fail() { echo "install-check: $*" >&2; exit 1; }
 program=$(readlink -f "$prefix/bin/lumivel")
 [ -x "$program" ] || fail "bin/lumivel leads to no executable"
 [ -f "$(dirname "$program")/Lumivel.chm" ] || fail "no help file beside the executable"
+[ -x "$prefix/bin/lumivel-pdf" ] || fail "no command bin/lumivel-pdf"
 entry="$prefix/share/applications/lumivel.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
