@@ -95,12 +95,13 @@ completion=$root/usr/share/bash-completion/completions/lumivel-pdf
 options=$(sed -n 's/^  \(--[a-z-]*\).*/\1/p' <<<"$help")
 [ -n "$options" ] || fail "lumivel-pdf --help lists no option"
 for option in $options; do
-    grep -q "^ *${option}\b" "$work/lumivel-pdf.txt" || fail "lumivel-pdf.1 does not describe $option"
+    grep -qE "^ {7}${option}( |\$)" "$work/lumivel-pdf.txt" || fail "lumivel-pdf.1 does not describe $option"
 done
 
-# The completion, in a folder of its own: options, pictures of the kinds read, folders.
+# The completion, in a folder of its own: options and their values, pictures of the kinds
+# read, folders, and files only after "--".
 mkdir -p "$work/files/Photos"
-touch "$work/files/"{a.jpg,B.PNG,c.txt,d.pdf,e.tiff,f.pspimage}
+touch "$work/files/"{a.jpg,B.PNG,c.txt,d.pdf,e.tiff,f.pspimage,--odd.jpg}
 complete_words() {
     bash -c '
         source /usr/share/bash-completion/bash_completion
@@ -122,8 +123,11 @@ expect_completion() {
     [ "$got" = "$expected" ] || fail "completing '$*' gives '$got', not '$expected'"
 }
 expect_completion "$(tr ' ' '\n' <<<"$options" | sort | tr '\n' ' ')" --
-expect_completion "B.PNG Photos a.jpg e.tiff f.pspimage " ""
-expect_completion "B.PNG Photos a.jpg d.pdf e.tiff f.pspimage " a.jpg ""
+expect_completion "--odd.jpg B.PNG Photos a.jpg e.tiff f.pspimage " ""
+expect_completion "--odd.jpg B.PNG Photos a.jpg d.pdf e.tiff f.pspimage " a.jpg ""
 expect_completion "Photos " --folder ""
 expect_completion "--quality " --folder Photos --q
+expect_completion "-180 -270 -90 180 270 90 " --turn ""
+expect_completion "--odd.jpg B.PNG Photos a.jpg d.pdf e.tiff f.pspimage " --turn 90 a.jpg ""
+expect_completion "--odd.jpg " -- --
 echo "package-check: ok ($(basename "$deb"))"
