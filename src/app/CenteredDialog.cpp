@@ -10,6 +10,7 @@
 
 #include "app/MessageText.h"
 #include "app/ProgramStart.h"
+#include "controls/HelpContexts.h"
 #include "core/Exception.h"
 
 QRect AvailableScreenArea(const QWidget* window) {
@@ -73,8 +74,9 @@ private:
 QMessageBox::StandardButton ShowCenteredDialog(QWidget* owner, const QString& message,
                                                QMessageBox::Icon kind,
                                                QMessageBox::StandardButtons buttons,
-                                               int /*helpContext*/) {
+                                               int helpContext) {
     TCenteredMessageBox box(kind, message, buttons, owner);
+    if (helpContext != hcNone) SetHelpContext(&box, helpContext);
     box.setWindowModality(Qt::ApplicationModal);
     const int result = box.exec();
     const auto pressed = static_cast<QMessageBox::StandardButton>(result);

@@ -23,8 +23,8 @@ void CentreOnScreenWhenShown(QWidget* window);
 // Shows the standard message box for text, of the given kind (information, question, …)
 // with the given buttons, centred over owner (over the screen's available area when owner
 // is nullptr), modally; returns the button pressed, or NoButton when the box was closed
-// otherwise. Buttons read in French through the program's Qt translation. The help context
-// is accepted for the callers' sake and not used.
+// otherwise. Buttons read in French through the program's Qt translation. A help context
+// other than hcNone is the box's own: F1 in it opens that page of the help.
 QMessageBox::StandardButton ShowCenteredDialog(QWidget* owner, const QString& message,
                                                QMessageBox::Icon kind,
                                                QMessageBox::StandardButtons buttons,

@@ -22,6 +22,7 @@
 #include "app/PrintCommand.h"
 #include "app/ProgramStart.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "controls/ImageColorizer.h"
 #include "controls/QRImageAdapter.h"
@@ -111,13 +112,14 @@ protected:
     // box's text, empty when none came.
     static QString RunAnswering(const std::function<void()>& command,
                                 QMessageBox::StandardButton button = QMessageBox::Ok,
-                                int timeoutMs = 3000) {
+                                int timeoutMs = 3000, int* helpContext = nullptr) {
         QString text;
         AnswerNextModal(
             [&](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 ASSERT_NE(box, nullptr);
                 text = box->text();
+                if (helpContext) *helpContext = HelpContextOf(box);
                 box->button(button)->click();
             },
             nullptr, timeoutMs);
@@ -167,7 +169,10 @@ TEST_F(PrintCommandsTest, LeftPrintAsksThenPrintsTheUnadjustedSourceOnOneSheet) 
     Principal().TrackBarLUMINOSITE->setValue(200);
 
     // Answered No: nothing is printed.
-    EXPECT_EQ(kPrintQuestion, RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::No));
+    int context = hcNone;
+    EXPECT_EQ(kPrintQuestion,
+              RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::No, 3000, &context));
+    EXPECT_EQ(context, hcImpression); // F1 in the question opens the printing page
     ASSERT_TRUE(server.WaitUntilIdle());
     EXPECT_TRUE(server.PrintedFiles().empty());
 

@@ -6,27 +6,30 @@
 //
 // How the batch window uses it (lumivel-pdf --folder does the same without a window):
 //
-//     std::vector<std::string> paths = ExportPaths(folder);  // thumbnails = pages, same order
+//     std::vector<std::string> paths = ExportPaths(folder); // thumbnails = pages
 //     TExportOptions options;
 //     options.Quality = TrackBarSCALER->value();
 //     options.OnPage = [&](int page, int count, const std::string&) {
-//         progress.setMaximum(count);                       // "page n of N"
-//         progress.setValue(page);                          // a modal dialog processes events
+//         progress.setMaximum(count); // "page n of N"
+//         progress.setValue(page);    // a modal dialog processes events
 //     };
-//     options.Cancelled = [&] { QCoreApplication::processEvents(); return progress.wasCanceled();
-//     }; layout.PReport1.SetFileName(...);                     // ExportPictureFiles sets it again
+//     options.Cancelled = [&] {
+//         QCoreApplication::processEvents();
+//         return progress.wasCanceled();
+//     };
+//     layout.PReport1.SetFileName(...); // ExportPictureFiles sets it again
 //     try {
 //         ExportPictureFiles(layout, paths, FolderPdfPath(folder), options);
 //         // "Le fichier " + FolderPdfName(folder) + " a été créé ..."
-//     } catch (const EExportCancelled&) {                     // nothing written, no message
-//     } catch (const EExportPictureError& e) {                // nothing written; name e.FileName()
-//     }                                                       // others: the error box
+//     } catch (const EExportCancelled&) {    // nothing written, no message
+//     } catch (const EExportPictureError& e) { // nothing written; name e.FileName()
+//     }                                        // others: the error box
 //
 // Both callbacks run on the thread that called the export (the window's), between pages,
 // while a page is awaited and while the file is written, so the window may paint and
-// answer its cancel button there. Decoding and encoding happen on worker threads that never touch
-// the layout. Call ExportPaths once and export that very list, so that a file added meanwhile
-// cannot give a page without a thumbnail.
+// answer its cancel button there. Decoding and encoding happen on worker threads that never
+// touch the layout. Call ExportPaths once and export that very list, so that a file added
+// meanwhile cannot give a page without a thumbnail.
 
 #include <string>
 #include <vector>

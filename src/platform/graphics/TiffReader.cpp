@@ -331,7 +331,7 @@ std::unique_ptr<TGraphic> ReadTiffPage(const std::uint8_t* data, std::size_t siz
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) throw EOutOfMemory();
     TIFFOpenOptionsSetMaxSingleMemAlloc(
-        options, static_cast<tmsize_t>(64LL * 1024 * 1024 + limits.MaxPixels * 8));
+        options, static_cast<tmsize_t>(tiffread::TiffAllocationBound(limits.MaxPixels)));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
     std::unique_ptr<TIFF, TTiffCloser> tif(

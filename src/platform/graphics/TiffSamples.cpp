@@ -14,8 +14,11 @@
 namespace tiffread {
 namespace {
 
-// The largest strip or tile buffer, the same bound libtiff is given for its own buffers.
-constexpr std::uint64_t kMaxBlockBytes = 64ULL * 1024 * 1024 + std::uint64_t(kPictureBudget) * 8;
+// The largest strip or tile buffer: the bound libtiff is given for its own buffers under
+// the default limits. Under smaller limits (the fuzzers') it stays this default and is
+// looser than libtiff's; the picture's size has been checked against those limits by
+// then, and past 64 MiB a block may not be more than twice the picture (ReadSamples).
+constexpr std::uint64_t kMaxBlockBytes = TiffAllocationBound(kPictureBudget);
 constexpr std::uint64_t kMinBlockLimit = 64ULL * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message, const char* fallback) {

@@ -63,6 +63,12 @@ double Float24ToDouble(std::uint32_t bits);
 using TSegmentFn = std::function<void(std::uint32_t y, std::uint32_t x0, std::uint32_t count,
                                       const std::uint16_t* values)>;
 
+// The largest single buffer libtiff may allocate for a picture of at most maxPixels
+// pixels: 64 MiB and eight bytes a pixel.
+constexpr std::uint64_t TiffAllocationBound(std::int64_t maxPixels) {
+    return 64ULL * 1024 * 1024 + static_cast<std::uint64_t>(maxPixels) * 8;
+}
+
 // Reads every strip or tile of the current directory once, in file order, and hands each
 // row run over. Throws EInvalidGraphic when libtiff cannot decode a strip or tile, with
 // libtiff's last message (message) when it left one.
