@@ -19,6 +19,7 @@
 #include "app/Multiplier.h"
 #include "app/MultiplierThumbnails.h"
 #include "app/export/ExportLayouts.h"
+#include "core/Processors.h"
 #include "graphics/PictureFormats.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     TExportServices services;
     MakeFolder();
     std::printf("%d links to %s; %d threads for thumbnails\n", kPhotos, gPhoto.c_str(),
-                QThread::idealThreadCount());
+                UsableProcessors());
     benchmark::RegisterBenchmark("DecodeWholeOneThread", DecodeWholeOneThread)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -26,6 +26,7 @@
 #include "controls/ExTrackBar.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
+#include "core/Processors.h"
 
 // Outside any namespace, as Qt's resource macro requires.
 static void InitBatchIcons() {
@@ -164,7 +165,7 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     FileListBox1->setGeometry(706, 113, 201, 216);
     setFocusProxy(EPathSource);
 
-    FThumbnailPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    FThumbnailPool.setMaxThreadCount(UsableProcessors());
 }
 
 TMultipleForm::~TMultipleForm() {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sched.h>
 
 #include "app/export/PictureExport.h"
+#include "core/Processors.h"
 #include "graphics/PictureFormats.h"
 
 namespace {
@@ -13,14 +13,6 @@ namespace {
 // Pages made ahead of the one taken, per worker: enough to keep every worker busy while
 // the document takes a page, few enough to keep memory flat.
 constexpr std::size_t kPagesAheadPerWorker = 2;
-
-// The processors this process may run on (taskset narrows them), else the machine's.
-int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 } // namespace
 

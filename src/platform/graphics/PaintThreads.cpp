@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/PaintThreads.h"
+#include "core/Processors.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QSemaphore>
@@ -18,23 +20,25 @@ struct TStart {
 
 bool PreparePaintThreads(int count) {
     static const bool ready = [count] {
+        // No more workers than processors the process may use.
+        const int workers = std::min(count, UsableProcessors());
         QThreadPool* pool = QThreadPool::globalInstance();
         // Workers never expire, and need little stack: fills and conversions keep their
         // buffers small.
         pool->setExpiryTimeout(-1);
         pool->setStackSize(1024 * 1024);
-        pool->setMaxThreadCount(count);
+        pool->setMaxThreadCount(workers);
         auto start = std::make_shared<TStart>();
         // Each task waits until all have started, so that each one holds a thread of its own.
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < workers; ++i)
             pool->start([start] {
                 start->Started.release();
                 start->Release.acquire();
             });
         int running = 0;
-        while (running < count && start->Started.tryAcquire(1, 2000))
+        while (running < workers && start->Started.tryAcquire(1, 2000))
             ++running;
-        start->Release.release(count);
+        start->Release.release(workers);
         return running > 0;
     }();
     return ready;

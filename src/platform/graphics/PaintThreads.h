@@ -7,6 +7,7 @@
 // the pool's few workers once, at its start, and keeps them for its whole life: later
 // drawing never needs a new thread, only waits for one of these.
 
-// Starts the workers (at most count); true when at least one runs. Called once at program
+// Starts the workers (at most count, and no more than the processors the process may use);
+// true when at least one runs. Called once at program
 // start, before any picture is drawn; later calls return the first answer.
 bool PreparePaintThreads(int count = 4);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/RowBands.h"
+#include "core/Processors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,8 +19,7 @@ constexpr int kMaxBands = 4;
 
 void RunInRowBands(int rows, std::size_t bytes, const std::function<void(int, int)>& work) {
     if (rows <= 0) return;
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int limit = std::min({kMaxBands, hardware, rows});
+    const int limit = std::min({kMaxBands, UsableProcessors(), rows});
     const int bands =
         static_cast<int>(std::clamp<std::size_t>(bytes / kBytesPerBand, 1, std::size_t(limit)));
     if (bands == 1) {

@@ -10,6 +10,7 @@
 #include "GreyTiff.h"
 #include "ReportTestSupport.h"
 #include "Samples.h"
+#include "core/Processors.h"
 #include "report/PRItems.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_P(SamplePictures, BecomeAPdfOrANamedRefusal) {
         }
     };
     std::vector<std::thread> workers;
-    int count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int count = std::min(UsableProcessors(), 8);
     for (int w = 0; w < count; ++w)
         workers.emplace_back(work, w);
     for (std::thread& t : workers)

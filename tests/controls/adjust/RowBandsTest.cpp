@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 #include "AdjustReference.h"
+#include "core/Processors.h"
 #include "graphics/RowBands.h"
 
 namespace {
@@ -26,7 +29,7 @@ TEST(RowBands, EveryRowOnceInDisjointBands) {
         std::size_t Bytes;
         bool Split;
     };
-    const bool several = std::thread::hardware_concurrency() > 1;
+    const bool several = UsableProcessors() > 1;
     for (const TCase& c : {TCase{1, 0, false}, TCase{7, kMiB, false}, TCase{3, 500 * kMiB, true},
                            TCase{4000, 72 * kMiB, true}, TCase{4001, 17 * kMiB, true}}) {
         std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.Rows));
@@ -52,6 +55,39 @@ TEST(RowBands, EveryRowOnceInDisjointBands) {
         EXPECT_LE(bands.size(), 4u);
         EXPECT_EQ(bands.size() > 1, c.Split && several) << c.Rows << " rows";
         if (!c.Split) {
+            EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+        }
+    }
+}
+
+// Narrowed to one processor, then two (as taskset does), the bands follow the set: a large
+// picture gets no more bands than processors, and with one it stays on the calling thread.
+TEST(RowBands, NoMoreBandsThanTheProcessorsTheProcessMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+    for (std::size_t allowed : {std::size_t(1), std::size_t(2)}) {
+        if (cpus.size() < allowed) continue;
+        SCOPED_TRACE(allowed);
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        for (std::size_t i = 0; i < allowed; ++i)
+            CPU_SET(cpus[i], &narrow);
+        ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+        EXPECT_EQ(UsableProcessors(), static_cast<int>(allowed));
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        int bands = 0;
+        RunInRowBands(4000, 500 * kMiB, [&](int, int) {
+            std::lock_guard<std::mutex> guard(lock);
+            ++bands;
+            threads.insert(std::this_thread::get_id());
+        });
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_EQ(bands, static_cast<int>(allowed));
+        if (allowed == 1) {
             EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
         }
     }
