@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -135,6 +136,10 @@ TMultipleForm::TMultipleForm(QWidget* parent)
                            Qt::AlignLeft);
     LabelPOURCENT = NewLabel(Panel1, QStringLiteral("LabelPOURCENT"), QualityText(kExportQuality),
                              QRect(533, 8, 123, 13), Qt::AlignRight);
+
+    CheckBoxKeepJpeg = new QCheckBox(QStringLiteral("Conserver les JPEG d'origine"), Panel1);
+    CheckBoxKeepJpeg->setObjectName(QStringLiteral("CheckBoxKeepJpeg"));
+    CheckBoxKeepJpeg->setGeometry(236, 5, 212, 17);
 
     TrackBarSCALER = new TExTrackBar(Panel1);
     TrackBarSCALER->setObjectName(QStringLiteral("TrackBarSCALER"));

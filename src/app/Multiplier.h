@@ -9,6 +9,7 @@
 
 #include "app/SecondaryForm.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -55,6 +56,9 @@ public:
     QLabel* LabelSCALER = nullptr;
     QLabel* LabelPOURCENT = nullptr;
     TExTrackBar* TrackBarSCALER = nullptr;
+    // "Conserver les JPEG d'origine": JPEG files go into the PDF with their own bytes where
+    // they can; the others are encoded at the slider's quality. Off at creation.
+    QCheckBox* CheckBoxKeepJpeg = nullptr;
     // Outside the client area, never seen, and only showing what the window holds: the
     // chosen folder's full path, its own name, and the export list (the names of the files
     // that become pages).

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The batch window's export: the question, the progress dialog, and the messages.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -20,6 +21,14 @@ const QString kConfirmExport =
 QString CreatedMessage(const QString& fileName) {
     return QStringLiteral("Le fichier ") + fileName +
            QStringLiteral(" a été créé dans le répertoire en cours !       ");
+}
+
+// With the JPEG files kept: how many pages have their file's own bytes, how many were
+// encoded again.
+QString KeptJpegText(int kept, int encoded) {
+    return QStringLiteral("\n%1 JPEG conservé(s) tels quels, %2 image(s) réencodée(s).")
+        .arg(kept)
+        .arg(encoded);
 }
 
 QString UnreadableMessage(const QString& fileName) {
@@ -65,6 +74,9 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
 
     TExportOptions options;
     options.Quality = quality;
+    options.KeepJpeg = CheckBoxKeepJpeg->isChecked();
+    int kept = 0;
+    options.KeptJpegPages = &kept;
     options.OnPage = [&](int page, int pageCount, const std::string&) {
         progress.setValue(page);
         progress.setLabelText(page < pageCount
@@ -93,6 +105,7 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
         return;
     }
     progress.close();
-    ShowCenteredDialog(nullptr, CreatedMessage(PdfFileName()), QMessageBox::NoIcon,
-                       QMessageBox::Ok);
+    QString message = CreatedMessage(PdfFileName());
+    if (options.KeepJpeg) message += KeptJpegText(kept, count - kept);
+    ShowCenteredDialog(nullptr, message, QMessageBox::NoIcon, QMessageBox::Ok);
 }

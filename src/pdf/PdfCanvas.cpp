@@ -166,6 +166,28 @@ void TPdfCanvas::DrawXObject(const std::string& name, float x, float y, float wi
     RestoreState();
 }
 
+void TPdfCanvas::DrawXObjectOriented(const std::string& name, float x, float y, float width,
+                                     float height, int orientation) {
+    // Image space (u, v), v upwards, onto the rectangle: the stored picture's column u and
+    // row 1 - v land where the upright picture shows them.
+    struct TMatrix {
+        float A, B, C, D, E, F; // in units of the width, the height, and offsets of them
+    };
+    static constexpr TMatrix kMatrices[9] = {
+        {1, 0, 0, 1, 0, 0},   {1, 0, 0, 1, 0, 0},  {-1, 0, 0, 1, 1, 0},
+        {-1, 0, 0, -1, 1, 1}, {1, 0, 0, -1, 0, 1}, {0, -1, -1, 0, 1, 1},
+        {0, -1, 1, 0, 0, 1},  {0, 1, 1, 0, 0, 0},  {0, 1, -1, 0, 1, 0}};
+    if (orientation < 1 || orientation > 8) orientation = 1;
+    if (orientation == 1) return DrawXObject(name, x, y, width, height);
+    const TMatrix& m = kMatrices[orientation];
+    TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectOriented", name);
+    SaveState();
+    ConcatMatrix(m.A * width, m.B * height, m.C * width, m.D * height, x + m.E * width,
+                 y + m.F * height);
+    PaintXObject(XObjectName(xobject));
+    RestoreState();
+}
+
 void TPdfCanvas::DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
                                float clipX, float clipY, float clipWidth, float clipHeight) {
     TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectEx", name);

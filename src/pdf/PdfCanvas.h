@@ -75,6 +75,11 @@ public:
 
     // The XObject fills the rectangle whose lower-left corner is (x, y).
     void DrawXObject(const std::string& name, float x, float y, float width, float height);
+    // The same for an image stored turned or mirrored as the orientation (an EXIF
+    // orientation value) says: the matrix turns it upright into the rectangle, so that its
+    // data need not change. Orientation 1 writes what DrawXObject writes.
+    void DrawXObjectOriented(const std::string& name, float x, float y, float width, float height,
+                             int orientation);
     // The same, clipped to the clip rectangle.
     void DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
                        float clipX, float clipY, float clipWidth, float clipHeight);

@@ -2,6 +2,7 @@
 #include "pdf/PdfJpegImage.h"
 
 #include "graphics/JpegImage.h"
+#include "graphics/Orientation.h"
 
 namespace {
 
@@ -70,8 +71,10 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     dict->SetEntry("Type", new TPdfName("XObject"));
     dict->SetEntry("Subtype", new TPdfName("Image"));
     dict->SetEntry("ColorSpace", new TPdfName(space));
-    dict->SetEntry("Width", new TPdfNumber(jpeg->Width()));
-    dict->SetEntry("Height", new TPdfNumber(jpeg->Height()));
+    // Bytes kept as they are may be stored turned: the image has their own size.
+    const bool swapped = OrientationSwapsSides(jpeg->DataOrientation());
+    dict->SetEntry("Width", new TPdfNumber(swapped ? jpeg->Height() : jpeg->Width()));
+    dict->SetEntry("Height", new TPdfNumber(swapped ? jpeg->Width() : jpeg->Height()));
     dict->SetEntry("BitsPerComponent", new TPdfNumber(8));
     // Adobe's four-component JPEGs store inverted samples.
     if (inverted)

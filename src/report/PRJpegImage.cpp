@@ -46,12 +46,14 @@ void TPRJpegImage::Print(TPRCanvas* ACanvas, const TRect& rect) {
         PrintUnstretched(ACanvas, rect, name, width, height);
         return;
     }
+    // Bytes kept as they are and stored turned are turned upright by the placement alone.
+    const int orientation = static_cast<const TJPEGImage*>(Picture()->Graphic())->DataOrientation();
     TRect fitted = FitPictureRect(width, height, Width(), Height());
     const int left = rect.Left + fitted.Left;
     const int top = rect.Top + fitted.Top;
-    ACanvas->PdfCanvas()->DrawXObject(
+    ACanvas->PdfCanvas()->DrawXObjectOriented(
         name, static_cast<float>(left), static_cast<float>(page->Height() - top - fitted.Height()),
-        static_cast<float>(fitted.Width()), static_cast<float>(fitted.Height()));
+        static_cast<float>(fitted.Width()), static_cast<float>(fitted.Height()), orientation);
 }
 
 void TPRJpegImage::Paint(QPainter& painter) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -361,6 +362,31 @@ TEST_F(BatchWindow, ExportAsksThenWritesOnePagePerThumbnailInOrderAtTheQualityOf
         EXPECT_NE(bytes.find(ExportedJpegBytes(file, 80)), std::string::npos) << i;
         EXPECT_EQ(bytes.find(ExportedJpegBytes(file, 65)), std::string::npos) << i;
     }
+}
+
+TEST_F(BatchWindow, KeepingTheJpegFilesPlacesTheirBytesAndTheMessageCountsBothKinds) {
+    MakePictures(2);
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(photo.save(QString::fromStdString((Dir / "photo.jpg").string()), "JPEG", 90));
+    ChooseFolder(Form, Dir.Path());
+    EXPECT_EQ(Form.CheckBoxKeepJpeg->text(), QStringLiteral("Conserver les JPEG d'origine"));
+    EXPECT_FALSE(Form.CheckBoxKeepJpeg->isChecked());
+    EXPECT_EQ(Form.CheckBoxKeepJpeg->parentWidget(), Form.Panel1);
+    Form.CheckBoxKeepJpeg->setChecked(true);
+
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+    Form.Image18Click();
+    ASSERT_TRUE(done.Came);
+    const std::string name = Dir.Path().filename().string() + ".pdf";
+    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
+                             QStringLiteral(" a été créé dans le répertoire en cours !       \n"
+                                            "1 JPEG conservé(s) tels quels, 2 image(s) "
+                                            "réencodée(s)."));
+    const fs::path pdf = Dir / name;
+    EXPECT_TRUE(PassesReaders(pdf, 3));
+    EXPECT_NE(ReadWholeFile(pdf).find(ReadWholeFile(Dir / "photo.jpg")), std::string::npos);
 }
 
 TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {

@@ -16,8 +16,8 @@ constexpr std::size_t kPagesAheadPerWorker = 2;
 
 } // namespace
 
-TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads)
-    : FPages(std::move(pages)), FQuality(quality), FSlots(FPages.size()) {
+TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg)
+    : FPages(std::move(pages)), FQuality(quality), FKeepJpeg(keepJpeg), FSlots(FPages.size()) {
     if (threads < 1) threads = UsableProcessors();
     if (threads < 1) threads = 1;
     // More workers than pages would only wait.
@@ -50,7 +50,7 @@ TPageJpegQueue::~TPageJpegQueue() {
 void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
     const std::string& path = FPages[index].FileName;
     try {
-        slot.Jpeg = MakeExportPicture(FPages[index], FQuality);
+        slot.Jpeg = MakeExportPicture(FPages[index], FQuality, FKeepJpeg);
     } catch (const std::bad_alloc&) {
         slot.Error =
             std::make_exception_ptr(EExportPictureError(path, EOutOfMemory::kOutOfMemoryText));

@@ -22,8 +22,9 @@
 class TPageJpegQueue {
 public:
     // threads < 1 takes one per processor the process may use; with one thread the pictures are
-    // made on the calling thread, inside Take.
-    TPageJpegQueue(TPageSources pages, int quality, int threads);
+    // made on the calling thread, inside Take. With keepJpeg, JPEG files that can go into a
+    // PDF as they are keep their own bytes (see MakeExportPicture).
+    TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg = false);
     // Stops the workers after the picture each one is making.
     ~TPageJpegQueue();
     TPageJpegQueue(const TPageJpegQueue&) = delete;
@@ -48,6 +49,7 @@ private:
 
     const TPageSources FPages;
     const int FQuality;
+    const bool FKeepJpeg;
     int FThreadCount = 1;
     std::size_t FWindow = 1;
     std::vector<TSlot> FSlots;

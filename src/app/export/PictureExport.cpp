@@ -94,9 +94,13 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quali
     return MakeExportPicture(TPageSource{path, 0, 0}, quality);
 }
 
-std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality) {
+std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality,
+                                              bool keepJpeg) {
     const std::string& path = source.FileName;
     try {
+        if (keepJpeg && source.Page == 0)
+            if (std::unique_ptr<TJPEGImage> kept = KeptJpegFile(path, source.QuarterTurns))
+                return kept;
         // A JPEG file goes from decoder to encoder band by band: the same bytes, without a
         // whole decoded picture in memory. A turned one needs its whole picture.
         if (source.QuarterTurns % 4 == 0 && source.Page == 0)
@@ -121,9 +125,10 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int qua
 }
 
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
-                              const std::string& pdfPath) {
+                              const std::string& pdfPath, bool keepJpeg) {
     RefuseOverwritingInputs(pdfPath, {picturePath});
-    std::unique_ptr<TJPEGImage> jpeg = MakeExportPicture(picturePath, kExportQuality);
+    std::unique_ptr<TJPEGImage> jpeg =
+        MakeExportPicture(TPageSource{picturePath, 0, 0}, kExportQuality, keepJpeg);
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
     return jpeg->ReadWarning();
 }
@@ -151,7 +156,8 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
     report.SetFileName(pdfPath);
     report.BeginDocument();
     try {
-        TPageJpegQueue pictures(pages, options.Quality, options.Threads);
+        TPageJpegQueue pictures(pages, options.Quality, options.Threads, options.KeepJpeg);
+        int kept = 0;
         for (int i = 0; i < count; ++i) {
             const std::string& path = pages[static_cast<std::size_t>(i)].FileName;
             // The previous page's picture goes before the next one comes in, so that a
@@ -161,12 +167,14 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
             std::unique_ptr<TJPEGImage> jpeg =
                 pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
             if (!jpeg) throw EExportCancelled();
+            if (jpeg->KeepsDataAsIs()) ++kept;
             if (options.Warnings && !jpeg->ReadWarning().empty())
                 options.Warnings->push_back({path, jpeg->ReadWarning()});
             itemPicture.SetGraphic(std::move(jpeg));
             report.PrintPage(&layout.PRPage1);
             if (options.OnPage) options.OnPage(i + 1, count, path);
         }
+        if (options.KeptJpegPages) *options.KeptJpegPages = kept;
         if (count == 0) return 0;
         if (Cancelled(options)) throw EExportCancelled();
         // Writing a large file takes a while: the caller may go on answering and cancel.

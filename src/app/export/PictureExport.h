@@ -73,8 +73,11 @@ std::unique_ptr<TJPEGImage> MakeJpegPicture(const TGraphic& picture, int quality
 std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quality);
 // The same for one page: the page of the file, turned clockwise by its quarter turns before it
 // is encoded (its JPEG is of the turned size). Without turns, page 0 gives exactly the bytes
-// of the file's own picture above.
-std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality);
+// of the file's own picture above. With keepJpeg, a JPEG file that can go into a PDF as it is
+// keeps its own bytes instead, its turns left to the placement (see KeptJpegFile; the picture
+// says KeepsDataAsIs).
+std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality,
+                                              bool keepJpeg = false);
 
 // Prints the JPEG picture as the one page of fileName through the layout.
 void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
@@ -83,9 +86,10 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
 // Loads the picture file (any registered reader) and saves it as a one-page PDF at
 // kExportQuality. Fails with EExportPictureError when the picture cannot be read, or memory
 // runs out while it is read or converted, and with EExportOverwritesInput when pdfPath is
-// the picture itself. Returns the picture's read warning (empty for a whole file).
+// the picture itself. Returns the picture's read warning (empty for a whole file). With
+// keepJpeg, a JPEG file goes in with its own bytes where it can (see MakeExportPicture).
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
-                              const std::string& pdfPath);
+                              const std::string& pdfPath, bool keepJpeg = false);
 
 // Called after each page, on the thread that runs the export: its number from 1, the
 // number of pages, the picture file.
@@ -107,6 +111,12 @@ struct TExportOptions {
     // When set, the pictures read only in part are added to it in page order, for the
     // final message.
     TPictureWarnings* Warnings = nullptr;
+    // JPEG files go into the PDF with their own bytes where they can (see
+    // MakeExportPicture); the others are encoded at the quality.
+    bool KeepJpeg = false;
+    // When set, receives the number of pages whose JPEG file went in as it is, for the
+    // final message.
+    int* KeptJpegPages = nullptr;
 };
 
 // The export was stopped through TExportOptions::Cancelled: nothing was written, an

@@ -33,6 +33,10 @@ Fait les documents PDF des fenêtres de Lumivel, sans en ouvrir aucune.
                         celles d'un TIFF), dans l'ordre de la conversion par lots
   --quality N           qualité JPEG des pages de --folder et d'une liste, un
                         entier de 0 à 100 (80 par défaut)
+  --keep-jpeg           place chaque fichier JPEG tel quel, sans le réencoder
+                        (une orientation EXIF ou --turn est suivie sans toucher à
+                        l'image) ; les autres images sont encodées à la qualité,
+                        et une ligne dit combien
   --help                affiche cette aide et quitte
   --version             affiche la version et quitte
 

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // lumivel-pdf: the windows' PDF exports for scripts.
 //
-//     lumivel-pdf PICTURE OUTPUT.pdf
-//     lumivel-pdf [--list] [--quality N] [--turn DEGREES] PICTURE... OUTPUT.pdf
-//     lumivel-pdf --folder FOLDER [--quality N]
+//     lumivel-pdf [--keep-jpeg] PICTURE OUTPUT.pdf
+//     lumivel-pdf [--list] [--quality N] [--turn DEGREES] [--keep-jpeg] PICTURE... OUTPUT.pdf
+//     lumivel-pdf [--keep-jpeg] --folder FOLDER [--quality N]
 //     lumivel-pdf --help | --version
+//
+// --keep-jpeg places JPEG files with their own bytes where they can; the others are
+// encoded at the quality, and a line says how many.
 //
 // Status 0 on success; otherwise one French line on standard error naming the file. The
 // forms, options and exit codes are spelled out in CommandHelp.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <QGuiApplication>
 
@@ -117,16 +122,27 @@ template <class TExport> int Run(const std::string& output, bool folder, TExport
     return kFailed;
 }
 
-int ExportOne(const std::string& picture, const std::string& output) {
+int ExportOne(const std::string& picture, const std::string& output, bool keepJpeg) {
     return Run(output, false, [&] {
         TSinglePictureLayout layout;
-        std::string warning = ExportPictureFile(layout, picture, output);
+        std::string warning = ExportPictureFile(layout, picture, output, keepJpeg);
         if (!warning.empty()) Warn(picture, warning);
         return 0;
     });
 }
 
-int ExportFolderCommand(const std::string& folder, int quality) {
+// With --keep-jpeg, the pages that could not keep their file's bytes: "2 images sur 20
+// réencodées en JPEG (qualité 80)"; nothing when all could.
+void SayEncoded(int pages, int kept, int quality) {
+    if (kept == pages) return;
+    Say("lumivel-pdf : " + std::to_string(pages - kept) + " image(s) sur " + std::to_string(pages) +
+        " r\xC3\xA9"
+        "encod\xC3\xA9"
+        "e(s) en JPEG (qualit\xC3\xA9 " +
+        std::to_string(quality) + ")");
+}
+
+int ExportFolderCommand(const std::string& folder, int quality, bool keepJpeg) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         Say("lumivel-pdf : dossier introuvable " + Quoted(folder));
@@ -139,31 +155,41 @@ int ExportFolderCommand(const std::string& folder, int quality) {
         TExportOptions options;
         options.Quality = quality;
         options.Warnings = &warnings;
+        int kept = 0;
+        options.KeepJpeg = keepJpeg;
+        options.KeptJpegPages = &kept;
         if (isatty(STDERR_FILENO))
             options.OnPage = [](int page, int count, const std::string& path) {
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
                     std::filesystem::path(path).filename().string());
             };
-        if (ExportFolder(layout, folder, options) == 0) {
+        const int pages = ExportFolder(layout, folder, options);
+        if (pages == 0) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
         }
         for (const TPictureWarning& w : warnings)
             Warn(w.FileName, w.Warning);
+        if (keepJpeg) SayEncoded(pages, kept, quality);
         return 0;
     });
 }
 
-int ExportListCommand(const TPageSources& pages, const std::string& output, int quality) {
+int ExportListCommand(const TPageSources& pages, const std::string& output, int quality,
+                      bool keepJpeg) {
     return Run(output, true, [&] {
         TBatchLayout layout;
         TPictureWarnings warnings;
         TExportOptions options;
         options.Quality = quality;
         options.Warnings = &warnings;
-        ExportPages(layout, pages, output, options);
+        int kept = 0;
+        options.KeepJpeg = keepJpeg;
+        options.KeptJpegPages = &kept;
+        const int count = ExportPages(layout, pages, output, options);
         for (const TPictureWarning& w : warnings)
             Warn(w.FileName, w.Warning);
+        if (keepJpeg) SayEncoded(count, kept, quality);
         return 0;
     });
 }
@@ -197,7 +223,7 @@ bool EndsWithPdf(const std::string& name) {
 // multi-page TIFF), a --turn before a picture turning its pages. Options may come anywhere
 // before "--", after which every argument is a file, whatever it starts with. The output
 // must end in .pdf, so that a forgotten one never turns the last picture into a PDF.
-int ListCommand(const std::vector<std::string>& args) {
+int ListCommand(const std::vector<std::string>& args, bool keepJpeg) {
     std::vector<std::string> files;
     std::vector<int> turns;
     int quality = 80;
@@ -251,7 +277,7 @@ int ListCommand(const std::vector<std::string>& args) {
             page.QuarterTurns = turns[i];
             pages.push_back(page);
         }
-    return ExportListCommand(pages, output, quality);
+    return ExportListCommand(pages, output, quality, keepJpeg);
 }
 
 } // namespace
@@ -277,8 +303,13 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
+    // --keep-jpeg may stand anywhere among the options, before a "--" that ends them.
+    const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
+    const auto kept = std::remove(args.begin(), optionsEnd, std::string("--keep-jpeg"));
+    const bool keepJpeg = kept != optionsEnd;
+    args.erase(kept, optionsEnd);
     if (!args.empty() && args[0] == "--folder") {
-        if (args.size() == 2) return ExportFolderCommand(args[1], kExportQuality);
+        if (args.size() == 2) return ExportFolderCommand(args[1], kExportQuality, keepJpeg);
         if (args.size() == 4 && args[2] == "--quality") {
             int quality = 0;
             if (!ParseQuality(args[3], quality)) {
@@ -286,11 +317,11 @@ int main(int argc, char** argv) {
                     " (un entier de 0 \xC3\xA0 100 est attendu)");
                 return kBadUsage;
             }
-            return ExportFolderCommand(args[1], quality);
+            return ExportFolderCommand(args[1], quality, keepJpeg);
         }
         return Usage();
     }
     if (args.size() == 2 && !args[0].starts_with("--") && !args[1].starts_with("--"))
-        return ExportOne(args[0], args[1]);
-    return ListCommand(args);
+        return ExportOne(args[0], args[1], keepJpeg);
+    return ListCommand(args, keepJpeg);
 }

@@ -2,6 +2,7 @@
 #include "graphics/JpegImage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QPainter>
 
@@ -44,6 +45,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
         bitmap.Assign(source);
         FSource.reset();
         FOrientation = 1;
+        FKeptAsIs = false;
         FData.reset();
         FOwnData = false;
         FPixels = bitmap.Image();
@@ -60,6 +62,7 @@ void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size,
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
     FSource = bytes;
     FOrientation = info.Orientation;
+    FKeptAsIs = false;
     FData = info.Orientation == 1 ? bytes : TBytes();
     FOwnData = false;
     FPixels = QImage();
@@ -67,6 +70,20 @@ void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size,
     bool swap = OrientationSwapsSides(info.Orientation);
     FWidth = swap ? info.Height : info.Width;
     FHeight = swap ? info.Width : info.Height;
+    Changed();
+}
+
+void TJPEGImage::KeepDataAsIs(int quarterTurns) {
+    if (!FSource) return;
+    const int turned = TurnedOrientation(FOrientation, quarterTurns);
+    if (OrientationSwapsSides(turned) != OrientationSwapsSides(FOrientation))
+        std::swap(FWidth, FHeight);
+    if (turned != FOrientation) FPixels = QImage(); // decoded again, turned the new way
+    FOrientation = turned;
+    FData = FSource;
+    FOwnData = false;
+    FKeptAsIs = true;
+    FGreyView = QImage();
     Changed();
 }
 
@@ -97,6 +114,7 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
 void TJPEGImage::Compress() {
     if (Empty()) return;
     DIBNeeded();
+    FKeptAsIs = false;
     FData = std::make_shared<const std::vector<std::uint8_t>>(
         EncodeJpeg(FPixels, FQuality, FGrayscale));
     FOwnData = true;
@@ -134,6 +152,7 @@ void TJPEGImage::StretchDraw(QPainter& painter, const QRect& rect) const {
 void TJPEGImage::Clear() {
     FSource.reset();
     FOrientation = 1;
+    FKeptAsIs = false;
     FData.reset();
     FOwnData = false;
     FPixels = QImage();

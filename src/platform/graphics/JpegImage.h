@@ -48,6 +48,16 @@ public:
     // Takes JPEG data; reads its headers at once and throws EInvalidGraphic when they
     // cannot be read or declare a picture beyond the limits. The pixels are decoded later.
     void LoadFromData(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits = {});
+    // Keeps the loaded data as they are, turned ones included: Data() then gives the bytes
+    // loaded, stored as DataOrientation() says, and whoever places them turns them upright.
+    // quarterTurns more quarters clockwise (negative: anticlockwise) come on top of the
+    // EXIF orientation, for the size and pixels as shown too. Until the data change, which
+    // ends it (a new load, Compress, Assign of other pixels, Clear).
+    void KeepDataAsIs(int quarterTurns = 0);
+    bool KeepsDataAsIs() const { return FKeptAsIs; }
+    // How the bytes Data() gives are to be turned to show the picture as Width() x Height()
+    // (an EXIF orientation value): 1 unless the data are kept as they are.
+    int DataOrientation() const { return FKeptAsIs ? FOrientation : 1; }
     // Takes the rest of the stream as JPEG data.
     void LoadFromStream(TStream& stream);
     // Writes the encoded bytes, encoding first when the picture has none.
@@ -70,6 +80,7 @@ private:
 
     TBytes FSource; // data the pixels are decoded from, with FOrientation
     int FOrientation = 1;
+    bool FKeptAsIs = false;        // FData are FSource whatever FOrientation
     mutable TBytes FData;          // the bytes saved
     mutable bool FOwnData = false; // FData was encoded here from the pixels
     mutable QImage FPixels;        // upright pixels, decoded or given

@@ -3,6 +3,7 @@
 
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegImage.h"
+#include "graphics/JpegMarkers.h"
 #include "graphics/PictureFormats.h"
 
 std::unique_ptr<TGraphic> ReadJpegPicture(const std::uint8_t* data, std::size_t size,
@@ -35,5 +36,21 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
         throw;
     } catch (const EInvalidGraphic&) {
         return nullptr; // damaged data: the whole-picture way reports the fault
+    }
+}
+
+std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarterTurns) {
+    if (!IsJpegFileName(fileName)) return nullptr;
+    try {
+        const std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        if (!JpegKeepableAsIs(bytes.data(), bytes.size())) return nullptr;
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromData(bytes.data(), bytes.size());
+        jpeg->KeepDataAsIs(quarterTurns);
+        return jpeg;
+    } catch (const EPictureTooLarge&) {
+        throw;
+    } catch (const EInvalidGraphic&) {
+        return nullptr; // the caller's reading reports the fault
     }
 }

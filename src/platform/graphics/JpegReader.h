@@ -25,3 +25,10 @@ class TJPEGImage;
 // which reports the fault. A picture beyond the limits throws EPictureTooLarge, and running
 // out of memory EOutOfMemory or std::bad_alloc, as reading it whole would.
 std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int quality);
+
+// A picture file that its extension gives to the JPEG reader and whose bytes any reader of
+// DCT-coded data takes as they are (see JpegKeepableAsIs), loaded without decoding and kept
+// as it is (see TJPEGImage::KeepDataAsIs), turned by quarterTurns more quarters clockwise.
+// nullptr for any other file, which the caller encodes again; a picture beyond the limits
+// throws EPictureTooLarge, as reading it whole would.
+std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarterTurns = 0);

@@ -35,6 +35,16 @@ QImage TurnedByQuarters(const QImage& image, int quarterTurns) {
     return ApplyOrientation(image, kOrientations[((quarterTurns % 4) + 4) % 4]);
 }
 
+int TurnedOrientation(int orientation, int quarterTurns) {
+    // One quarter clockwise after each orientation: the upright picture's right column is
+    // what was its top row.
+    static constexpr int kTurned[9] = {6, 6, 7, 8, 5, 2, 3, 4, 1};
+    if (orientation < 1 || orientation > 8) orientation = 1;
+    for (int turns = ((quarterTurns % 4) + 4) % 4; turns > 0; --turns)
+        orientation = kTurned[orientation];
+    return orientation;
+}
+
 int ExifOrientation(const std::uint8_t* data, std::size_t size) {
     if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
     // A damaged block counts as upright: the reader's failure is caught here.

@@ -15,6 +15,10 @@ inline bool OrientationSwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
 
+// The orientation of a picture of that orientation shown turned by quarterTurns more
+// quarters clockwise (negative: anticlockwise), so that one turn undoes both at once.
+int TurnedOrientation(int orientation, int quarterTurns);
+
 // The stored image turned upright; the pixel format and palette are kept.
 QImage ApplyOrientation(const QImage& stored, int orientation);
 

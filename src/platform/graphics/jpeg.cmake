@@ -8,6 +8,7 @@ find_package(TIFF REQUIRED)
 target_sources(lumivel_graphics PRIVATE
     Orientation.h Orientation.cpp
     JpegCodec.h JpegCodec.cpp
+    JpegMarkers.h JpegMarkers.cpp
     JpegReducedDecode.h JpegReducedDecode.cpp
     JpegImage.h JpegImage.cpp
     JpegReader.h JpegReader.cpp

@@ -170,6 +170,44 @@ TEST(LumivelPdf, QualityChoosesTheEncoding) {
     EXPECT_TRUE(PassesReaders(folder / "Q.pdf", 1));
 }
 
+TEST(LumivelPdf, KeepJpegPlacesTheFilesOwnBytesAndCountsTheOthers) {
+    TTempDir dir("keep");
+    fs::path folder = dir / "K";
+    fs::create_directory(folder);
+    fs::copy(kPhotos / "book-beside-flowers.jpg", folder / "a.jpg");
+    QImage other(30, 20, QImage::Format_RGB32);
+    other.fill(Qt::darkGreen);
+    ASSERT_TRUE(other.save(QString::fromStdString((folder / "b.png").string())));
+    const std::string photo = ReadWholeFile(folder / "a.jpg");
+
+    TRun run = RunProgram(kCommand, {"--folder", folder.string(), "--keep-jpeg"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "lumivel-pdf : 1 image(s) sur 2 r\xC3\xA9"
+                       "encod\xC3\xA9"
+                       "e(s) en JPEG (qualit\xC3\xA9 80)\n");
+    EXPECT_TRUE(PassesReaders(folder / "K.pdf", 2));
+    EXPECT_NE(ReadWholeFile(folder / "K.pdf").find(photo), std::string::npos);
+
+    run = RunProgram(kCommand,
+                     {"--keep-jpeg", (folder / "a.jpg").string(), (dir / "one.pdf").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(run.Err.empty()) << run.Err;
+    EXPECT_NE(ReadWholeFile(dir / "one.pdf").find(photo), std::string::npos);
+    // A turn of the list form is the placement's: the same bytes on a landscape page.
+    run = RunProgram(kCommand, {"--turn", "90", (folder / "a.jpg").string(), "--keep-jpeg",
+                                (folder / "b.png").string(), (dir / "turned.pdf").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Err.find("1 image(s) sur 2"), std::string::npos) << run.Err;
+    EXPECT_NE(ReadWholeFile(dir / "turned.pdf").find(photo), std::string::npos);
+    const TRect fit = FitPictureRect(320, 240, 640, 960);
+    EXPECT_TRUE(PictureFillsRect(RenderPage(dir / "turned.pdf", 1),
+                                 {77 + fit.Left, 77 + fit.Top, 77 + fit.Right, 77 + fit.Bottom}));
+    // Without the option the picture is encoded again.
+    run = RunProgram(kCommand, {(folder / "a.jpg").string(), (dir / "two.pdf").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadWholeFile(dir / "two.pdf").find(photo), std::string::npos);
+}
+
 TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
     TTempDir dir("errors");
     const std::string photo = (kPhotos / "book-beside-flowers.jpg").string();
@@ -227,7 +265,7 @@ TEST(LumivelPdf, HelpAndVersionGoToStandardOutput) {
          {"Usage : lumivel-pdf IMAGE SORTIE.pdf",
           "        lumivel-pdf --folder DOSSIER [--quality N]", "  IMAGE SORTIE.pdf ",
           "  IMAGE... SORTIE.pdf ", "  --list ", "  --turn DEGR\xC3\x89S ", "  -- ",
-          "  --folder DOSSIER ", "  --quality N ", "  --help ", "  --version ",
+          "  --folder DOSSIER ", "  --quality N ", "  --keep-jpeg ", "  --help ", "  --version ",
           "Codes de sortie :", "  0   r\xC3\xA9ussite",
           "  1   \xC3\xA9"
           "chec",

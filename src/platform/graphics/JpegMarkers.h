@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// What a JPEG file's marker segments say, read without decoding: whether its bytes can go
+// into a document as they are, and the preview picture an EXIF block may carry. Nothing
+// outside [data, data + size) is read, whatever the file holds.
+
+#include <cstddef>
+#include <cstdint>
+
+// Whether any reader of DCT-coded data decodes the file as it is: a baseline, extended or
+// progressive frame with Huffman coding and 8-bit samples, of 1, 3 or 4 components and a
+// size given in the frame, followed by a scan and an end of picture. Arithmetic coding,
+// 12-bit samples, lossless and hierarchical frames, a height left to a later marker, and
+// files that end early or have no frame are not.
+bool JpegKeepableAsIs(const std::uint8_t* data, std::size_t size);
+
+// A run of bytes inside the file.
+struct TJpegPart {
+    std::size_t Offset = 0;
+    std::size_t Size = 0;
+};
+
+// The JPEG preview of the file's EXIF block (the second directory's JPEGInterchangeFormat
+// and its length), when it lies wholly inside the block and starts a JPEG stream; Size 0
+// when there is none.
+TJpegPart ExifThumbnail(const std::uint8_t* data, std::size_t size);
