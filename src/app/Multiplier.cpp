@@ -22,6 +22,7 @@
 #include "app/Informations.h"
 #include "app/MultiplierThumbnails.h"
 #include "app/PictureButton.h"
+#include "app/PictureOpenDialog.h"
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
 #include "controls/ExTrackBar.h"
@@ -227,6 +228,7 @@ QString TMultipleForm::ChooseFolder(const QString& title) {
     dialog.setObjectName(QStringLiteral("ChooseFolderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    FitFileDialog(dialog, this);
     CentreOnScreenWhenShown(&dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();

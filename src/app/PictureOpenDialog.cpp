@@ -3,7 +3,9 @@
 
 #include <exception>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "app/CenteredDialog.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/PictureFormats.h"
 
@@ -58,6 +61,22 @@ QString InitialPictureFolder() {
     return QDir::homePath();
 }
 
+QSize FileDialogSize(const QWidget* owner) {
+    QSize size(900, 560);
+    const QRect area = AvailableScreenArea(owner);
+    if (!area.isEmpty()) size = size.boundedTo(area.size());
+    return size;
+}
+
+void FitFileDialog(QFileDialog& dialog, const QWidget* owner) {
+    dialog.resize(FileDialogSize(owner));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return;
+    QObject::connect(&dialog, &QDialog::finished, name, [name] {
+        if (QCompleter* completer = name->completer()) completer->popup()->hide();
+    });
+}
+
 TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("OpenDialog1"));
     setWindowTitle(QStringLiteral(" Ouvrir l' image "));
@@ -81,6 +100,7 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     FPreview->setPalette(pal);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FPreview, 1, grid->columnCount(), Qt::AlignTop);
+    FitFileDialog(*this, parent);
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
     // A name typed or set into the name field is previewed too.
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -98,6 +118,13 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
 bool TPictureOpenDialog::Execute() {
     FPreview->Picture().Clear();
     FPreviewPath.clear();
+    resize(FileDialogSize(parentWidget()));
+    const QFileInfo current(FFileName);
+    if (!FFileName.isEmpty() && current.isFile()) {
+        setDirectory(current.absolutePath());
+        selectFile(current.fileName());
+        ShowPreview(current.absoluteFilePath());
+    }
     if (exec() != QDialog::Accepted) return false;
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return false;

@@ -14,6 +14,13 @@ QStringList NameFiltersOf(const QString& filter);
 // Where the open dialog starts: the user's pictures folder, else the home folder.
 QString InitialPictureFolder();
 
+// The size the program's file dialogs open at: room for the list's columns and a preview,
+// within the available area of the owner's screen.
+QSize FileDialogSize(const QWidget* owner);
+// Gives a file dialog that size, and closes the completion list of its name field when the
+// dialog ends (a list left open would stay over the owner until the next click).
+void FitFileDialog(QFileDialog& dialog, const QWidget* owner);
+
 // The dialog that picks a picture file to open: Qt's own file dialog (so that its title,
 // filter and place are the program's), with a preview of the selected picture beside the
 // list. OnShow fires once the dialog has come up, for its owner to place it, and again
@@ -25,8 +32,11 @@ public:
 
     // Shows the dialog modally; true when the user chose a file.
     bool Execute();
-    // The file chosen last (empty until a file has been chosen).
+    // The file chosen last (empty until a file has been chosen). The dialog opens in its
+    // folder, with it selected and previewed.
     QString FileName() const { return FFileName; }
+    // The file opened otherwise (named on the command line, dropped onto the window).
+    void SetFileName(const QString& fileName) { FFileName = fileName; }
 
     TImageAdapter* Preview() const { return FPreview; }
 

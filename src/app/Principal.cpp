@@ -392,6 +392,7 @@ bool TPrincipalForm::OpenPictureFile(const QString& fileName) {
         return false;
     }
     FCurrentFileName = fileName;
+    OpenDialog1->SetFileName(fileName);
     // The control makes it a 24-bit bitmap and adjusts it with the sliders' values.
     Image1->PictureOriginal().SetGraphic(std::move(graphic));
     return true;

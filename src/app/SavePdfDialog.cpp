@@ -69,6 +69,7 @@ bool TSaveDialogPDF::Execute(QWidget* owner) {
         // The main window's page tells about saving and exporting.
         SetHelpContext(FDialog, hcPrincipal);
         SetUp(*FDialog);
+        FitFileDialog(*FDialog, owner);
     }
     QFileDialog& dialog = *FDialog;
     Prepare(dialog);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QUrl>
 
 #include "PrincipalFixture.h"
+#include "app/CenteredDialog.h"
 #include "app/Decorations.h"
 #include "app/PictureButton.h"
 #include "app/PictureOpenDialog.h"
@@ -161,6 +164,48 @@ TEST(PrincipalOpen, ShowsThePictureAdjustedByTheSlidersWithTheDialogPlacedAndPre
                      std::min(s.blue() + 60, 255)));
     EXPECT_TRUE(f.Form->Image2->Picture().Empty()); // the right pane is not touched
     f.Form->Image1->PictureOriginal().Clear();
+}
+
+TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNoListBehind) {
+    TShownPrincipal f;
+    const QString file = GradientJpeg(120, 90);
+    f.Form->OpenPictureFile(file); // as after "lumivel FILE" or a drop
+    struct {
+        bool Came = false;
+        QString Folder;
+        QStringList Selected;
+        int PreviewWidth = 0;
+        QSize Size;
+        QAbstractItemView* Popup = nullptr;
+    } seen;
+    AnswerNextModal(
+        [&seen](QWidget* modal) {
+            auto* dialog = qobject_cast<TPictureOpenDialog*>(modal);
+            if (!dialog) return modal->close(), void();
+            seen.Folder = dialog->directory().absolutePath();
+            seen.Selected = dialog->selectedFiles();
+            seen.PreviewWidth = dialog->Preview()->Picture().Width();
+            seen.Size = dialog->size();
+            // The name field's completion list is open when the user presses Enter.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name && name->completer()) {
+                name->completer()->complete();
+                seen.Popup = name->completer()->popup();
+                seen.Popup->show();
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        &seen.Came);
+    f.Click(f.Form->Image8);
+    ASSERT_TRUE(seen.Came);
+    EXPECT_EQ(seen.Folder, QFileInfo(file).absolutePath());
+    EXPECT_EQ(seen.Selected, QStringList{QFileInfo(file).absoluteFilePath()});
+    EXPECT_EQ(seen.PreviewWidth, 120);
+    const QRect area = AvailableScreenArea(f.Form.get());
+    EXPECT_EQ(seen.Size, QSize(900, 560).boundedTo(area.size()));
+    ASSERT_NE(seen.Popup, nullptr);
+    EXPECT_FALSE(seen.Popup->isVisible());
+    EXPECT_EQ(f.Form->CurrentFileName(), QFileInfo(file).absoluteFilePath());
 }
 
 TEST(PrincipalOpen, CancellingKeepsThePreviousPicture) {
