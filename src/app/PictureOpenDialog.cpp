@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -101,6 +102,13 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FPreview, 1, grid->columnCount(), Qt::AlignTop);
     FitFileDialog(*this, parent);
+    if (auto* model = findChild<QFileSystemModel*>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
+            auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!FPendingSelection.isEmpty() && name && name->text() == FPendingSelection)
+                selectFile(FPendingSelection);
+            FPendingSelection.clear();
+        });
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
     // A name typed or set into the name field is previewed too.
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -120,13 +128,25 @@ bool TPictureOpenDialog::Execute() {
     FPreviewPath.clear();
     resize(FileDialogSize(parentWidget()));
     const QFileInfo current(FFileName);
+    FPendingSelection.clear();
     if (!FFileName.isEmpty() && current.isFile()) {
+        // The name goes into the name field now, and the list selects it once it has read
+        // the folder; a selection made before would stay beside a name typed meanwhile.
         setDirectory(current.absolutePath());
-        selectFile(current.fileName());
+        FPendingSelection = current.fileName();
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(FPendingSelection);
         ShowPreview(current.absoluteFilePath());
     }
     if (exec() != QDialog::Accepted) return false;
-    const QStringList files = selectedFiles();
+    // A name typed over the file selected at the start is the one chosen, whatever the list
+    // still shows selected.
+    QStringList files = selectedFiles();
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QFileInfo typed(directory(), name->text());
+        if (!name->text().isEmpty() && typed.isFile())
+            files = QStringList{typed.absoluteFilePath()};
+    }
     if (files.isEmpty()) return false;
     FFileName = files.first();
     return true;

@@ -55,6 +55,8 @@ private:
     // and the picture is read once.
     QString FPreviewPath;
     QString FFileName;
+    // The file to select in the list once the list has read its folder.
+    QString FPendingSelection;
     // Moves still reported to the owner since the dialog came up.
     int FPlacingMoves = 0;
 };
