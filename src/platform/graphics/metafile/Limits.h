@@ -30,5 +30,7 @@ constexpr std::uint32_t kMaxObjects = 65536;
 constexpr double kMaxOutputCoordinate = 1e8;
 // Text drawn larger than this (output pixels) is reduced to it.
 constexpr double kMaxFontPixels = 16384.0;
+// Glyphs larger than this along either axis (output pixels) are drawn as outlines.
+constexpr double kMaxBitmapGlyphPixels = 256.0;
 
 } // namespace metafile

@@ -264,6 +264,7 @@ private:
     bool MakePen(QPen& pen, const QPainterPath& devicePath) const;
     bool MakeBrush(const TMfBrush& brush, QBrush& out) const;
     double OutputPenWidth() const;
+    double CoveringPenWidth(const QPainterPath& devicePath) const;
     QRegion OutputRegion(const QPolygonF& outputPolygon) const;
     QRegion LogicalRectsRegion(const std::vector<QRect>& rects) const;
     void CombineClip(const QRegion& region, int mode);

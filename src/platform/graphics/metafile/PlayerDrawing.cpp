@@ -3,6 +3,7 @@
 // player.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QPainter>
 
@@ -19,11 +20,40 @@ double TPlayer::OutputPenWidth() const {
     return std::clamp(w, 1.0, 1e5);
 }
 
+namespace {
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t =
+        length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+
+} // namespace
+
+// A pen wider than twice the distance from every visible point to the path covers the
+// picture whole, as a pen of just that width does: wider ones only cost the stroker time
+// (round joins of a huge radius take thousands of segments each).
+double TPlayer::CoveringPenWidth(const QPainterPath& devicePath) const {
+    const QPointF centre = FOutputLimit.center();
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const QPolygonF& polygon : FDeviceToOutput.map(devicePath).toSubpathPolygons()) {
+        for (qsizetype i = 0; i < polygon.size(); ++i)
+            nearest = std::min(nearest, SegmentDistance(centre, polygon[i],
+                                                        polygon[std::max<qsizetype>(i - 1, 0)]));
+    }
+    if (!std::isfinite(nearest)) return 1e5;
+    return 2 * (std::hypot(FOutputLimit.width(), FOutputLimit.height()) / 2 + nearest) + 4;
+}
+
 bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
     const TMfPen& p = FState.Pen;
     if (p.IsNull()) return false;
     double w = OutputPenWidth();
-    pen = QPen(p.Color, w);
+    const double drawn = w > 64 ? std::min(w, CoveringPenWidth(devicePath)) : w;
+    pen = QPen(p.Color, drawn);
     pen.setCosmetic(true); // widths are already in output pixels
     bool geometric = (p.Style & kPsGeometric) != 0;
     switch (p.Style & kPsEndCapMask) {
@@ -74,6 +104,11 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
         }
     } else if (style == kPsAlternate && w <= 1.5) {
         dashes = {1 / w, 1 / w};
+    }
+    if (!dashes.isEmpty() && drawn != w) {
+        // Dashes are counted in pen widths.
+        for (qreal& d : dashes)
+            d *= w / drawn;
     }
     if (!dashes.isEmpty()) {
         // Qt strokes and fills every dash on its own: past a few thousand dashes, or wide

@@ -334,7 +334,9 @@ void TPlayer::FlattenPath() {
 void TPlayer::WidenPath() {
     if (FState.Path.isEmpty() || FState.Pen.IsNull()) return;
     QPainterPathStroker stroker;
-    stroker.setWidth(OutputPenWidth() / FDeviceScale);
+    double width = OutputPenWidth();
+    if (width > 64) width = std::min(width, CoveringPenWidth(FState.Path));
+    stroker.setWidth(width / FDeviceScale);
     FState.Path = stroker.createStroke(FState.Path);
 }
 

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "graphics/metafile/Fonts.h"
 #include "graphics/metafile/Limits.h"
@@ -208,21 +209,36 @@ void TPlayer::DrawTextRun(const TTextRun& run, const TTextLayout& t) {
     FPainter->setTransform(t.LocalToOut);
     if (FState.BkMode == kBkOpaque) FPainter->fillRect(t.Cell, FState.BkColor);
     QFont font = t.QtFont;
+    if (!t.Spaced && FState.TextCharExtra != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * t.K);
+    // Qt keeps glyphs it judges small (by the area the transform gives them) as bitmaps, so a
+    // glyph stretched far along one axis would become a bitmap far beyond any drawable size:
+    // large glyphs are filled as outlines instead.
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double across = Length(t.LocalToOut.map(QPointF(1, 0)) - t.LocalToOut.map(QPointF()));
+    const double down = Length(t.LocalToOut.map(QPointF(0, 1)) - t.LocalToOut.map(QPointF()));
+    const bool outlines = std::max(across * stretch, down) * t.PixelSize > kMaxBitmapGlyphPixels;
+    auto draw = [&](QPointF at, const QString& text) {
+        if (outlines) {
+            QPainterPath path;
+            path.addText(at, font, text);
+            FPainter->fillPath(path, FState.TextColor);
+        } else {
+            FPainter->drawText(at, text);
+        }
+    };
     FPainter->setPen(FState.TextColor);
     FPainter->setBrush(Qt::NoBrush);
+    FPainter->setFont(font);
     if (!t.Spaced) {
-        if (FState.TextCharExtra != 0)
-            font.setLetterSpacing(QFont::AbsoluteSpacing, FState.TextCharExtra * t.K);
-        FPainter->setFont(font);
-        FPainter->drawText(QPointF(t.X0, t.Baseline), t.Text);
+        draw(QPointF(t.X0, t.Baseline), t.Text);
     } else {
-        FPainter->setFont(font);
         const qsizetype n = t.Text.size();
         double x = t.X0, y = t.Baseline;
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype len = t.Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
             const QString glyph = t.Text.mid(i, len);
-            if (!glyph.trimmed().isEmpty()) FPainter->drawText(QPointF(x, y), glyph);
+            if (!glyph.trimmed().isEmpty()) draw(QPointF(x, y), glyph);
             for (qsizetype j = 0; j < len; ++j) {
                 x += t.Advance[std::size_t(i + j)];
                 if ((run.Options & kEtoPdy) && std::size_t(i + j) < run.Dy.size())
