@@ -6,5 +6,5 @@ lumivel_add_gtest(graphics_metafile_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReferenceDecoder.h ${CMAKE_CURRENT_LIST_DIR}/ReferenceDecoder.cpp
             ${CMAKE_CURRENT_LIST_DIR}/MetafileTestSupport.h ${CMAKE_CURRENT_LIST_DIR}/MetafileTestSupport.cpp
             ${CMAKE_CURRENT_LIST_DIR}/MetafilePlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MetafileSamplesTest.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/MetafileFidelityTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/MetafileFidelityTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MetafileTextTest.cpp
     LIBS lumivel_graphics Qt6::Gui)

@@ -17,6 +17,9 @@
 // 96 dpi screen, or else its window (or, without one, the extent of its drawing) at one
 // pixel per logical unit. Metafiles are always see-through where they draw nothing.
 //
+// Drawn into a picture in memory, it is smoothed: played several times larger without
+// antialiasing and reduced by averaging.
+//
 // Text needs Qt's fonts, which need a QGuiApplication; without one, text is left out.
 class TMetafile : public TGraphic {
 public:
@@ -44,6 +47,8 @@ public:
 
 private:
     explicit TMetafile(std::shared_ptr<const TContent> content) : FContent(std::move(content)) {}
+    // Plays the records onto the painter; pixel: output units in a pixel of the picture.
+    void Play(QPainter& painter, const QRect& rect, double pixel) const;
     std::shared_ptr<const TContent> FContent; // shared by copies: a metafile never changes
 };
 

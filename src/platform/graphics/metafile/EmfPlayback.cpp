@@ -31,11 +31,28 @@ bool Framed(TByteReader data, std::size_t offset, std::size_t end, std::uint32_t
     return size >= 8 && size % 4 == 0 && size <= end - offset;
 }
 
+// Text records are read field by field with bounds checks of their own; libUEMF's checks
+// refuse sound ones (a long string without a spacing array, small text of 16-bit
+// characters).
+bool SelfChecked(std::uint32_t type) {
+    switch (type) {
+    case U_EMR_EXTTEXTOUTA:
+    case U_EMR_EXTTEXTOUTW:
+    case U_EMR_POLYTEXTOUTA:
+    case U_EMR_POLYTEXTOUTW:
+    case U_EMR_SMALLTEXTOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether a framed record is one this player draws or uses and libUEMF accepts its fields;
 // others are skipped.
 bool Playable(TByteReader data, std::size_t offset, std::size_t end, std::uint32_t type,
               std::uint32_t size) {
     if (!emf::EmfHandler(type)) return false;
+    if (SelfChecked(type)) return true;
     const char* rec = reinterpret_cast<const char*>(data.Data() + offset);
     std::uint32_t n = 0, t = 0;
     // The last argument says the record is in the host's byte order (little-endian here).

@@ -7,13 +7,14 @@
 namespace metafile::emf {
 namespace {
 
-void PlayText(const TEmfRecord& r, TPlayer& player, bool wide) {
-    player.SetGraphicsMode(int(r.U(24)));
-    const std::size_t t = 36; // EMRTEXT
+// One EMRTEXT at t: reference, count, string offset, options, the rectangle unless
+// ETO_NO_RECT leaves it out, the offset of the spacing array. Offsets count from the start
+// of the record. Returns the size of the structure.
+std::size_t PlayTextAt(const TEmfRecord& r, std::size_t t, TPlayer& player, bool wide) {
     TTextRun run;
     run.Reference = r.Point(t);
-    std::uint32_t chars = r.U(t + 8);
-    std::uint32_t offString = r.U(t + 12);
+    const std::uint32_t chars = r.U(t + 8);
+    const std::uint32_t offString = r.U(t + 12);
     run.Options = r.U(t + 16);
     std::size_t dxAt = t + 20;
     if (!(run.Options & kEtoNoRect)) {
@@ -21,12 +22,12 @@ void PlayText(const TEmfRecord& r, TPlayer& player, bool wide) {
         run.Rect = r.Rect(t + 20);
         dxAt += 16;
     }
-    std::uint32_t offDx = r.U(dxAt);
+    const std::uint32_t offDx = r.U(dxAt);
     run.Text =
         wide ? Utf16Text(r, offString, chars) : AnsiText(r, offString, chars, player.State().Font);
     if (run.Text.size() != qsizetype(chars)) run.Text.clear();
-    bool pdy = (run.Options & kEtoPdy) != 0;
-    std::uint64_t entries = std::uint64_t(chars) * (pdy ? 2 : 1);
+    const bool pdy = (run.Options & kEtoPdy) != 0;
+    const std::uint64_t entries = std::uint64_t(chars) * (pdy ? 2 : 1);
     if (offDx && r.B.HasArray(offDx, entries, 4)) {
         run.Dx.resize(chars);
         if (pdy) run.Dy.resize(chars);
@@ -37,6 +38,21 @@ void PlayText(const TEmfRecord& r, TPlayer& player, bool wide) {
         }
     }
     player.TextOut(run);
+    return dxAt + 4 - t;
+}
+
+void PlayText(const TEmfRecord& r, TPlayer& player, bool wide) {
+    player.SetGraphicsMode(int(r.U(24)));
+    PlayTextAt(r, 36, player, wide);
+}
+
+// Bounds, graphics mode, scales, the count of strings, then each string's EMRTEXT.
+void PlayPolyText(const TEmfRecord& r, TPlayer& player, bool wide) {
+    player.SetGraphicsMode(int(r.U(24)));
+    const std::uint32_t strings = r.U(36);
+    std::size_t at = 40;
+    for (std::uint32_t i = 0; i < strings && r.B.Has(at, 24) && !player.Stopped(); ++i)
+        at += PlayTextAt(r, at, player, wide);
 }
 
 void PlaySmallText(const TEmfRecord& r, TPlayer& player) {
@@ -53,6 +69,7 @@ void PlaySmallText(const TEmfRecord& r, TPlayer& player) {
     }
     run.Text = (run.Options & kEtoSmallChars) ? AnsiText(r, at, chars, player.State().Font)
                                               : Utf16Text(r, at, chars);
+    if (run.Text.size() != qsizetype(chars)) run.Text.clear();
     player.TextOut(run);
 }
 
@@ -102,6 +119,8 @@ std::vector<TEmfEntry> TextAndRegionHandlers() {
     return {
         {U_EMR_EXTTEXTOUTA, [](R r, P p) { PlayText(r, p, false); }},
         {U_EMR_EXTTEXTOUTW, [](R r, P p) { PlayText(r, p, true); }},
+        {U_EMR_POLYTEXTOUTA, [](R r, P p) { PlayPolyText(r, p, false); }},
+        {U_EMR_POLYTEXTOUTW, [](R r, P p) { PlayPolyText(r, p, true); }},
         {U_EMR_SMALLTEXTOUT, PlaySmallText},
         {U_EMR_FILLRGN, PlayFillRegion},
         {U_EMR_FRAMERGN, PlayFrameRegion},

@@ -29,7 +29,20 @@ constexpr TFaceFamily kFaces[] = {
     {"courier", kMono},
 };
 
+// Occurrences per thousand characters of a to z, then of the space.
+constexpr int kLetterWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                    56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+
 } // namespace
+
+double AverageCharWidth(const QFontMetricsF& metrics) {
+    double sum = 0;
+    for (int i = 0; i < 27; ++i) {
+        const QChar c = i < 26 ? QChar(u'a' + i) : QChar(u' ');
+        sum += kLetterWeights[i] * metrics.horizontalAdvance(c);
+    }
+    return sum / 1000;
+}
 
 QString FontFamily(const QString& face, int pitchAndFamily) {
     const QString key = face.trimmed().toLower();

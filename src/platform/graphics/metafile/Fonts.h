@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 #include "graphics/metafile/Objects.h"
@@ -15,5 +16,9 @@ namespace metafile {
 QString FontFamily(const QString& face, int pitchAndFamily);
 // The font at a pixel size (at least 1).
 QFont MetafileFont(const TMfFont& font, int pixelSize);
+// A face's average character width, as a font's requested width counts it: the advances
+// of the lower-case letters and the space, weighted by how often they occur in English
+// text. The metric-compatible families give their originals' averages this way.
+double AverageCharWidth(const QFontMetricsF& metrics);
 
 } // namespace metafile

@@ -82,8 +82,9 @@ QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& rect) {
     return out;
 }
 
-TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& frame)
-    : FPainter(painter), FTarget(target), FFrame(frame), FPixelBudget(kMaxDecodedPixels) {
+TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& frame, double pixel)
+    : FPainter(painter), FTarget(target), FFrame(frame),
+      FPixel(pixel >= 1 && std::isfinite(pixel) ? pixel : 1), FPixelBudget(kMaxDecodedPixels) {
     QTransform caller = painter ? painter->transform() : QTransform();
     const QRectF& f = frame.DeviceFrame;
     double sx = f.width() != 0 ? target.width() / f.width() : 1;
@@ -94,8 +95,8 @@ TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& 
     FDeviceScale = Scale(FDeviceToOutput);
     if (!(FDeviceScale > 0) || !std::isfinite(FDeviceScale)) FDeviceScale = 1;
     FOutputLimit = caller.mapRect(target);
-    FAreaBudget =
-        std::max(kMinAreaBudget, kAreaBudgetFactor * FOutputLimit.width() * FOutputLimit.height());
+    FAreaBudget = std::max(kMinAreaBudget * FPixel * FPixel,
+                           kAreaBudgetFactor * FOutputLimit.width() * FOutputLimit.height());
 
     if (frame.WindowsMetafile) {
         FState.MapMode = kMmAnisotropic;
@@ -107,6 +108,8 @@ TPlayer::TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& 
     if (FPainter) {
         FPainter->save();
         FPainter->setClipRect(target, Qt::IntersectClip);
+        // Hatch patterns follow the brush's transform, which keeps them in picture pixels.
+        FPainter->setRenderHint(QPainter::NonCosmeticBrushPatterns, true);
         FPainter->save();
         FAppliedClip = FState.ClipSerial;
     }
@@ -132,7 +135,7 @@ bool TPlayer::SpendPoints(std::uint64_t count) {
 
 bool TPlayer::SpendArea(const QRectF& outputBounds) {
     QRectF visible = outputBounds.intersected(FOutputLimit);
-    FArea += 16 + (visible.isValid() ? visible.width() * visible.height() : 0);
+    FArea += 16 * FPixel * FPixel + (visible.isValid() ? visible.width() * visible.height() : 0);
     if (FArea > FAreaBudget) FStopped = true;
     return !FStopped;
 }

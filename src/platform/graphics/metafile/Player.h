@@ -120,7 +120,10 @@ struct TDcState {
 
 class TPlayer {
 public:
-    TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& frame);
+    // pixel: output units in one pixel of the picture shown (more than 1 when the output
+    // is an enlarged copy that is reduced afterwards): the thinnest line, pattern and hatch
+    // pixels and the smallest text keep that size.
+    TPlayer(QPainter* painter, const QRectF& target, const TPlaybackFrame& frame, double pixel = 1);
     ~TPlayer();
     TPlayer(const TPlayer&) = delete;
     TPlayer& operator=(const TPlayer&) = delete;
@@ -281,6 +284,7 @@ private:
     TPlaybackFrame FFrame;
     QTransform FDeviceToOutput;
     double FDeviceScale = 1; // output pixels per device unit
+    double FPixel = 1;       // output pixels in a pixel of the picture shown
 
     TDcState FState;
     std::vector<TDcState> FSaved;

@@ -114,7 +114,8 @@ void TPlayer::DrawBitmapOutput(const QImage& image, QRectF source, const QTransf
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     // Scaled down pictures are smoothed; scaled up ones keep their pixels unless the
     // metafile asks for halftoning.
-    bool shrinking = out.width() < visible.width() || out.height() < visible.height();
+    bool shrinking =
+        out.width() < visible.width() * FPixel || out.height() < visible.height() * FPixel;
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform,
                             mode == QPainter::CompositionMode_SourceOver &&
                                 (FState.StretchMode == 4 || shrinking));

@@ -14,10 +14,10 @@ namespace metafile {
 
 double TPlayer::OutputPenWidth() const {
     double w = FState.Pen.Width;
-    if (!(w > 0)) return 1;
+    if (!(w > 0)) return FPixel;
     w *= TransformScale(LogicalToDevice()) * FDeviceScale;
-    if (!std::isfinite(w)) return 1;
-    return std::clamp(w, 1.0, 1e5);
+    if (!std::isfinite(w)) return FPixel;
+    return std::clamp(w, FPixel, 1e5 * FPixel);
 }
 
 namespace {
@@ -52,7 +52,8 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
     const TMfPen& p = FState.Pen;
     if (p.IsNull()) return false;
     double w = OutputPenWidth();
-    const double drawn = w > 64 ? std::min(w, CoveringPenWidth(devicePath)) : w;
+    const double drawn = w > 64 * FPixel ? std::min(w, CoveringPenWidth(devicePath)) : w;
+    const double pixels = w / FPixel; // in pixels of the picture shown
     pen = QPen(p.Color, drawn);
     pen.setCosmetic(true); // widths are already in output pixels
     bool geometric = (p.Style & kPsGeometric) != 0;
@@ -64,7 +65,7 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
         pen.setCapStyle(Qt::FlatCap);
         break;
     default:
-        pen.setCapStyle(w <= 1.5 ? Qt::FlatCap : Qt::RoundCap);
+        pen.setCapStyle(pixels <= 1.5 ? Qt::FlatCap : Qt::RoundCap);
         break;
     }
     switch (p.Style & kPsJoinMask) {
@@ -86,24 +87,25 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
     std::uint32_t style = p.Style & kPsStyleMask;
     bool cosmeticPattern = !geometric;
     if (style == kPsUserStyle) {
-        double unit = geometric ? TransformScale(LogicalToDevice()) * FDeviceScale / w : 1.0 / w;
+        double unit =
+            geometric ? TransformScale(LogicalToDevice()) * FDeviceScale / w : 1.0 / pixels;
         for (double d : p.Dashes)
             dashes.append(std::clamp(d * unit, 0.05, 1e4));
         if (dashes.size() % 2) dashes.append(dashes); // a pattern of odd length repeats twice
     } else if (style >= kPsDash && style <= kPsDashDotDot) {
-        if (cosmeticPattern && w > 1.5) {
+        if (cosmeticPattern && pixels > 1.5) {
             // Old-style pens wider than a pixel draw solid whatever their style.
         } else if (cosmeticPattern) {
             static const QList<qreal> kPixel[] = {
                 {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
             for (qreal d : kPixel[style - kPsDash])
-                dashes.append(d / w);
+                dashes.append(d / pixels);
         } else {
             static const QList<qreal> kWidth[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
             dashes = kWidth[style - kPsDash];
         }
-    } else if (style == kPsAlternate && w <= 1.5) {
-        dashes = {1 / w, 1 / w};
+    } else if (style == kPsAlternate && pixels <= 1.5) {
+        dashes = {1 / pixels, 1 / pixels};
     }
     if (!dashes.isEmpty() && drawn != w) {
         // Dashes are counted in pen widths.
@@ -118,7 +120,7 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
             period += d * w;
         double length = devicePath.length() * FDeviceScale;
         double count = period > 0 ? length / period * double(dashes.size() / 2) : 0;
-        if (period > 0 && std::isfinite(length) && count <= 20000 && count * w <= 2e6)
+        if (period > 0 && std::isfinite(length) && count <= 20000 && count * pixels <= 2e6)
             pen.setDashPattern(dashes);
     }
     if (FRopColour.isValid()) pen.setColor(FRopColour);
@@ -138,6 +140,8 @@ bool TPlayer::MakeBrush(const TMfBrush& b, QBrush& out) const {
                                                 Qt::FDiagPattern, Qt::BDiagPattern,
                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
         out = QBrush(b.Color, b.Hatch >= 0 && b.Hatch < 6 ? kHatch[b.Hatch] : Qt::SolidPattern);
+        // Hatch lines are as far apart as on a real device, in pixels of the picture.
+        out.setTransform(QTransform::fromScale(FPixel / FDeviceScale, FPixel / FDeviceScale));
         break;
     }
     case TMfBrushKind::Pattern:
@@ -151,7 +155,7 @@ bool TPlayer::MakeBrush(const TMfBrush& b, QBrush& out) const {
             pattern.setColorTable({FState.TextColor.rgb(), FState.BkColor.rgb()});
         out = QBrush(pattern);
         // One pattern pixel per output pixel, as on a real device.
-        out.setTransform(QTransform::fromScale(1 / FDeviceScale, 1 / FDeviceScale));
+        out.setTransform(QTransform::fromScale(FPixel / FDeviceScale, FPixel / FDeviceScale));
         break;
     }
     }
@@ -270,7 +274,8 @@ void TPlayer::DrawDevicePath(QPainterPath path, bool fill, bool stroke) {
         QPen pen;
         if (MakePen(pen, path)) {
             // GDI puts a line on the centres of the pixels its coordinates name.
-            FPainter->setTransform(FDeviceToOutput * QTransform::fromTranslate(0.5, 0.5));
+            FPainter->setTransform(FDeviceToOutput *
+                                   QTransform::fromTranslate(FPixel / 2, FPixel / 2));
             FPainter->setBrush(Qt::NoBrush);
             FPainter->setBackgroundMode(Qt::TransparentMode);
             FPainter->setRenderHint(QPainter::Antialiasing, smooth);
@@ -301,8 +306,8 @@ void TPlayer::FillOutputRegion(const QRegion& region, const TMfBrush& brush, int
     TMfBrush scaled = brush;
     if (!MakeBrush(scaled, qbrush)) return;
     // Brush patterns are laid out per device unit; here the region is in output pixels.
-    if (brush.Kind == TMfBrushKind::Pattern || brush.Kind == TMfBrushKind::MonoPattern)
-        qbrush.setTransform(QTransform());
+    if (brush.Kind != TMfBrushKind::Solid)
+        qbrush.setTransform(QTransform::fromScale(FPixel, FPixel));
     QPainterPath path;
     path.addRegion(region);
     FPainter->resetTransform();
@@ -324,8 +329,10 @@ void TPlayer::FrameRegion(const std::vector<QRect>& rects, const TMfBrush& brush
     QRegion region = LogicalRectsRegion(rects);
     QTransform t = LogicalToDevice() * FDeviceToOutput;
     QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
-    auto width = [](double v) {
-        return std::isfinite(v) ? int(std::lround(std::clamp(std::abs(v), 1.0, 10000.0))) : 1;
+    const double pixel = FPixel;
+    auto width = [pixel](double v) {
+        return int(std::lround(std::isfinite(v) ? std::clamp(std::abs(v), pixel, 10000.0 * pixel)
+                                                : pixel));
     };
     int wx = width(d.x()), wy = width(d.y());
     // The frame is the region less the region shrunk by the stroke on every side.

@@ -104,8 +104,9 @@ bool TPlayer::LayoutText(const TTextRun& run, TTextLayout& t) const {
     t.LogicalHeight = t.Font.Height != 0 ? std::abs(double(t.Font.Height))
                                          : 16.0 / std::max(TransformScale(toDevice), 1e-9);
     t.CellPixels = t.LogicalHeight * upScale;
-    if (!std::isfinite(t.CellPixels) || t.CellPixels < 0.3) return false; // too small to show
-    t.CellPixels = std::min(t.CellPixels, kMaxFontPixels);
+    if (!std::isfinite(t.CellPixels) || t.CellPixels < 0.3 * FPixel)
+        return false; // too small to show
+    t.CellPixels = std::min(t.CellPixels, kMaxFontPixels * FPixel);
 
     t.Fonts = FontsAvailable();
     t.Text = symbol ? SymbolToUnicode(run.Text) : run.Text;
@@ -115,7 +116,7 @@ bool TPlayer::LayoutText(const TTextRun& run, TTextLayout& t) const {
         if (t.Font.Height > 0) {
             QFontMetricsF probe(MetafileFont(t.Font, 100));
             const double cell = probe.ascent() + probe.descent();
-            if (cell > 0) t.EmPixels = std::min(t.CellPixels * 100 / cell, kMaxFontPixels);
+            if (cell > 0) t.EmPixels = std::min(t.CellPixels * 100 / cell, kMaxFontPixels * FPixel);
         }
         t.QtFont = MetafileFont(t.Font, int(std::lround(t.EmPixels)));
     }
@@ -132,7 +133,7 @@ bool TPlayer::MeasureText(const TTextRun& run, TTextLayout& t) {
         t.Metrics.emplace(t.QtFont);
         if (t.Font.Width != 0) {
             const double wanted = std::abs(double(t.Font.Width)) * t.K;
-            const double natural = t.Metrics->averageCharWidth();
+            const double natural = AverageCharWidth(*t.Metrics);
             if (natural > 0) {
                 t.QtFont.setStretch(
                     int(std::lround(std::clamp(100 * wanted / natural, 1.0, 4000.0))));
@@ -229,6 +230,9 @@ void TPlayer::DrawTextRun(const TTextRun& run, const TTextLayout& t) {
     };
     FPainter->setPen(FState.TextColor);
     FPainter->setBrush(Qt::NoBrush);
+    // The text's box is the one painted above, in the mode in force now: the painter's own
+    // opaque mode, left by an earlier fill of hatches, would box each string again.
+    FPainter->setBackgroundMode(Qt::TransparentMode);
     FPainter->setFont(font);
     if (!t.Spaced) {
         draw(QPointF(t.X0, t.Baseline), t.Text);
