@@ -155,3 +155,42 @@ TEST(CodecLimits, HeadersAskingForTooManyPixelsAreRefusedBeforeDecoding) {
         }
     }
 }
+
+// A side longer than a JPEG frame holds is refused with that limit, not the pixel budget,
+// however few pixels the picture has.
+TEST(CodecLimits, SidesLongerThanAJpegHoldsAreRefusedWithThatLimit) {
+    const struct {
+        const char* Name;
+        std::function<void(const Bytes&)> Read;
+        Bytes Header;
+        const char* Message;
+    } cases[] = {
+        {"png 1 x 65537", [](const Bytes& b) { ReadPngPicture(b.data(), b.size(), {}); },
+         PngHeader(1, 65537),
+         "Image trop grande : 1 × 65537 pixels (au plus 65 500 pixels de côté)"},
+        {"tiff 65537 x 1", [](const Bytes& b) { ReadTiffPicture(b.data(), b.size(), {}); },
+         TiffHeader(65537, 1),
+         "Image trop grande : 65537 × 1 pixels (au plus 65 500 pixels de côté)"},
+        {"gif 65501 x 2", [](const Bytes& b) { ReadGifPicture(b.data(), b.size(), {}); },
+         GifHeader(65501, 2),
+         "Image trop grande : 65501 × 2 pixels (au plus 65 500 pixels de côté)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            c.Read(c.Header);
+            ADD_FAILURE() << "read";
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+    // At 65500 a side the pixel budget is what is passed.
+    const Bytes square = PngHeader(65500, 65500);
+    try {
+        ReadPngPicture(square.data(), square.size(), {});
+        ADD_FAILURE() << "read";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(e.Message(),
+                  "Image trop grande : 65500 × 65500 pixels (au plus 268 435 456 pixels)");
+    }
+}

@@ -187,9 +187,11 @@ TEST(BmpFixtures, HostileHeadersAreRefusedBeforeAnyAllocation) {
     const auto wide = Bmp(20000, 20000, 8, 1, kThree, {0, 1});
     EXPECT_THROW(DecodeBmp(wide.data(), wide.size(), TDecodeLimits{65535, 1 << 24}),
                  EInvalidGraphic);
-    // The program's budget: 16384 x 16384 pixels, any shape within it.
+    // The program's budget: 16384 x 16384 pixels, any shape within it whose sides a JPEG
+    // frame holds.
     EXPECT_NO_THROW(CheckPictureSize(16384, 16384, TDecodeLimits{}, "Bitmap"));
-    EXPECT_NO_THROW(CheckPictureSize(65535, 4096, TDecodeLimits{}, "Bitmap"));
+    EXPECT_NO_THROW(CheckPictureSize(65500, 4096, TDecodeLimits{}, "Bitmap"));
+    EXPECT_THROW(CheckPictureSize(4096, 65501, TDecodeLimits{}, "Bitmap"), EPictureTooLarge);
     EXPECT_THROW(CheckPictureSize(16385, 16384, TDecodeLimits{}, "Bitmap"), EPictureTooLarge);
 }
 

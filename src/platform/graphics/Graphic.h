@@ -28,11 +28,13 @@ public:
     static constexpr const char* kOutOfMemoryText = "Mémoire insuffisante";
 };
 
-// A picture whose declared size is beyond the decoding budget (see ReaderLimits.h); the
-// message says so in French with the size.
+// A picture whose declared size is beyond the decoding limits (see ReaderLimits.h); the
+// message says so in French with the size and the limit passed: the longest side when a
+// side is longer, otherwise the pixel budget.
 class EPictureTooLarge : public EInvalidGraphic {
 public:
-    EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+    EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide,
+                     std::int64_t maxPixels);
 };
 
 enum class TProgressStage { psStarting, psRunning, psEnding };

@@ -52,7 +52,8 @@ const png_byte kIgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFF
 bool HeaderStep(TPngReader& r) {
     if (setjmp(png_jmpbuf(r.Png))) return false;
     png_set_read_fn(r.Png, &r, OnRead);
-    png_set_user_limits(r.Png, kMaxBitmapSide, kMaxBitmapSide);
+    // Sizes are checked against the program's own limits once the header is read.
+    png_set_user_limits(r.Png, 0x7fffffff, 0x7fffffff);
     png_set_chunk_malloc_max(r.Png, 8u << 20);
     png_set_keep_unknown_chunks(r.Png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
                                 static_cast<int>(sizeof kIgnoredChunks / 5));

@@ -32,10 +32,10 @@ void FailPictureLibrary(const char* format, const char* libraryText, const char*
 void CheckPictureSize(std::int64_t width, std::int64_t height, const TDecodeLimits& limits,
                       const char* format) {
     if (width <= 0 || height <= 0) FailPicture(format, "taille invalide");
-    const std::int64_t maxSide = std::min<std::int64_t>(limits.MaxSide, kMaxBitmapSide);
+    const std::int64_t maxSide = std::min<std::int64_t>(limits.MaxSide, kMaxPictureSide);
     const std::int64_t maxPixels = std::min(limits.MaxPixels, kPictureBudget);
     if (width > maxSide || height > maxSide || width * height > maxPixels)
-        throw EPictureTooLarge(width, height, maxPixels);
+        throw EPictureTooLarge(width, height, maxSide, maxPixels);
 }
 
 void CheckDataFills(std::uint64_t needed, std::uint64_t available, const char* format) {
@@ -55,8 +55,11 @@ QImage Allocated(QImage image) {
     return image;
 }
 
-EPictureTooLarge::EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels)
-    // "Image trop grande : W × H pixels (au plus N pixels)".
+EPictureTooLarge::EPictureTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide,
+                                   std::int64_t maxPixels)
+    // "Image trop grande : W × H pixels (au plus N pixels de côté)" when a side is longer
+    // than the longest, otherwise "(au plus N pixels)".
     : EInvalidGraphic("Image trop grande : " + std::to_string(width) + " × " +
-                      std::to_string(height) + " pixels (au plus " + Grouped(maxPixels) +
-                      " pixels)") {}
+                      std::to_string(height) + " pixels (au plus " +
+                      (std::max(width, height) > maxSide ? Grouped(maxSide) + " pixels de côté)"
+                                                         : Grouped(maxPixels) + " pixels)")) {}

@@ -15,12 +15,15 @@
 // The most pixels a decoded picture may have: 16384 x 16384, far above an A3 page scanned
 // at 600 dpi. Decoding, drawing and encoding such a picture stays within a few gigabytes.
 constexpr std::int64_t kPictureBudget = 16384LL * 16384LL;
+// The longest side a picture may have: the longest a JPEG frame holds, since every picture
+// becomes one in a PDF.
+constexpr int kMaxPictureSide = 65500;
 
 // Size limits a reader applies before it allocates any pixel. The program reads with the
 // defaults; the fuzz targets pass smaller ones, so that a tiny hostile header cannot make
 // every run allocate a gigabyte.
 struct TDecodeLimits {
-    int MaxSide = kMaxBitmapSide;
+    int MaxSide = kMaxPictureSide;
     std::int64_t MaxPixels = kPictureBudget;
 };
 
