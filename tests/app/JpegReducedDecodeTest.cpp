@@ -12,12 +12,14 @@
 
 #include <QImage>
 
+#include "ExifBlock.h"
 #include "RunProcess.h"
 #include "Samples.h"
 #include "WholeFile.h"
 #include "graphics/Graphic.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegReducedDecode.h"
+#include "graphics/Orientation.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +101,57 @@ TEST(DecodeJpegReduced, AnEighthShowsTheBlockMeansOfBaselineAndProgressiveFiles)
         ASSERT_EQ(reduced.Pixels.size(), QSize(400, 200));
         EXPECT_LE(LargestBlockDifference(full, reduced.Pixels), 6)
             << (bytes == &baseline ? "baseline" : "progressive");
+    }
+}
+
+// A picture of one colour, or of four quarters (red, green, blue, white) when colour is
+// invalid.
+std::vector<std::uint8_t> Encoded(int width, int height, const QColor& colour = QColor()) {
+    QImage image(width, height, QImage::Format_BGR888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int quarter = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+            const QColor quarters[4] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+            image.setPixelColor(x, y, colour.isValid() ? colour : quarters[quarter]);
+        }
+    return EncodeJpeg(image, 90, false);
+}
+
+TEST(DecodeJpegReduced, TakesTheExifPreviewOnlyWhereItIsLargeEnoughAndOfTheSameShape) {
+    // The picture is 640 x 320 and dark blue; its previews are in quarters, so that the
+    // pixels tell where they came from.
+    const std::vector<std::uint8_t> picture = Encoded(640, 320, QColor(0, 0, 90));
+    std::vector<std::uint8_t> damaged = {0xFF, 0xD8, 0xFF, 0xC0, 0, 5, 1, 2, 3};
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Preview;
+        int Orientation;
+        bool Used;
+        int Reduction;
+    };
+    const TCase cases[] = {
+        {"same shape", Encoded(160, 80), 1, true, 2},
+        {"just large enough", Encoded(66, 33), 1, true, 1},
+        {"1.5 % off", Encoded(130, 66), 1, true, 2},
+        {"turned with the picture", Encoded(160, 80), 6, true, 2},
+        {"too small", Encoded(64, 32), 1, false, 8},
+        {"4.8 % off", Encoded(160, 84), 1, false, 8},
+        {"another shape", Encoded(160, 120), 3, false, 8},
+        {"none", {}, 1, false, 8},
+        {"damaged", damaged, 1, false, 8},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<std::uint8_t> file = WithExifBlock(picture, c.Orientation, c.Preview);
+        const TReducedJpeg reduced = DecodeJpegReduced(file.data(), file.size(), 65);
+        EXPECT_EQ(reduced.FromPreview, c.Used) << c.Name;
+        EXPECT_EQ(reduced.Reduction, c.Reduction) << c.Name;
+        const bool swapped = c.Orientation >= 5;
+        EXPECT_EQ(reduced.Width, swapped ? 320 : 640) << c.Name;
+        EXPECT_EQ(reduced.Height, swapped ? 640 : 320) << c.Name;
+        const std::vector<std::uint8_t>& source = c.Used ? c.Preview : picture;
+        QImage expected = DecodeJpeg(source.data(), source.size(), false, 8 / c.Reduction);
+        expected = ApplyOrientation(expected, c.Orientation);
+        EXPECT_EQ(reduced.Pixels, expected) << c.Name;
     }
 }
 
