@@ -11,6 +11,12 @@ jobs=$(nproc)
 echo "== Formatting"
 scripts/format.sh --check
 
+echo "== Layers"
+scripts/layers.sh
+
+echo "== Every header compiles on its own"
+cmake --build --preset release --target lumivel_header_check -j "$jobs"
+
 # Tests that need a real X server (clipboard, screenshots) find one here; the rest use
 # Qt's offscreen platform.
 run_with_display() {

@@ -11,7 +11,6 @@
 #include "app/export/PictureExport.h"
 #include "core/Stream.h"
 #include "graphics/Picture.h"
-#include "pdf/PdfTypes.h"
 
 const QString TPdfCommands::kInvalidFormatMessage =
     QStringLiteral("Le format de l' image n' est pas valide !");
@@ -60,9 +59,6 @@ void TPdfCommands::ExportPicture(const TPicture& rightPane, const QString& curre
         std::unique_ptr<TJPEGImage> made;
         WritePdf(PdfJpegOf(*rightPane.Graphic(), made), SaveDialogPDF.FileName(), currentFile);
     } catch (const EInvalidGraphic&) {
-        ShowCenteredDialog(FWindow, kInvalidFormatMessage, QMessageBox::Information,
-                           QMessageBox::Ok);
-    } catch (const EPdfInvalidImageFormat&) {
         ShowCenteredDialog(FWindow, kInvalidFormatMessage, QMessageBox::Information,
                            QMessageBox::Ok);
     }

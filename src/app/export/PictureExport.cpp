@@ -73,9 +73,13 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
     // Straight into the item's picture object, as the window does.
     layout.PRJpegImage1.Picture()->SetGraphic(&jpeg);
     layout.PReport1.SetFileName(fileName);
-    layout.PReport1.BeginDocument();
-    layout.PReport1.PrintPage(&layout.PRPage1);
-    layout.PReport1.EndDocument();
+    try {
+        layout.PReport1.BeginDocument();
+        layout.PReport1.PrintPage(&layout.PRPage1);
+        layout.PReport1.EndDocument();
+    } catch (const EPdfInvalidImageFormat& e) {
+        throw EInvalidGraphic(e.Message());
+    }
 }
 
 namespace {

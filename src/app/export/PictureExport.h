@@ -79,7 +79,9 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quali
 std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality,
                                               bool keepJpeg = false);
 
-// Prints the JPEG picture as the one page of fileName through the layout.
+// Prints the JPEG picture as the one page of fileName through the layout. A picture the
+// PDF cannot hold fails with EInvalidGraphic; a file that cannot be written with
+// EStreamError.
 void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
                    const std::string& fileName);
 
