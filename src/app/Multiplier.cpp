@@ -7,14 +7,17 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "app/CenteredDialog.h"
 #include "app/Decorations.h"
@@ -29,6 +32,7 @@
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "core/Processors.h"
+#include "graphics/PictureFormats.h"
 
 // Outside any namespace, as Qt's resource macro requires.
 static void InitBatchIcons() {
@@ -38,6 +42,18 @@ static void InitBatchIcons() {
 namespace {
 
 const QColor kBackground(94, 26, 31);
+
+// While a thumbnail is dragged within this many pixels of the box's top or bottom edge, or
+// beyond it, the box scrolls by a step on every move and every tick of the timer.
+constexpr int kDragScrollEdge = 24;
+constexpr int kDragScrollStep = kThumbnailStep / 5;
+constexpr int kDragScrollMs = 40;
+
+QAction* NewAction(QWidget* parent, const QString& name, const QString& text) {
+    auto* action = new QAction(text, parent);
+    action->setObjectName(name);
+    return action;
+}
 
 // The desktop's colours for panels and for thumbnail frames: button face and button shadow.
 QColor ButtonFaceColour() {
@@ -171,6 +187,31 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     FileListBox1->setGeometry(706, 113, 201, 216);
     setFocusProxy(EPathSource);
 
+    // The page commands; the keys are answered by keyPressEvent, the menu shows them.
+    PopupMenuPages = new QMenu(this);
+    PopupMenuPages->setObjectName(QStringLiteral("PopupMenuPages"));
+    ActionTurnRight = NewAction(this, QStringLiteral("ActionTurnRight"),
+                                QStringLiteral("Tourner d'un quart à droite\tCtrl+Droite"));
+    ActionTurnLeft = NewAction(this, QStringLiteral("ActionTurnLeft"),
+                               QStringLiteral("Tourner d'un quart à gauche\tCtrl+Gauche"));
+    ActionRemove = NewAction(this, QStringLiteral("ActionRemove"),
+                             QStringLiteral("Retirer de la liste\tSuppr"));
+    ActionRestore = NewAction(this, QStringLiteral("ActionRestore"),
+                              QStringLiteral("Rétablir l'ordre d'origine"));
+    PopupMenuPages->addAction(ActionTurnRight);
+    PopupMenuPages->addAction(ActionTurnLeft);
+    PopupMenuPages->addAction(ActionRemove);
+    PopupMenuPages->addSeparator();
+    PopupMenuPages->addAction(ActionRestore);
+    connect(ActionTurnRight, &QAction::triggered, this, [this] { TurnCurrentPage(1); });
+    connect(ActionTurnLeft, &QAction::triggered, this, [this] { TurnCurrentPage(-1); });
+    connect(ActionRemove, &QAction::triggered, this, &TMultipleForm::RemoveCurrentPage);
+    connect(ActionRestore, &QAction::triggered, this, &TMultipleForm::RestorePageOrder);
+
+    FDragScrollTimer = new QTimer(this);
+    FDragScrollTimer->setInterval(kDragScrollMs);
+    connect(FDragScrollTimer, &QTimer::timeout, this, &TMultipleForm::DragScrollStep);
+
     FThumbnailPool.setMaxThreadCount(UsableProcessors());
 }
 
@@ -182,7 +223,7 @@ TMultipleForm::~TMultipleForm() {
 
 int TMultipleForm::PendingThumbnails() const {
     int pending = 0;
-    for (const TThumbnail* thumbnail : FThumbnails)
+    for (const TThumbnail* thumbnail : FAllThumbnails)
         if (thumbnail->State() == TThumbnailState::tsPending) ++pending;
     return pending;
 }
@@ -264,23 +305,45 @@ void TMultipleForm::SetFolder(const QString& folder) {
 void TMultipleForm::ScanFolder(const std::string& folder) {
     // The thumbnails are the pages: the same files in the same order.
     FFilePaths = ExportPaths(folder);
+    FArrangement.Reset(PageSourcesOf(FFilePaths));
+    FCurrent = -1;
     FileListBox1->clear();
     for (const std::string& path : FFilePaths)
         FileListBox1->addItem(QString::fromStdString(path.substr(path.rfind('/') + 1)));
 }
 
 void TMultipleForm::LayOutThumbnails() {
-    const int count = static_cast<int>(FFilePaths.size());
+    for (int i = 0; i < FArrangement.NaturalCount(); ++i) {
+        auto* thumbnail = new TThumbnail(FThumbnailArea, i);
+        connect(thumbnail, &TThumbnail::OnMouseDown, this, &TMultipleForm::MDown);
+        connect(thumbnail, &TThumbnail::OnMouseMove, this, &TMultipleForm::MMove);
+        connect(thumbnail, &TThumbnail::OnMouseUp, this, &TMultipleForm::MUp);
+        connect(thumbnail, &TThumbnail::OnContextMenu, this, &TMultipleForm::ThumbnailContextMenu);
+        FAllThumbnails.push_back(thumbnail);
+    }
+    PlaceThumbnails();
+}
+
+void TMultipleForm::PlaceThumbnails() {
+    const int count = FArrangement.Count();
     // The client width without a scroll bar: the box has no border.
     const TThumbnailGrid grid = ThumbnailGrid(count, ScrollBox1->width());
     FThumbnailArea->setMinimumHeight(grid.Rows * kThumbnailStep + kThumbnailGap);
-    for (int i = 0; i < count; ++i) {
-        auto* thumbnail = new TThumbnail(FThumbnailArea, i);
-        thumbnail->move(ThumbnailPosition(grid, i));
-        connect(thumbnail, &TThumbnail::OnMouseDown, this, &TMultipleForm::MDown);
-        thumbnail->show();
+    std::vector<bool> shown(FAllThumbnails.size(), false);
+    FThumbnails.clear();
+    int cell = 0;
+    for (int at = 0; at < count; ++at) {
+        const int natural = FArrangement.NaturalIndex(at);
+        TThumbnail* thumbnail = FAllThumbnails[static_cast<std::size_t>(natural)];
+        shown[static_cast<std::size_t>(natural)] = true;
         FThumbnails.push_back(thumbnail);
+        thumbnail->SetQuarterTurns(FArrangement.QuarterTurns(at));
+        if (FDragging && thumbnail == FDragged) continue; // it follows the pointer
+        if (FDragging && cell == FDropCell) ++cell;
+        thumbnail->move(ThumbnailPosition(grid, cell++));
     }
+    for (std::size_t i = 0; i < FAllThumbnails.size(); ++i)
+        FAllThumbnails[i]->setVisible(shown[i]);
 }
 
 void TMultipleForm::QueueThumbnails() {
@@ -289,21 +352,24 @@ void TMultipleForm::QueueThumbnails() {
     FThumbnailWork = work;
     const QColor background = kBackground;
     const QColor frame = ButtonShadowColour();
-    for (TThumbnail* thumbnail : FThumbnails) {
+    for (TThumbnail* thumbnail : FAllThumbnails) {
         if (thumbnail->State() != TThumbnailState::tsPending) continue;
         const int index = thumbnail->Tag();
-        const std::string path = FFilePaths[static_cast<std::size_t>(index)];
-        FThumbnailPool.start([this, work, index, path, background, frame] {
-            if (work->Cancelled) return;
-            TThumbnailPicture picture = MakeThumbnail(path, kThumbnailSize, background, frame);
-            if (work->Cancelled) return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, work, index, picture = std::move(picture)] {
-                    if (work == FThumbnailWork && !work->Cancelled) ThumbnailMade(index, picture);
-                },
-                Qt::QueuedConnection);
-        });
+        const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
+        FThumbnailPool.start(
+            [this, work, index, path = page.FileName, pageNumber = page.Page, background, frame] {
+                if (work->Cancelled) return;
+                TThumbnailPicture picture =
+                    MakeThumbnail(path, kThumbnailSize, background, frame, pageNumber);
+                if (work->Cancelled) return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, work, index, picture = std::move(picture)] {
+                        if (work == FThumbnailWork && !work->Cancelled)
+                            ThumbnailMade(index, picture);
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 }
 
@@ -314,26 +380,44 @@ void TMultipleForm::CancelThumbnails() {
 }
 
 void TMultipleForm::ThumbnailMade(int index, const TThumbnailPicture& picture) {
-    if (index < 0 || index >= static_cast<int>(FThumbnails.size())) return;
-    FThumbnails[static_cast<std::size_t>(index)]->SetPicture(picture);
+    if (index < 0 || index >= static_cast<int>(FAllThumbnails.size())) return;
+    FAllThumbnails[static_cast<std::size_t>(index)]->SetPicture(picture);
 }
 
 void TMultipleForm::FreeThumbnails() {
     CancelThumbnails();
-    for (TThumbnail* thumbnail : FThumbnails)
+    EndDrag();
+    for (TThumbnail* thumbnail : FAllThumbnails)
         delete thumbnail;
+    FAllThumbnails.clear();
     FThumbnails.clear();
+    FCurrent = -1;
     FThumbnailArea->setMinimumHeight(0);
 }
 
-void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int,
-                          int) {
+TThumbnail* TMultipleForm::CurrentThumbnail() const {
+    return FArrangement.PositionOf(FCurrent) >= 0
+               ? FAllThumbnails[static_cast<std::size_t>(FCurrent)]
+               : nullptr;
+}
+
+void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x,
+                          int y) {
     if (button != Qt::LeftButton || !sender) return;
     const int index = sender->Tag();
-    if (index < 0 || index >= static_cast<int>(FFilePaths.size())) return;
-    const std::string& path = FFilePaths[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= FArrangement.NaturalCount()) return;
+    FCurrent = index;
+    FDragged = sender;
+    FDragging = false;
+    FGrabOffset = QPoint(x, y);
+    FPressPosition = sender->mapToGlobal(FGrabOffset);
+    const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
+    const std::string& path = page.FileName;
     try {
-        Image1->Picture().LoadFromFile(path);
+        if (page.Page == 0)
+            Image1->Picture().LoadFromFile(path);
+        else
+            Image1->Picture().SetGraphic(ReadPicturePage(path, page.Page));
     } catch (const EInvalidGraphic&) {
         Image1->Picture().Clear();
         return;
@@ -347,8 +431,113 @@ void TMultipleForm::Image29Click() {
     emit InformationRequested(Image1->Picture());
 }
 
+void TMultipleForm::MMove(TThumbnail* sender, const QPoint& globalPosition) {
+    if (!sender || sender != FDragged) return;
+    if (!FDragging) {
+        if ((globalPosition - FPressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        FDragging = true;
+        FDragged->raise();
+    }
+    DragTo(globalPosition, true);
+}
+
+void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition) {
+    if (button != Qt::LeftButton || !sender || sender != FDragged) return;
+    if (FDragging) {
+        DragTo(globalPosition, false);
+        const int from = FArrangement.PositionOf(FDragged->Tag());
+        FArrangement.Move(from, FDropCell);
+    }
+    EndDrag();
+    PlaceThumbnails();
+}
+
+void TMultipleForm::EndDrag() {
+    FDragged = nullptr;
+    FDragging = false;
+    FDragScrollTimer->stop();
+}
+
+int TMultipleForm::CellAt(const QPoint& areaPosition) const {
+    const int count = FArrangement.Count();
+    const TThumbnailGrid grid = ThumbnailGrid(count, ScrollBox1->width());
+    if (count == 0) return 0;
+    const int column =
+        std::clamp((areaPosition.x() - kThumbnailGap) / kThumbnailStep, 0, grid.Columns - 1);
+    const int row = std::max(0, areaPosition.y() - kThumbnailGap) / kThumbnailStep;
+    return std::min(row * grid.Columns + column, count - 1);
+}
+
+void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
+    FDragPosition = globalPosition;
+    const QWidget* viewport = ScrollBox1->viewport();
+    const int y = viewport->mapFromGlobal(globalPosition).y();
+    const bool nearEdge = y < kDragScrollEdge || y >= viewport->height() - kDragScrollEdge;
+    if (nearEdge && scroll) {
+        QScrollBar* bar = ScrollBox1->verticalScrollBar();
+        bar->setValue(bar->value() + (y < kDragScrollEdge ? -kDragScrollStep : kDragScrollStep));
+    }
+    if (nearEdge && !FDragScrollTimer->isActive()) FDragScrollTimer->start();
+    if (!nearEdge) FDragScrollTimer->stop();
+    const QPoint inArea = FThumbnailArea->mapFromGlobal(globalPosition);
+    FDragged->move(inArea - FGrabOffset);
+    FDropCell = CellAt(inArea);
+    PlaceThumbnails();
+}
+
+void TMultipleForm::DragScrollStep() {
+    if (FDragging)
+        DragTo(FDragPosition, true);
+    else
+        FDragScrollTimer->stop();
+}
+
+void TMultipleForm::ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition) {
+    if (!sender || FDragging) return;
+    FCurrent = sender->Tag();
+    PopupMenuPages->popup(globalPosition);
+}
+
+void TMultipleForm::TurnCurrentPage(int quarterTurns) {
+    const int at = FArrangement.PositionOf(FCurrent);
+    if (at < 0) return;
+    FArrangement.Turn(at, quarterTurns);
+    FAllThumbnails[static_cast<std::size_t>(FCurrent)]->SetQuarterTurns(
+        FArrangement.QuarterTurns(at));
+}
+
+void TMultipleForm::RemoveCurrentPage() {
+    const int at = FArrangement.PositionOf(FCurrent);
+    if (at < 0) return;
+    FArrangement.Remove(at);
+    // The next page becomes the current one, so that Delete goes on down the grid.
+    FCurrent = FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1));
+    PlaceThumbnails();
+}
+
+void TMultipleForm::RestorePageOrder() {
+    FArrangement.Restore();
+    PlaceThumbnails();
+}
+
+void TMultipleForm::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        RemoveCurrentPage();
+    } else if ((event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) &&
+               modifiers == Qt::ControlModifier) {
+        TurnCurrentPage(event->key() == Qt::Key_Right ? 1 : -1);
+    } else {
+        TSecondaryForm::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void TMultipleForm::Image8Click() {
     FreeThumbnails();
+    FArrangement.Reset({});
     Image1->Picture().Clear();
     SetFolder({});
 }

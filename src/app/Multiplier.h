@@ -8,11 +8,14 @@
 #include <QThreadPool>
 
 #include "app/SecondaryForm.h"
+#include "app/export/PageArrangement.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QTimer;
 class QScrollArea;
 class TExTrackBar;
 class TImageAdapter;
@@ -29,8 +32,16 @@ struct TThumbnailPicture;
 // Choosing a folder lists its pictures (the files that will become the pages, in the
 // order of the pages), lays out one thumbnail per picture and has them drawn on worker
 // threads; each appears in its place when it is ready, and the window keeps answering
-// meanwhile. A click on a thumbnail shows the picture in the preview and fills the
-// information window. The export (in MultiplierExport.cpp) asks first, then writes the
+// meanwhile. A click on a thumbnail shows the picture in the preview, fills the
+// information window and makes its page the current one.
+//
+// The user arranges the pages before the export: a thumbnail dragged to another cell takes
+// that place while the others move aside (the box scrolls when the pointer nears its top or
+// bottom edge); the context menu of a thumbnail, or a key on the current page, turns it a
+// quarter either way (Ctrl+Right, Ctrl+Left) or leaves it out (Delete; the file stays on
+// disk), and puts the natural order back. The thumbnails show each change at once, and the
+// export makes exactly the pages of the grid, in its order, with their turns. A new folder or
+// a clear forgets the arrangement. The export (in MultiplierExport.cpp) asks first, then writes the
 // folder's PDF inside the folder, named after it, with a progress dialog.
 //
 // States: no folder (at creation, after a clear and after closing) and folder chosen; the
@@ -74,12 +85,23 @@ public:
     // Makes folder the chosen one, without listing it (OpenFolder lists it too).
     void SetFolder(const QString& folder);
 
-    // The full paths of the pictures of the chosen folder: thumbnail i shows entry i, and
-    // page i + 1 of the export is made from it.
+    // The full paths of the pictures of the chosen folder, in the export list's order.
     const std::vector<std::string>& FilePaths() const { return FFilePaths; }
+    // The pages as arranged: thumbnail i (in grid order) shows page i, and page i + 1 of the
+    // export is made from it. Every page of a multi-page TIFF has its own.
+    const TPageArrangement& Arrangement() const { return FArrangement; }
     const std::vector<TThumbnail*>& Thumbnails() const { return FThumbnails; }
+    // The current page's thumbnail (the last one clicked), or nullptr.
+    TThumbnail* CurrentThumbnail() const;
     // Thumbnails still being drawn.
     int PendingThumbnails() const;
+
+    // The context menu of a thumbnail and its commands.
+    QMenu* PopupMenuPages = nullptr;
+    QAction* ActionTurnRight = nullptr;
+    QAction* ActionTurnLeft = nullptr;
+    QAction* ActionRemove = nullptr;
+    QAction* ActionRestore = nullptr;
 
     // Handlers.
     void FormShow();
@@ -93,6 +115,13 @@ public:
     void TrackBarSCALEREnter();
     void MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                int y);
+    void MMove(TThumbnail* sender, const QPoint& globalPosition);
+    void MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition);
+    void ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition);
+    // The page commands, on the current page.
+    void TurnCurrentPage(int quarterTurns);
+    void RemoveCurrentPage();
+    void RestorePageOrder();
 
     // The folder dialog, titled title, folders only, centred on the screen's available area;
     // the chosen folder, or an empty text when cancelled.
@@ -118,9 +147,17 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void LayOutThumbnails();
+    // Puts the thumbnails of the arranged pages in their cells (while a thumbnail is dragged,
+    // the others around the cell it would drop into) and hides those left out.
+    void PlaceThumbnails();
+    void DragTo(const QPoint& globalPosition, bool scroll);
+    void DragScrollStep();
+    void EndDrag();
+    int CellAt(const QPoint& areaPosition) const;
     void QueueThumbnails();
     void CancelThumbnails();
     void ThumbnailMade(int index, const TThumbnailPicture& picture);
@@ -132,7 +169,20 @@ private:
     std::unique_ptr<TBatchLayout> FLayout;
     QString FFolder;
     std::vector<std::string> FFilePaths;
+    TPageArrangement FArrangement;
+    // One thumbnail per page of the natural list, by its tag; and those of the grid, in order.
+    std::vector<TThumbnail*> FAllThumbnails;
     std::vector<TThumbnail*> FThumbnails;
+    int FCurrent = -1; // the current page's natural index
+    // Dragging: the thumbnail pressed, whether it moves, where it was pressed (on the screen
+    // and in it), the cell it would drop into, and the pointer's last place.
+    TThumbnail* FDragged = nullptr;
+    bool FDragging = false;
+    QPoint FPressPosition;
+    QPoint FGrabOffset;
+    int FDropCell = 0;
+    QPoint FDragPosition;
+    QTimer* FDragScrollTimer = nullptr;
     QWidget* FThumbnailArea = nullptr;
     QThreadPool FThumbnailPool;
     std::shared_ptr<TThumbnailWork> FThumbnailWork;

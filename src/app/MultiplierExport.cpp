@@ -49,12 +49,12 @@ void TMultipleForm::Image18Click() {
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // A folder without pictures: nothing to write, nothing to say.
-    if (FFilePaths.empty()) return;
+    if (FArrangement.Count() == 0) return;
     ExportFiles(FFolder.toStdString(), TrackBarSCALER->value());
 }
 
 void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
-    const int count = static_cast<int>(FFilePaths.size());
+    const int count = FArrangement.Count();
     QProgressDialog progress(PageText(1, count), QStringLiteral("Annuler"), 0, count, this);
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowTitle(kApplicationTitle);
@@ -88,8 +88,8 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
         return progress.wasCanceled();
     };
     try {
-        // The list the thumbnails show, exactly: a file added since gets no page.
-        ExportPictureFiles(Layout(), FFilePaths, FolderPdfPath(folder), options);
+        // The pages the grid shows, exactly: a file added since gets no page.
+        ExportPages(Layout(), FArrangement.Pages(), FolderPdfPath(folder), options);
     } catch (const EExportCancelled&) {
         return;
     } catch (const EExportPictureError& e) {

@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "graphics/Orientation.h"
 #include "graphics/ReducedPicture.h"
 
 TThumbnailGeometry ThumbnailGeometry(int width, int height, int size) {
@@ -44,12 +46,12 @@ QPoint ThumbnailPosition(const TThumbnailGrid& grid, int index) {
 }
 
 TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
-                                const QColor& frame) {
+                                const QColor& frame, int page) {
     TThumbnailPicture result;
     QImage scaled;
     bool failed = false;
     try {
-        const TReducedPicture source = ReadReducedPictureFile(path, size - 2);
+        const TReducedPicture source = ReadReducedPictureFile(path, size - 2, page);
         if (source.Width() <= 0 || source.Height() <= 0) {
             result.State = TThumbnailState::tsBlank;
             return result;
@@ -89,16 +91,43 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
         painter.setPen(Qt::red);
         painter.drawText(FPicture.Image.rect(), Qt::AlignCenter, kThumbnailErrorText);
     }
+    UpdateShown();
+}
+
+void TThumbnail::SetQuarterTurns(int quarterTurns) {
+    FQuarterTurns = quarterTurns;
+    UpdateShown();
+}
+
+void TThumbnail::UpdateShown() {
+    // The cell is square: the framed picture turned is the turned picture in its frame.
+    FShown = FPicture.State == TThumbnailState::tsReady && FQuarterTurns % 4 != 0
+                 ? TurnedByQuarters(FPicture.Image, FQuarterTurns)
+                 : FPicture.Image;
     update();
 }
 
 void TThumbnail::paintEvent(QPaintEvent*) {
-    if (FPicture.Image.isNull()) return;
+    if (FShown.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, FPicture.Image);
+    painter.drawImage(0, 0, FShown);
 }
 
 void TThumbnail::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     emit OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TThumbnail::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        emit OnMouseMove(this, event->globalPosition().toPoint());
+}
+
+void TThumbnail::mouseReleaseEvent(QMouseEvent* event) {
+    emit OnMouseUp(this, event->button(), event->globalPosition().toPoint());
+}
+
+void TThumbnail::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    emit OnContextMenu(this, event->globalPos());
 }

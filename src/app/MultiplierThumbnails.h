@@ -54,17 +54,20 @@ struct TThumbnailPicture {
 
 // Draws the thumbnail of one picture file: the frame (a 1-pixel outline in the frame
 // colour around the background) with the picture scaled into it by ThumbnailGeometry.
-// A file that cannot be read gives the bare frame and tsFailed. JPEG files are decoded
+// A file that cannot be read gives the bare frame and tsFailed; page is one of the file's
+// pages (see PicturePages). JPEG files are decoded
 // at a reduced size, never whole. Safe to call on any thread.
 TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
-                                const QColor& frame);
+                                const QColor& frame, int page = 0);
 
 // The marker drawn centred in the frame of a thumbnail whose file could not be read.
 inline const QString kThumbnailErrorText = QStringLiteral("Erreur");
 
-// The control of one thumbnail. Its tag is its number in the window's list of files; a
-// mouse press reports the sender, the button, the modifiers and the position. A
-// right-click is left to the window.
+// The control of one thumbnail. Its tag is its page's number in the window's natural list
+// of pages; it stays the same when the user moves the page. A mouse press reports the sender,
+// the button, the modifiers and the position; moves with a button held and the release
+// report the position on the screen, so that the window can drag the thumbnail. A
+// context-menu request reports where it was asked on the screen.
 class TThumbnail : public QWidget {
     Q_OBJECT
 public:
@@ -72,19 +75,34 @@ public:
 
     int Tag() const { return FTag; }
     TThumbnailState State() const { return FPicture.State; }
-    const QImage& Image() const { return FPicture.Image; }
+    // What the thumbnail shows: its picture turned by its quarter turns.
+    const QImage& Image() const { return FShown; }
     // Shows a finished thumbnail; a failed one gets its red marker here.
     void SetPicture(TThumbnailPicture picture);
+    // Quarter turns clockwise (0 to 3) shown at once; a failed or blank thumbnail has nothing
+    // to turn.
+    int QuarterTurns() const { return FQuarterTurns; }
+    void SetQuarterTurns(int quarterTurns);
 
 signals:
     void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                      int y);
+    void OnMouseMove(TThumbnail* sender, const QPoint& globalPosition);
+    void OnMouseUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition);
+    void OnContextMenu(TThumbnail* sender, const QPoint& globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void UpdateShown();
+
     int FTag;
+    int FQuarterTurns = 0;
     TThumbnailPicture FPicture;
+    QImage FShown;
 };

@@ -261,13 +261,14 @@ TEST_F(BatchWindow, ClickOnAThumbnailShowsItSetsTheSliderTo80AndFillsTheInformat
     EXPECT_EQ(Info.LabelNOM->text(), QStringLiteral("a.png"));
 }
 
-TEST_F(BatchWindow, RightClickAnywhereClosesTheWindowAndKeepsTheThumbnails) {
+// A thumbnail's right-click opens its page menu instead (see BatchArrangementTest).
+TEST_F(BatchWindow, RightClickAnywhereButOnAThumbnailClosesTheWindowAndKeepsTheThumbnails) {
     MakePictures(30);
     ChooseFolder(Form, Dir.Path());
     ASSERT_TRUE(Form.ScrollBox1->verticalScrollBar()->isVisible());
-    for (QWidget* target :
-         std::initializer_list<QWidget*>{Form.Thumbnails()[0], Form.ScrollBox1->verticalScrollBar(),
-                                         Form.Image1, Form.TrackBarSCALER, Form.LabelSCALER}) {
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             Form.ScrollBox1->viewport(), Form.ScrollBox1->verticalScrollBar(), Form.Image1,
+             Form.TrackBarSCALER, Form.LabelSCALER}) {
         Form.show();
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 target->mapToGlobal(QPoint(5, 5)));

@@ -6,7 +6,8 @@
 //
 // How the batch window uses it (lumivel-pdf --folder does the same without a window):
 //
-//     std::vector<std::string> paths = ExportPaths(folder); // thumbnails = pages
+//     TPageArrangement pages;                                // thumbnails = pages, same order
+//     pages.Reset(PageSourcesOf(ExportPaths(folder)));       // the user moves, turns, removes
 //     TExportOptions options;
 //     options.Quality = TrackBarSCALER->value();
 //     options.OnPage = [&](int page, int count, const std::string&) {
@@ -19,7 +20,7 @@
 //     };
 //     layout.PReport1.SetFileName(...); // ExportPictureFiles sets it again
 //     try {
-//         ExportPictureFiles(layout, paths, FolderPdfPath(folder), options);
+//         ExportPages(layout, pages.Pages(), FolderPdfPath(folder), options);
 //         // "Le fichier " + FolderPdfName(folder) + " a été créé ..."
 //     } catch (const EExportCancelled&) {    // nothing written, no message
 //     } catch (const EExportPictureError& e) { // nothing written; name e.FileName()

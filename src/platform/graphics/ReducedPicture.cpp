@@ -24,10 +24,10 @@ QImage TReducedPicture::Scaled(int width, int height, const QColor& background) 
     return work;
 }
 
-TReducedPicture ReadReducedPictureFile(const std::string& fileName, int longSide) {
+TReducedPicture ReadReducedPictureFile(const std::string& fileName, int longSide, int page) {
     TReducedPicture picture;
-    if (!IsJpegFileName(fileName)) {
-        picture.FGraphic = ReadPictureFile(fileName);
+    if (!IsJpegFileName(fileName) || page != 0) {
+        picture.FGraphic = ReadPicturePage(fileName, page);
         picture.FWidth = picture.FGraphic->Width();
         picture.FHeight = picture.FGraphic->Height();
         if (auto* bitmap = dynamic_cast<const TBitmap*>(picture.FGraphic.get()))

@@ -23,7 +23,7 @@ public:
     QImage Scaled(int width, int height, const QColor& background) const;
 
 private:
-    friend TReducedPicture ReadReducedPictureFile(const std::string&, int);
+    friend TReducedPicture ReadReducedPictureFile(const std::string&, int, int);
 
     int FWidth = 0;
     int FHeight = 0;
@@ -33,5 +33,6 @@ private:
 
 // Reads a picture file for a preview whose long side is about longSide pixels, through the
 // same checks as ReadPictureFile (its extension, a normal file of at most 1 GiB) and with
-// the same errors, within the default decoding limits. Safe to call on any thread.
-TReducedPicture ReadReducedPictureFile(const std::string& fileName, int longSide);
+// the same errors, within the default decoding limits. A later page of a multi-page file
+// (see PicturePages) is read whole. Safe to call on any thread.
+TReducedPicture ReadReducedPictureFile(const std::string& fileName, int longSide, int page = 0);
