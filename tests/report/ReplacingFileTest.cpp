@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // EndDocument writes the whole file or nothing: a failed write leaves the earlier file of
 // that name as it was and no temporary file behind, and the report keeps its document.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -131,13 +133,13 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
         stream.Write(std::string("half a file"));
         // An unnamed file where the file system makes them (the test folder's does), else
         // a hidden one beside the target.
-        fs::path temp = stream.TemporaryName();
+        const std::string temp = stream.TemporaryName();
         if (temp.empty()) {
             EXPECT_TRUE(FolderEntries(dir.Path()).empty());
         } else {
-            EXPECT_EQ(temp.parent_path(), dir.Path());
-            EXPECT_EQ(temp.filename().string().rfind(".out.pdf.", 0), 0u);
-            EXPECT_TRUE(fs::exists(temp));
+            EXPECT_EQ(temp.rfind(".lumivel-", 0), 0u);
+            EXPECT_EQ(temp.size(), 17u);
+            EXPECT_TRUE(fs::exists(dir / temp));
         }
         EXPECT_FALSE(fs::exists(target));
     }
@@ -164,6 +166,84 @@ TEST(ReplacingFileStream, KilledWriterLeavesNothing) {
         EXPECT_NE(writer.Wait().Signal, 0) << strsignal(signal);
         EXPECT_TRUE(FolderEntries(dir.Path()).empty()) << strsignal(signal);
     }
+}
+
+// The longest legal names work, a new target and a replaced one alike, with nothing left
+// beside them: the temporary file never takes a name built from the target's.
+TEST(ReplacingFileStream, LongestLegalNamesAreWritten) {
+    TTempDir dir("long-names");
+    fs::create_directories(dir / "short");
+    const fs::path name255 = dir / "short" / (std::string(251, 'n') + ".pdf");
+    // A path of 4,095 bytes: folders of 251 bytes down to the last one, then a file name.
+    fs::path deep = dir / "deep";
+    while (deep.string().size() + 252 + 1 + 20 < 4095)
+        deep /= std::string(251, 'd');
+    const std::size_t rest = 4095 - deep.string().size() - 1 - 1 - 20;
+    deep /= std::string(rest, 'e');
+    fs::create_directories(deep);
+    const fs::path path4095 = deep / (std::string(16, 'f') + ".pdf");
+    ASSERT_EQ(path4095.string().size(), 4095u);
+    for (const fs::path& target : {name255, path4095}) {
+        SCOPED_TRACE(target.filename().string().size());
+        for (const char* content : {"first", "second"}) { // new, then replaced
+            WriteFileReplacing(target.string(), [&](TStream& s) { s.Write(std::string(content)); });
+            EXPECT_EQ(ReadWholeFile(target), content);
+            EXPECT_EQ(FolderEntries(target.parent_path()),
+                      std::vector<std::string>{target.filename().string()});
+        }
+    }
+    // One byte more than the system takes is refused before anything is made.
+    const fs::path tooLong = dir / (std::string(252, 'n') + ".pdf");
+    EXPECT_TRUE(FailsWith<EStreamError>([&] { CheckFileCanBeWritten(tooLong.string()); },
+                                        "Impossible de créer le fichier « " + tooLong.string() +
+                                            " » : nom trop long"));
+}
+
+// Outputs that cannot take a file are refused by the check, before any work, with nothing
+// left behind: a pipe that no program reads (it would block for ever) and a link that loops
+// (it would be replaced by a regular file).
+TEST(ReplacingFileStream, PipeWithoutReaderAndLoopingLinkAreRefused) {
+    TTempDir dir("refused-outputs");
+    const fs::path pipe = dir / "pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path loop = dir / "loop.pdf";
+    fs::create_symlink(loop, loop);
+    const struct {
+        fs::path Target;
+        const char* Reason;
+    } cases[] = {
+        {pipe, "c'est un tube qu'aucun programme ne lit"},
+        {loop, "trop de liens symboliques"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target.string());
+        const std::string expected =
+            "Impossible de créer le fichier « " + c.Target.string() + " » : " + c.Reason;
+        EXPECT_TRUE(
+            FailsWith<EStreamError>([&] { CheckFileCanBeWritten(c.Target.string()); }, expected));
+        EXPECT_TRUE(FailsWith<EStreamError>(
+            [&] { WriteFileReplacing(c.Target.string(), [](TStream&) {}); }, expected));
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(loop));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"loop.pdf", "pipe.pdf"}));
+}
+
+// A pipe that a program reads is written into; the check keeps it open, so that its
+// reader sees the data end only once it has all come.
+TEST(ReplacingFileStream, PipeWithAReaderIsWrittenInto) {
+    TTempDir dir("read-pipe");
+    const fs::path pipe = dir / "pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CheckFileCanBeWritten(pipe.string());
+    WriteFileReplacing(pipe.string(), [](TStream& s) { s.Write(std::string("all of it")); });
+    char buffer[32] = {};
+    EXPECT_EQ(read(reader, buffer, sizeof buffer), 9);
+    EXPECT_EQ(std::string(buffer, 9), "all of it");
+    EXPECT_EQ(read(reader, buffer, sizeof buffer), 0); // no writer is left
+    close(reader);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "app/export/PageJpegQueue.h"
 #include "core/AnsiText.h"
+#include "core/ReplacingFile.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegReader.h"
 #include "graphics/Orientation.h"
@@ -131,6 +132,7 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int qua
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
                               const std::string& pdfPath, bool keepJpeg) {
     RefuseOverwritingInputs(pdfPath, {picturePath});
+    CheckFileCanBeWritten(pdfPath);
     std::unique_ptr<TJPEGImage> jpeg =
         MakeExportPicture(TPageSource{picturePath, 0, 0}, kExportQuality, keepJpeg);
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
@@ -156,6 +158,12 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
     TPicture& itemPicture = *layout.PRJpegImage1.Picture();
     const int count = static_cast<int>(pages.size());
     RefuseOverwritingInputs(pdfPath, PageFileNames(pages));
+    // No page, no document: the report is left as it was, ready for the next export.
+    if (count == 0) {
+        if (options.KeptJpegPages) *options.KeptJpegPages = 0;
+        return 0;
+    }
+    CheckFileCanBeWritten(pdfPath);
     if (Cancelled(options)) throw EExportCancelled();
     report.SetFileName(pdfPath);
     report.BeginDocument();
@@ -179,7 +187,6 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
             if (options.OnPage) options.OnPage(i + 1, count, path);
         }
         if (options.KeptJpegPages) *options.KeptJpegPages = kept;
-        if (count == 0) return 0;
         if (Cancelled(options)) throw EExportCancelled();
         // Writing a large file takes a while: the caller may go on answering and cancel.
         const auto earlier = report.OnWriteProgress;

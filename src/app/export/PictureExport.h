@@ -88,8 +88,10 @@ void SaveJpegAsPdf(TSinglePictureLayout& layout, const TJPEGImage& jpeg,
 // Loads the picture file (any registered reader) and saves it as a one-page PDF at
 // kExportQuality. Fails with EExportPictureError when the picture cannot be read, or memory
 // runs out while it is read or converted, and with EExportOverwritesInput when pdfPath is
-// the picture itself. Returns the picture's read warning (empty for a whole file). With
-// keepJpeg, a JPEG file goes in with its own bytes where it can (see MakeExportPicture).
+// the picture itself; with EStreamError, before the picture is read, when pdfPath cannot
+// take a file (CheckFileCanBeWritten). Returns the picture's read warning (empty for a
+// whole file). With keepJpeg, a JPEG file goes in with its own bytes where it can (see
+// MakeExportPicture).
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
                               const std::string& pdfPath, bool keepJpeg = false);
 
@@ -131,7 +133,9 @@ public:
 // One page per entry, in the order given, each re-encoded at the quality, into pdfPath. Pictures
 // are read and encoded on worker threads, a few pages ahead of the one being added, and the pages
 // go into the document in list order on the calling thread: the file is the same whatever the
-// number of threads. Returns the number of pages; with no files nothing is written. A file that
+// number of threads. Returns the number of pages; with no files nothing is written and the
+// report is not begun. EStreamError before any picture is read when pdfPath cannot take a
+// file (CheckFileCanBeWritten). A file that
 // cannot be read stops the export: the item's picture is cleared, nothing is written, and
 // EExportPictureError names the file (running out of memory with one picture counts as that
 // picture's failure). EExportOverwritesInput, before anything else, when pdfPath is one of the

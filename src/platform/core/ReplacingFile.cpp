@@ -2,9 +2,12 @@
 #include "core/ReplacingFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <pthread.h>
 #include <random>
 #include <sys/stat.h>
@@ -41,23 +44,25 @@ std::string ResolvedTarget(const std::string& fileName) {
     return path;
 }
 
-// ".<name>.<8 random letters and digits>.tmp" beside the target.
-std::string HiddenName(const std::string& target) {
+// ".lumivel-<8 random letters and digits>", a name short enough for any folder whatever the
+// target's own length; it is used relative to the folder's descriptor.
+std::string ShortHiddenName() {
     static std::mt19937 random(std::random_device{}());
+    static std::mutex guard;
     const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string folder = FolderOf(target);
-    std::string name = (folder == "/" ? "" : folder) + "/." + BaseOf(target) + ".";
+    std::string name = ".lumivel-";
+    std::lock_guard<std::mutex> lock(guard);
     for (int i = 0; i < 8; ++i)
         name += digits[random() % 36];
-    return name + ".tmp";
+    return name;
 }
 
-// Gives the unnamed file fd the name, 0 or an error number.
-int LinkUnnamed(int fd, const std::string& name) {
+// Gives the unnamed file fd the name in the folder, in one step; 0 or an error number.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     int error = errno;
-    if (error == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (error == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     return error;
 }
 
@@ -81,30 +86,111 @@ private:
     sigset_t FOld;
 };
 
-void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd); // best effort: the rename itself has happened
-    close(fd);
+// A pipe or a device cannot be replaced: it is written into. A pipe that no program reads
+// would block the opening for ever; it is refused instead.
+int OpenDeviceForWriting(const std::string& fileName) {
+    int fd = open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EStreamError(CannotCreateFileText(fileName, errno));
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Pipes opened by CheckFileCanBeWritten, kept open until they are written: closing one
+// would tell its reader that the data has ended.
+std::mutex gHeldGuard;
+std::map<std::string, int>& HeldDevices() {
+    static std::map<std::string, int> held;
+    return held;
+}
+
+int TakeHeldDevice(const std::string& fileName) {
+    std::lock_guard<std::mutex> lock(gHeldGuard);
+    auto found = HeldDevices().find(fileName);
+    if (found == HeldDevices().end()) return -1;
+    int fd = found->second;
+    HeldDevices().erase(found);
+    return fd;
+}
+
+// Writes into a descriptor it owns, as it comes: a pipe or a device.
+class TDeviceStream : public TStream {
+public:
+    TDeviceStream(std::string fileName, int fd) : FFileName(std::move(fileName)), FFd(fd) {}
+    ~TDeviceStream() override {
+        if (FFd >= 0) close(FFd);
+    }
+    TDeviceStream(const TDeviceStream&) = delete;
+    TDeviceStream& operator=(const TDeviceStream&) = delete;
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    void Write(const void* buffer, std::size_t count) override {
+        const auto* data = static_cast<const std::uint8_t*>(buffer);
+        while (count > 0) {
+            ssize_t n = ::write(FFd, data, count);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EStreamError(StreamWriteErrorText(FFileName, errno));
+            data += n;
+            count -= static_cast<std::size_t>(n);
+            FSize += n;
+        }
+    }
+    using TStream::Write;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const std::int64_t pos = origin == TSeekOrigin::soEnd       ? FSize + offset
+                                 : origin == TSeekOrigin::soCurrent ? FSize + offset
+                                                                    : offset;
+        if (pos != FSize) throw EStreamError(StreamSeekErrorText(FFileName));
+        return pos;
+    }
+    std::int64_t Size() const override { return FSize; }
+    void Close() {
+        int fd = FFd;
+        FFd = -1;
+        if (close(fd) != 0) throw EStreamError(StreamWriteErrorText(FFileName, errno));
+    }
+
+private:
+    std::string FFileName;
+    int FFd;
+    std::int64_t FSize = 0;
+};
+
+// A pipe, a device or a socket: what is written into rather than replaced.
+bool IsDevice(const std::string& fileName) {
+    struct stat st {};
+    return stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
 
 TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     : FFileName(fileName), FTarget(ResolvedTarget(fileName)) {
+    // Every check that the finished file could take its name comes now, before any work.
+    if (FTarget.size() >= PATH_MAX) Fail(ENAMETOOLONG);
     struct stat target {};
     bool exists = stat(FTarget.c_str(), &target) == 0;
+    // A link that loops (or leads nowhere through a file) would be replaced by a regular file.
+    if (!exists && errno != ENOENT) Fail(errno);
     if (exists && S_ISDIR(target.st_mode)) Fail(EISDIR);
     // Renaming would replace a file that its owner may not write; refuse it as opening would.
     if (exists && access(FTarget.c_str(), W_OK) != 0) Fail(errno);
+    FFolder = open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFolder < 0) Fail(errno);
+    FBase = BaseOf(FTarget);
+    const long maxName = fpathconf(FFolder, _PC_NAME_MAX);
+    if (FBase.empty()) Fail(EISDIR);
+    if (maxName > 0 && FBase.size() > static_cast<std::size_t>(maxName)) Fail(ENAMETOOLONG);
+    // A new file of that name must be allowed in the folder.
+    if (!exists && faccessat(FFolder, ".", W_OK | X_OK, AT_EACCESS) != 0) Fail(errno);
 
     // An unnamed file in the target's folder, which the system removes with the last
     // descriptor, whatever ends the process; a named hidden one where the file system
     // cannot make unnamed files.
-    FFd = open(FolderOf(FTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    FFd = openat(FFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-        std::string name = HiddenName(FTarget);
-        FFd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string name = ShortHiddenName();
+        FFd = openat(FFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FFd >= 0)
             FTempName = name;
         else if (errno != EEXIST)
@@ -126,8 +212,12 @@ void TReplacingFileStream::Discard() {
         FFd = -1;
     }
     if (!FTempName.empty()) {
-        unlink(FTempName.c_str());
+        unlinkat(FFolder, FTempName.c_str(), 0);
         FTempName.clear();
+    }
+    if (FFolder >= 0) {
+        close(FFolder);
+        FFolder = -1;
     }
 }
 
@@ -199,32 +289,60 @@ void TReplacingFileStream::Commit() {
     {
         TSignalsHeld held;
         if (FTempName.empty()) {
-            // The unnamed file gets a hidden name only for the moment of the move.
-            int error = EEXIST;
+            // A new file: the unnamed one takes the target's name in one step, so that no
+            // moment exists in which it has another name.
+            int error = LinkUnnamed(FFd, FFolder, FBase);
+            if (error == 0) {
+                CloseLinked(FBase);
+                return;
+            }
+            if (error != EEXIST) Fail(error);
+            // The target exists: a link cannot replace it, a rename does. The unnamed file
+            // gets a short hidden name only for the moment of the move.
+            error = EEXIST;
             for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-                std::string name = HiddenName(FTarget);
-                error = LinkUnnamed(FFd, name);
+                std::string name = ShortHiddenName();
+                error = LinkUnnamed(FFd, FFolder, name);
                 if (error == 0) FTempName = name;
             }
             if (error != 0) Fail(error);
         }
-        int fd = FFd;
-        FFd = -1;
-        if (close(fd) != 0) {
-            int error = errno;
-            Discard();
-            throw EStreamError(StreamWriteErrorText(FFileName, error));
-        }
-        if (rename(FTempName.c_str(), FTarget.c_str()) != 0) Fail(errno);
+        if (renameat(FFolder, FTempName.c_str(), FFolder, FBase.c_str()) != 0) Fail(errno);
         FTempName.clear();
+        CloseLinked(FBase);
     }
-    SyncFolder(FolderOf(FTarget));
+}
+
+void TReplacingFileStream::CloseLinked(const std::string& name) {
+    int fd = FFd;
+    FFd = -1;
+    if (close(fd) != 0) {
+        // The file may lack its last bytes: it does not stay under the target's name.
+        int error = errno;
+        unlinkat(FFolder, name.c_str(), 0);
+        Discard();
+        throw EStreamError(StreamWriteErrorText(FFileName, error));
+    }
+    fsync(FFolder); // best effort: the file is in place
+    close(FFolder);
+    FFolder = -1;
+}
+
+void CheckFileCanBeWritten(const std::string& fileName) {
+    if (IsDevice(fileName)) {
+        const int fd = OpenDeviceForWriting(fileName);
+        std::lock_guard<std::mutex> lock(gHeldGuard);
+        auto [where, added] = HeldDevices().emplace(fileName, fd);
+        if (!added) close(fd); // already held since an earlier check
+        return;
+    }
+    TReplacingFileStream probe(fileName); // dropped: nothing is left
 }
 
 void WriteFileReplacing(const std::string& fileName, const std::function<void(TStream&)>& writer) {
-    struct stat st {};
-    if (stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        TFileStream file(fileName, TFileStream::TMode::fmCreate);
+    if (IsDevice(fileName)) {
+        int fd = TakeHeldDevice(fileName);
+        TDeviceStream file(fileName, fd >= 0 ? fd : OpenDeviceForWriting(fileName));
         writer(file);
         file.Close();
         return;

@@ -2,11 +2,14 @@
 #pragma once
 
 // Writing a file so that it either appears complete or not at all: the bytes go to a
-// new temporary file in the target's folder, which is flushed to the disk and then
-// renamed over the target. Until Commit succeeds, the target is untouched. The temporary
-// file has no name until Commit, so that nothing is left behind even when the process is
-// killed; where the file system cannot make unnamed files it is a hidden file beside the
-// target, which a writer that fails or is dropped removes.
+// new temporary file in the target's folder, which is flushed to the disk and then moved
+// into place. Until Commit succeeds, the target is untouched. The temporary file has no
+// name: a new target is linked to it in one step, an existing one is replaced by a rename
+// from a short hidden name that exists only for that moment, so that nothing is left
+// behind even when the process is killed. Where the file system cannot make unnamed files
+// it is a short hidden file beside the target (".lumivel-" and 8 letters or digits), which
+// a writer that fails or is dropped removes. Names are used relative to the folder, so a
+// target of any legal length works.
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +20,9 @@
 
 class TReplacingFileStream : public TStream {
 public:
-    // Creates the temporary file; throws EStreamError "Cannot create file ..." when the
-    // target is a folder or its folder cannot take a new file.
+    // Checks that the target can take the finished file and creates the temporary file;
+    // throws EStreamError "Impossible de créer le fichier ..." when the target is a folder,
+    // a link that loops, a name or path too long, or its folder cannot take a new file.
     explicit TReplacingFileStream(const std::string& fileName);
     ~TReplacingFileStream() override;
     TReplacingFileStream(const TReplacingFileStream&) = delete;
@@ -35,19 +39,24 @@ public:
     void Commit();
 
     const std::string& FileName() const { return FFileName; }
-    // The hidden temporary file's name; empty while the temporary file has no name.
+    // The hidden temporary file's name in the target's folder; empty while the temporary
+    // file has no name.
     const std::string& TemporaryName() const { return FTempName; }
 
 private:
     void FlushBuffer();
     void WriteAll(const std::uint8_t* data, std::size_t count);
     void Discard();
-    // Removes the temporary file and throws "Cannot create file ...".
+    // Removes the temporary file and throws "Impossible de créer le fichier ...".
     [[noreturn]] void Fail(int error);
+    // Closes the file now linked under name; a failure removes it again and throws.
+    void CloseLinked(const std::string& name);
 
     std::string FFileName; // as the caller named it, for messages
     std::string FTarget;   // the file that gets replaced (a symbolic link's target)
-    std::string FTempName;
+    std::string FBase;     // the target's name in its folder
+    std::string FTempName; // in the folder
+    int FFolder = -1;
     int FFd = -1;
     std::vector<std::uint8_t> FBuffer;
     std::int64_t FPosition = 0;
@@ -55,5 +64,11 @@ private:
 };
 
 // Writes a file through the writer: atomically, as above, for a regular file or a new
-// one; straight into the file for a device or a pipe, which cannot be replaced.
+// one; straight into the file for a device or a pipe, which cannot be replaced. A pipe
+// that no program reads is refused (EStreamError) rather than waited for.
 void WriteFileReplacing(const std::string& fileName, const std::function<void(TStream&)>& writer);
+
+// Throws the EStreamError that WriteFileReplacing would give for fileName's target, and
+// leaves nothing behind: for the checks before long work. A pipe it opens stays open for
+// the WriteFileReplacing of that name, so that its reader is not told the data has ended.
+void CheckFileCanBeWritten(const std::string& fileName);

@@ -311,12 +311,18 @@ TEST_F(BatchExportTest, CancelWhileTheFileIsWrittenKeepsTheEarlierFile) {
     EXPECT_EQ(FolderEntries(folder), before);
 }
 
-TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothing) {
+// A folder without pictures writes nothing and leaves the report idle: the next export
+// with the same layout sets its title and writes its file.
+TEST_F(BatchExportTest, FolderWithoutPicturesWritesNothingAndTheNextExportWorks) {
     TTempDir empty("empty");
     WriteWholeFile(empty / "notes.txt", "x");
     TBatchLayout layout;
     EXPECT_EQ(ExportFolder(layout, empty.Path().string(), 80), 0);
     EXPECT_EQ(FolderEntries(empty.Path()), std::vector<std::string>{"notes.txt"});
+    EXPECT_FALSE(layout.PReport1.Printing());
+    layout.PReport1.SetTitle("Vacances");
+    EXPECT_EQ(ExportFolder(layout, FFolder.string(), 80), 4);
+    EXPECT_TRUE(PassesReaders(FFolder / "Vacances.pdf", 4));
 }
 
 TEST_F(BatchExportTest, SinglePictureBecomesTheMainWindowsOnePageFile) {

@@ -5,6 +5,7 @@
 // be opened or hold control characters.
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 #include <QImage>
@@ -426,6 +427,88 @@ TEST(SelfOverwrite, APictureIsNeverReplacedByItsOwnPdf) {
         ExportInputOverwrittenBy((dir / "hard.pdf").string(), {"/nonexistent.png", photo.string()}),
         photo.string());
     EXPECT_EQ(ExportInputOverwrittenBy((dir / "new.pdf").string(), {photo.string()}), "");
+}
+
+// ---- Outputs of every legal length, and outputs that cannot take a file ---------------------
+
+// A path of exactly length bytes inside the folder: folders of 251 bytes, then a file name.
+fs::path PathOfLength(const fs::path& folder, std::size_t length) {
+    fs::path deep = folder;
+    while (deep.string().size() + 252 + 1 + 20 < length)
+        deep /= std::string(251, 'd');
+    deep /= std::string(length - deep.string().size() - 1 - 1 - 20, 'e');
+    fs::create_directories(deep);
+    return deep / (std::string(16, 'f') + ".pdf");
+}
+
+TEST(Outputs, LongestLegalNamesAreWrittenWithNothingBeside) {
+    TTempDir dir("long-outputs");
+    fs::path photo = dir / "photo.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(QString::fromStdString(photo.string())));
+    fs::create_directories(dir / "short");
+    const fs::path name255 = dir / "short" / (std::string(251, 'n') + ".pdf");
+    const fs::path path4095 = PathOfLength(dir / "deep", 4095);
+    ASSERT_EQ(path4095.string().size(), 4095u);
+    for (const fs::path& output : {name255, path4095}) {
+        SCOPED_TRACE(output.filename().string().size());
+        for (int run = 0; run < 2; ++run) { // a new file, then one replaced
+            TRun made = RunProgram(kCommand, {photo.string(), output.string()});
+            EXPECT_EQ(made.ExitCode, 0) << made.Err;
+            EXPECT_EQ(made.Err, "");
+            EXPECT_TRUE(PassesReaders(output, 1));
+            EXPECT_EQ(FolderEntries(output.parent_path()),
+                      std::vector<std::string>{output.filename().string()});
+        }
+    }
+    // A folder of a 251-byte name gives a PDF of a 255-byte name inside it.
+    const fs::path folder = dir / std::string(251, 'v');
+    fs::create_directories(folder);
+    fs::copy(photo, folder / "photo.png");
+    TRun lot = RunProgram(kCommand, {"--folder", folder.string()});
+    EXPECT_EQ(lot.ExitCode, 0) << lot.Err;
+    const std::string pdfName = std::string(251, 'v') + ".pdf";
+    EXPECT_TRUE(PassesReaders(folder / pdfName, 1));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"photo.png", pdfName}));
+}
+
+// Refused with the output's own reason before the picture is even read (the damaged picture
+// would give another message), and nothing is left: a pipe no program reads, which would
+// block for ever, a link that loops, which would be replaced by a file, a name one byte
+// over the system's limit.
+TEST(Outputs, ThoseThatCannotTakeAFileAreRefusedBeforeAnyWork) {
+    TTempDir dir("refused-outputs");
+    WriteWholeFile(dir / "damaged.png", "not a picture");
+    const fs::path pipe = dir / "pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path loop = dir / "loop.pdf";
+    fs::create_symlink(loop, loop);
+    const fs::path tooLong = dir / (std::string(252, 'n') + ".pdf");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    const struct {
+        fs::path Output;
+        const char* Reason;
+    } cases[] = {
+        {pipe, "c'est un tube qu'aucun programme ne lit"},
+        {loop, "trop de liens symboliques"},
+        {tooLong, "nom trop long"},
+    };
+    TProcessOptions options;
+    options.TimeoutSeconds = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        TProcessResult run =
+            RunProgram(kCommand, {(dir / "damaged.png").string(), c.Output.string()}, options);
+        EXPECT_FALSE(run.TimedOut);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "lumivel-pdf : impossible d'écrire " + kOpen + c.Output.string() +
+                               kClose + " : Impossible de créer le fichier " + kOpen +
+                               c.Output.string() + kClose + " : " + c.Reason + "\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(loop));
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
 }
 
 // ---- Killed while exporting -----------------------------------------------------------------
