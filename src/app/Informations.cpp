@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 
+#include "app/ElidedLabel.h"
 #include "app/Fonts.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
@@ -53,9 +54,10 @@ QString FrenchShortDate(const QDate& date) {
 
 namespace {
 
-QLabel* NewPanelLabel(QWidget* panel, const QString& name, const QString& caption, int left,
+template <class TLabel = QLabel>
+TLabel* NewPanelLabel(QWidget* panel, const QString& name, const QString& caption, int left,
                       int top, int width, Qt::Alignment alignment) {
-    auto* label = new QLabel(caption, panel);
+    auto* label = new TLabel(caption, panel);
     label->setObjectName(name);
     label->setGeometry(left, top, width, 17);
     label->setAlignment(alignment | Qt::AlignTop);
@@ -90,7 +92,7 @@ TInformationForm::TInformationForm(QWidget* parent)
         QLabel** Caption;
         const char* CaptionName;
         QString CaptionText;
-        QLabel** Value;
+        TElidedLabel** Value;
         const char* ValueName;
         int ValueLeft;
         QString InitialText;
@@ -119,8 +121,11 @@ TInformationForm::TInformationForm(QWidget* parent)
         (*line.Caption)->adjustSize();
         (*line.Caption)->resize((*line.Caption)->width(), 17);
         // Values are right-aligned in a fixed box whose right edge is at 304.
-        *line.Value = NewPanelLabel(Panel1, QString::fromLatin1(line.ValueName), line.InitialText,
-                                    line.ValueLeft, top, 304 - line.ValueLeft, Qt::AlignRight);
+        *line.Value = NewPanelLabel<TElidedLabel>(Panel1, QString::fromLatin1(line.ValueName),
+                                                  line.InitialText, line.ValueLeft, top,
+                                                  304 - line.ValueLeft, Qt::AlignRight);
+        // A little room between a caption and the value that fills its label.
+        (*line.Value)->setContentsMargins(4, 0, 0, 0);
         top += 16;
     }
 }
@@ -128,8 +133,8 @@ TInformationForm::TInformationForm(QWidget* parent)
 bool TInformationForm::FillFields(const QString& path, const TGraphic* picture) {
     Image1->Picture().SetGraphic(picture);
     const QFileInfo file(path);
-    LabelNOM->setText(path.isEmpty() ? QString() : file.fileName());
-    LabelREPERTOIRE->setText(path.isEmpty() ? QString() : file.path());
+    LabelNOM->SetWholeText(path.isEmpty() ? QString() : file.fileName());
+    LabelREPERTOIRE->SetWholeText(path.isEmpty() ? QString() : file.path());
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
     LabelHAUTEUR->setText(QString::number(height) + QStringLiteral(" pixels"));

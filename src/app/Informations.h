@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include "app/ElidedLabel.h"
 #include "app/SecondaryForm.h"
 
 class QLabel;
@@ -44,14 +45,14 @@ public:
     QLabel* Label18 = nullptr; // "Largeur"
     QLabel* Label20 = nullptr; // "Hauteur"
     QLabel* Label21 = nullptr; // "Taille"
-    // Values.
-    QLabel* LabelNOM = nullptr;
-    QLabel* LabelREPERTOIRE = nullptr;
-    QLabel* LabelFORMAT = nullptr;
-    QLabel* LabelDATE = nullptr;
-    QLabel* LabelLARGEUR = nullptr;
-    QLabel* LabelHAUTEUR = nullptr;
-    QLabel* LabelTAILLE = nullptr;
+    // Values: a text longer than its label is cut in the middle and shown whole as a hint.
+    TElidedLabel* LabelNOM = nullptr;
+    TElidedLabel* LabelREPERTOIRE = nullptr;
+    TElidedLabel* LabelFORMAT = nullptr;
+    TElidedLabel* LabelDATE = nullptr;
+    TElidedLabel* LabelLARGEUR = nullptr;
+    TElidedLabel* LabelHAUTEUR = nullptr;
+    TElidedLabel* LabelTAILLE = nullptr;
 
     // Fills the picture and the fields for the file at path (UTF-8, full) and its picture:
     // name, folder, format (kept when the extension has no row), date, width and height in

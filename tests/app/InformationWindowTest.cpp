@@ -10,6 +10,7 @@
 
 #include "BatchTestSupport.h"
 #include "TestApplication.h"
+#include "app/ElidedLabel.h"
 #include "app/Informations.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
@@ -122,6 +123,35 @@ TEST(InformationWindow, FillingShowsTheFileFacts) {
     // A file gone: its date cannot be read.
     EXPECT_FALSE(form.FillFields(QString::fromStdString((dir / "gone.png").string()), &picture));
     EXPECT_EQ(form.LabelTAILLE->text(), QStringLiteral("0 octets"));
+}
+
+TEST(InformationWindow, LongNamesAreCutInTheMiddleAndShownWholeAsHints) {
+    TestApplication();
+    TTempDir dir("information");
+    const fs::path folder = dir / std::string(60, 'd') / "vacances au bord de la mer en juillet";
+    fs::create_directories(folder);
+    const fs::path file = folder / "une photo au nom vraiment beaucoup trop long pour sa ligne.png";
+    WriteWholeFile(file, "abc");
+    TBitmap picture(8, 8);
+    TInformationForm form;
+    ASSERT_TRUE(form.FillFields(QString::fromStdString(file.string()), &picture));
+    for (TElidedLabel* label : {form.LabelNOM, form.LabelREPERTOIRE}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QString whole = label->text();
+        const QString shown = label->ShownText();
+        EXPECT_EQ(label->toolTip(), whole);
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        // Both ends are kept, the cut is in the middle, and what is shown fits its label
+        // without running into the caption.
+        EXPECT_EQ(shown.front(), whole.front());
+        EXPECT_EQ(shown.back(), whole.back());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        EXPECT_GT(label->contentsRect().left() + label->x(), 0);
+    }
+    // Names that fit are shown as they are, without a hint.
+    ASSERT_FALSE(form.FillFields(QString::fromStdString((dir / "a.png").string()), &picture));
+    EXPECT_EQ(form.LabelNOM->ShownText(), QStringLiteral("a.png"));
+    EXPECT_EQ(form.LabelNOM->toolTip(), QString());
 }
 
 TEST(InformationWindow, PastedPictureShowsItsSizeWithEmptyFileFacts) {
