@@ -306,7 +306,7 @@ void TMultipleForm::ScanFolder(const std::string& folder) {
     // The thumbnails are the pages: the same files in the same order.
     FFilePaths = ExportPaths(folder);
     FArrangement.Reset(PageSourcesOf(FFilePaths));
-    FCurrent = -1;
+    SetCurrent(-1);
     FileListBox1->clear();
     for (const std::string& path : FFilePaths)
         FileListBox1->addItem(QString::fromStdString(path.substr(path.rfind('/') + 1)));
@@ -391,8 +391,19 @@ void TMultipleForm::FreeThumbnails() {
         delete thumbnail;
     FAllThumbnails.clear();
     FThumbnails.clear();
-    FCurrent = -1;
+    SetCurrent(-1);
     FThumbnailArea->setMinimumHeight(0);
+}
+
+void TMultipleForm::SetCurrent(int index) {
+    const auto thumbnailOf = [this](int i) -> TThumbnail* {
+        return i >= 0 && static_cast<std::size_t>(i) < FAllThumbnails.size()
+                   ? FAllThumbnails[static_cast<std::size_t>(i)]
+                   : nullptr;
+    };
+    if (TThumbnail* old = thumbnailOf(FCurrent)) old->SetSelected(false);
+    FCurrent = index;
+    if (TThumbnail* current = thumbnailOf(FCurrent)) current->SetSelected(true);
 }
 
 TThumbnail* TMultipleForm::CurrentThumbnail() const {
@@ -406,7 +417,7 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
     if (button != Qt::LeftButton || !sender) return;
     const int index = sender->Tag();
     if (index < 0 || index >= FArrangement.NaturalCount()) return;
-    FCurrent = index;
+    SetCurrent(index);
     FDragged = sender;
     FDragging = false;
     FGrabOffset = QPoint(x, y);
@@ -495,7 +506,7 @@ void TMultipleForm::DragScrollStep() {
 
 void TMultipleForm::ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition) {
     if (!sender || FDragging) return;
-    FCurrent = sender->Tag();
+    SetCurrent(sender->Tag());
     PopupMenuPages->popup(globalPosition);
 }
 
@@ -512,7 +523,7 @@ void TMultipleForm::RemoveCurrentPage() {
     if (at < 0) return;
     FArrangement.Remove(at);
     // The next page becomes the current one, so that Delete goes on down the grid.
-    FCurrent = FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1));
+    SetCurrent(FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1)));
     PlaceThumbnails();
 }
 

@@ -150,6 +150,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Makes the page of that natural index (-1: none) the current one and frames its
+    // thumbnail.
+    void SetCurrent(int index);
     void LayOutThumbnails();
     // Puts the thumbnails of the arranged pages in their cells (while a thumbnail is dragged,
     // the others around the cell it would drop into) and hides those left out.
@@ -173,7 +176,7 @@ private:
     // One thumbnail per page of the natural list, by its tag; and those of the grid, in order.
     std::vector<TThumbnail*> FAllThumbnails;
     std::vector<TThumbnail*> FThumbnails;
-    int FCurrent = -1; // the current page's natural index
+    int FCurrent = -1; // the current page's natural index; its thumbnail is framed
     // Dragging: the thumbnail pressed, whether it moves, where it was pressed (on the screen
     // and in it), the cell it would drop into, and the pointer's last place.
     TThumbnail* FDragged = nullptr;

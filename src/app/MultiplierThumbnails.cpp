@@ -87,9 +87,16 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
     FPicture = std::move(picture);
     if (FPicture.State == TThumbnailState::tsFailed && !FPicture.Image.isNull()) {
         QPainter painter(&FPicture.Image);
-        painter.setFont(font());
-        painter.setPen(Qt::red);
-        painter.drawText(FPicture.Image.rect(), Qt::AlignCenter, kThumbnailErrorText);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        const QRect inside = FPicture.Image.rect().adjusted(1, 1, -1, -1);
+        QRect plate =
+            painter.fontMetrics().boundingRect(kThumbnailErrorText).adjusted(-4, -2, 4, 2);
+        plate.moveCenter(inside.center());
+        painter.fillRect(plate.intersected(inside), kThumbnailErrorPlateColour);
+        painter.setPen(kThumbnailErrorTextColour);
+        painter.drawText(plate, Qt::AlignCenter, kThumbnailErrorText);
     }
     UpdateShown();
 }
@@ -97,6 +104,12 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
 void TThumbnail::SetQuarterTurns(int quarterTurns) {
     FQuarterTurns = quarterTurns;
     UpdateShown();
+}
+
+void TThumbnail::SetSelected(bool selected) {
+    if (FSelected == selected) return;
+    FSelected = selected;
+    update();
 }
 
 void TThumbnail::UpdateShown() {
@@ -108,9 +121,14 @@ void TThumbnail::UpdateShown() {
 }
 
 void TThumbnail::paintEvent(QPaintEvent*) {
-    if (FShown.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, FShown);
+    if (!FShown.isNull()) painter.drawImage(0, 0, FShown);
+    if (FSelected) {
+        const int w = kThumbnailSelectionWidth;
+        painter.setPen(
+            QPen(kThumbnailSelectionColour, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+    }
 }
 
 void TThumbnail::mousePressEvent(QMouseEvent* event) {

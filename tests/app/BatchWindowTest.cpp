@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include <QApplication>
@@ -219,7 +220,25 @@ TEST_F(BatchWindow, ThumbnailsShowTheFilesThatBecomePagesInNaturalOrder) {
     EXPECT_EQ(Form.Edit1->text(), QString::fromStdString(Dir.Path().filename().string()));
 }
 
-TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
+namespace {
+
+// The contrast ratio of two colours as screen readability rules measure it (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarkerThatReads) {
     WriteWholeFile(Dir / "broken.png", "not a picture");
     WritePicture(Dir / "good.png", 30, 30, Qt::green);
     ChooseFolder(Form, Dir.Path());
@@ -227,14 +246,47 @@ TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
     TThumbnail* broken = Form.Thumbnails()[0];
     EXPECT_EQ(broken->State(), TThumbnailState::tsFailed);
     EXPECT_EQ(Form.Thumbnails()[1]->State(), TThumbnailState::tsReady);
+    // Letters on a red plate in the middle of the frame, readable at 4.5:1 or more.
+    EXPECT_GE(ContrastRatio(kThumbnailErrorTextColour, kThumbnailErrorPlateColour), 4.5);
+    EXPECT_GT(kThumbnailErrorPlateColour.red(), 2 * kThumbnailErrorPlateColour.green());
     const QImage image = broken->Image();
-    int red = 0;
+    int plate = 0;
+    int letters = 0;
     for (int y = 20; y < 47; ++y)
-        for (int x = 10; x < 57; ++x)
-            if (Near(image.pixel(x, y), Qt::red, 60)) ++red;
-    EXPECT_GT(red, 10);
+        for (int x = 3; x < 64; ++x) {
+            if (Near(image.pixel(x, y), kThumbnailErrorPlateColour, 4)) ++plate;
+            if (Near(image.pixel(x, y), kThumbnailErrorTextColour, 4)) ++letters;
+        }
+    EXPECT_GT(plate, 100);
+    EXPECT_GT(letters, 10);
     EXPECT_EQ(image.pixel(0, 0), QApplication::palette().color(QPalette::Dark).rgb());
     EXPECT_EQ(image.pixel(3, 3), QColor(94, 26, 31).rgb());
+}
+
+TEST_F(BatchWindow, TheThumbnailLastClickedIsFramed) {
+    MakePictures(3);
+    ChooseFolder(Form, Dir.Path());
+    const std::vector<TThumbnail*> thumbnails = Form.Thumbnails();
+    ASSERT_EQ(thumbnails.size(), 3u);
+    const auto framed = [](TThumbnail* t) {
+        const QImage shown = t->grab().toImage();
+        return Near(shown.pixel(0, 0), kThumbnailSelectionColour, 2) &&
+               Near(shown.pixel(kThumbnailSize - 1, kThumbnailSize / 2), kThumbnailSelectionColour,
+                    2);
+    };
+    for (TThumbnail* t : thumbnails)
+        EXPECT_FALSE(framed(t));
+    QTest::mouseClick(thumbnails[1], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(framed(thumbnails[1]));
+    EXPECT_FALSE(framed(thumbnails[0]));
+    QTest::mouseClick(thumbnails[2], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(framed(thumbnails[2]));
+    EXPECT_FALSE(framed(thumbnails[1]));
+    // A page removed hands the frame on to the page that takes its place.
+    QTest::mouseClick(thumbnails[0], Qt::LeftButton, {}, QPoint(30, 30));
+    Form.RemoveCurrentPage();
+    EXPECT_TRUE(thumbnails[1]->Selected());
+    EXPECT_FALSE(thumbnails[2]->Selected());
 }
 
 TEST_F(BatchWindow, ClickOnAThumbnailShowsItSetsTheSliderTo80AndFillsTheInformation) {
