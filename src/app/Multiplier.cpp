@@ -319,6 +319,7 @@ void TMultipleForm::LayOutThumbnails() {
         connect(thumbnail, &TThumbnail::OnMouseMove, this, &TMultipleForm::MMove);
         connect(thumbnail, &TThumbnail::OnMouseUp, this, &TMultipleForm::MUp);
         connect(thumbnail, &TThumbnail::OnContextMenu, this, &TMultipleForm::ThumbnailContextMenu);
+        thumbnail->installEventFilter(this);
         FAllThumbnails.push_back(thumbnail);
     }
     PlaceThumbnails();
@@ -421,7 +422,9 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
     FDragged = sender;
     FDragging = false;
     FGrabOffset = QPoint(x, y);
-    FPressPosition = sender->mapToGlobal(FGrabOffset);
+    FPressPosition = sender->mapTo(FThumbnailArea, FGrabOffset);
+    // The page keys go to the thumbnail clicked (see eventFilter).
+    sender->setFocus(Qt::MouseFocusReason);
     const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
     const std::string& path = page.FileName;
     try {
@@ -442,21 +445,21 @@ void TMultipleForm::Image29Click() {
     emit InformationRequested(Image1->Picture());
 }
 
-void TMultipleForm::MMove(TThumbnail* sender, const QPoint& globalPosition) {
+void TMultipleForm::MMove(TThumbnail* sender, const QPoint& position) {
     if (!sender || sender != FDragged) return;
     if (!FDragging) {
-        if ((globalPosition - FPressPosition).manhattanLength() < QApplication::startDragDistance())
-            return;
+        const QPoint moved = sender->mapTo(FThumbnailArea, position) - FPressPosition;
+        if (moved.manhattanLength() < QApplication::startDragDistance()) return;
         FDragging = true;
         FDragged->raise();
     }
-    DragTo(globalPosition, true);
+    DragTo(sender->mapTo(ScrollBox1->viewport(), position), true);
 }
 
-void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition) {
+void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position) {
     if (button != Qt::LeftButton || !sender || sender != FDragged) return;
     if (FDragging) {
-        DragTo(globalPosition, false);
+        DragTo(sender->mapTo(ScrollBox1->viewport(), position), false);
         const int from = FArrangement.PositionOf(FDragged->Tag());
         FArrangement.Move(from, FDropCell);
     }
@@ -480,10 +483,10 @@ int TMultipleForm::CellAt(const QPoint& areaPosition) const {
     return std::min(row * grid.Columns + column, count - 1);
 }
 
-void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
-    FDragPosition = globalPosition;
+void TMultipleForm::DragTo(const QPoint& viewportPosition, bool scroll) {
+    FDragPosition = viewportPosition;
     const QWidget* viewport = ScrollBox1->viewport();
-    const int y = viewport->mapFromGlobal(globalPosition).y();
+    const int y = viewportPosition.y();
     const bool nearEdge = y < kDragScrollEdge || y >= viewport->height() - kDragScrollEdge;
     if (nearEdge && scroll) {
         QScrollBar* bar = ScrollBox1->verticalScrollBar();
@@ -491,7 +494,7 @@ void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
     }
     if (nearEdge && !FDragScrollTimer->isActive()) FDragScrollTimer->start();
     if (!nearEdge) FDragScrollTimer->stop();
-    const QPoint inArea = FThumbnailArea->mapFromGlobal(globalPosition);
+    const QPoint inArea = FThumbnailArea->mapFrom(viewport, viewportPosition);
     FDragged->move(inArea - FGrabOffset);
     FDropCell = CellAt(inArea);
     PlaceThumbnails();
@@ -525,6 +528,7 @@ void TMultipleForm::RemoveCurrentPage() {
     // The next page becomes the current one, so that Delete goes on down the grid.
     SetCurrent(FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1)));
     PlaceThumbnails();
+    if (TThumbnail* current = CurrentThumbnail()) current->setFocus(Qt::OtherFocusReason);
 }
 
 void TMultipleForm::RestorePageOrder() {
@@ -532,7 +536,7 @@ void TMultipleForm::RestorePageOrder() {
     PlaceThumbnails();
 }
 
-void TMultipleForm::keyPressEvent(QKeyEvent* event) {
+bool TMultipleForm::PageKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
         RemoveCurrentPage();
@@ -540,10 +544,24 @@ void TMultipleForm::keyPressEvent(QKeyEvent* event) {
                modifiers == Qt::ControlModifier) {
         TurnCurrentPage(event->key() == Qt::Key_Right ? 1 : -1);
     } else {
-        TSecondaryForm::keyPressEvent(event);
-        return;
+        return false;
     }
-    event->accept();
+    return true;
+}
+
+void TMultipleForm::keyPressEvent(QKeyEvent* event) {
+    if (PageKey(event))
+        event->accept();
+    else
+        TSecondaryForm::keyPressEvent(event);
+}
+
+bool TMultipleForm::eventFilter(QObject* watched, QEvent* event) {
+    // A thumbnail with the focus answers the page keys before the scroll box takes the
+    // arrows for itself.
+    if (event->type() == QEvent::KeyPress && qobject_cast<TThumbnail*>(watched))
+        return PageKey(static_cast<QKeyEvent*>(event));
+    return TSecondaryForm::eventFilter(watched, event);
 }
 
 void TMultipleForm::Image8Click() {

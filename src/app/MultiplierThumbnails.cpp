@@ -81,6 +81,7 @@ TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor&
 TThumbnail::TThumbnail(QWidget* parent, int tag) : QWidget(parent), FTag(tag) {
     setObjectName(QStringLiteral("Thumbnail%1").arg(tag));
     resize(kThumbnailSize, kThumbnailSize);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TThumbnail::SetPicture(TThumbnailPicture picture) {
@@ -137,12 +138,11 @@ void TThumbnail::mousePressEvent(QMouseEvent* event) {
 }
 
 void TThumbnail::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        emit OnMouseMove(this, event->globalPosition().toPoint());
+    if (event->buttons() & Qt::LeftButton) emit OnMouseMove(this, event->position().toPoint());
 }
 
 void TThumbnail::mouseReleaseEvent(QMouseEvent* event) {
-    emit OnMouseUp(this, event->button(), event->globalPosition().toPoint());
+    emit OnMouseUp(this, event->button(), event->position().toPoint());
 }
 
 void TThumbnail::contextMenuEvent(QContextMenuEvent* event) {

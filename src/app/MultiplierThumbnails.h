@@ -71,9 +71,9 @@ constexpr int kThumbnailSelectionWidth = 2;
 
 // The control of one thumbnail. Its tag is its page's number in the window's natural list
 // of pages; it stays the same when the user moves the page. A mouse press reports the sender,
-// the button, the modifiers and the position; moves with a button held and the release
-// report the position on the screen, so that the window can drag the thumbnail. A
-// context-menu request reports where it was asked on the screen.
+// the button, the modifiers and the position; moves with the left button held and the
+// release report the position in the thumbnail, so that the window can drag it. A
+// context-menu request reports where it was asked on the screen. A click gives it the focus.
 class TThumbnail : public QWidget {
     Q_OBJECT
 public:
@@ -96,8 +96,8 @@ public:
 signals:
     void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                      int y);
-    void OnMouseMove(TThumbnail* sender, const QPoint& globalPosition);
-    void OnMouseUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition);
+    void OnMouseMove(TThumbnail* sender, const QPoint& position);
+    void OnMouseUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position);
     void OnContextMenu(TThumbnail* sender, const QPoint& globalPosition);
 
 protected:
