@@ -246,7 +246,7 @@ void TMultipleForm::FormShow() {
 }
 
 void TMultipleForm::FormClose() {
-    SetFolder({});
+    // The folder stays with its thumbnails: the window shown again exports what it shows.
     CancelThumbnails();
 }
 

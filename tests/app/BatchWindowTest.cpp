@@ -24,6 +24,7 @@
 #include "app/ProgramStart.h"
 #include "app/export/PictureExport.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HHComp.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Picture.h"
@@ -327,8 +328,37 @@ TEST_F(BatchWindow, RightClickAnywhereButOnAThumbnailClosesTheWindowAndKeepsTheT
         QApplication::sendEvent(target, &event);
         EXPECT_FALSE(Form.isVisible()) << target->objectName().toStdString();
     }
-    EXPECT_EQ(Form.Folder(), QString());
+    EXPECT_EQ(Form.Folder(), QString::fromStdString(Dir.Path().string()));
     EXPECT_EQ(Form.Thumbnails().size(), 30u);
+}
+
+// The information window closed with a right-click gives the keys back to the batch window:
+// F1 there opens the batch window's page at once, without a click first.
+TEST_F(BatchWindow, AfterTheInformationWindowTheKeysGoBackToTheBatchWindow) {
+    WritePicture(Dir / "a.png", 64, 48, Qt::red);
+    ChooseFolder(Form, Dir.Path());
+    QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
+    QApplication::setActiveWindow(&Form);
+    Form.Panel1->setFocus();
+    ASSERT_EQ(QApplication::activeWindow(), &Form);
+    bool shown = false;
+    AnswerNext<TInformationForm>(
+        [&](TInformationForm* info) {
+            shown = true;
+            // As the desktop leaves it after a right-click closes a window: none active.
+            QApplication::setActiveWindow(nullptr);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    info->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(info->Panel1, &event);
+        },
+        5000);
+    Form.Image29Click();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(Info.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &Form);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), &Form);
+    EXPECT_EQ(HelpContextIn(QApplication::focusWidget()->window()), hcMultiplier);
 }
 
 TEST_F(BatchWindow, InformerShowsTheLastClickedFileEachTime) {
@@ -461,7 +491,8 @@ TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {
     EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"notes.txt"});
 }
 
-TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsChosenAgain) {
+// The window shown again keeps its folder with its thumbnails: what it shows, it exports.
+TEST_F(BatchWindow, ClosingKeepsTheFolderWithItsThumbnailsAndTheExportRunsAfterReopening) {
     MakePictures(3);
     ChooseFolder(Form, Dir.Path());
     Form.TrackBarSCALER->setValue(40);
@@ -470,23 +501,75 @@ TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsCho
     Form.show();
     EXPECT_EQ(Form.Thumbnails().size(), 3u);
     EXPECT_EQ(Form.TrackBarSCALER->value(), 80);
-    TBoxSeen question;
-    AnswerBox(question, QMessageBox::Yes, {}, 100);
+    EXPECT_EQ(Form.Edit1->text(), QString::fromStdString(Dir.Path().filename().string()));
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
     Form.Image18Click();
-    QTest::qWait(150);
-    EXPECT_FALSE(question.Came);
-    // Clear refuses the export too, and empties the window.
-    ChooseFolder(Form, Dir.Path());
+    EXPECT_TRUE(question.Came);
+    EXPECT_TRUE(done.Came);
+    EXPECT_TRUE(PassesReaders(Dir / (Dir.Path().filename().string() + ".pdf"), 3));
+    fs::remove(Dir / (Dir.Path().filename().string() + ".pdf"));
+    // Clear refuses the export, and empties the window.
     QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
     Form.Image8Click();
     EXPECT_TRUE(Form.Thumbnails().empty());
     EXPECT_EQ(Form.Image1->Picture().Graphic(), nullptr);
     EXPECT_TRUE(Form.Edit1->text().isEmpty());
-    AnswerBox(question, QMessageBox::Yes, {}, 100);
+    TBoxSeen again;
+    AnswerBox(again, QMessageBox::Yes, {}, 100);
     Form.Image18Click();
     QTest::qWait(150);
-    EXPECT_FALSE(question.Came);
+    EXPECT_FALSE(again.Came);
     EXPECT_EQ(FolderEntries(Dir.Path()).size(), 3u);
+}
+
+// Every file that stops the export is named, the first few of them and a count past that;
+// no line of the box ends with a word that could wrap alone.
+TEST_F(BatchWindow, UnreadableFilesAreAllNamedInTheMessage) {
+    const struct {
+        int Damaged;
+        QString Text;
+    } cases[] = {
+        {2,
+         QStringLiteral("Les fichiers picture1.png et picture2.png ne peuvent pas être\u00A0lus.\n"
+                        "Aucun document n'a été\u00A0créé.")},
+        {7, QStringLiteral("Les fichiers picture1.png, picture2.png, picture3.png, picture4.png, "
+                           "picture5.png et 2 autres ne peuvent pas être\u00A0lus.\n"
+                           "Aucun document n'a été\u00A0créé.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damaged);
+        TTempDir dir("batch-unreadable");
+        for (int i = 0; i <= c.Damaged + 1; ++i)
+            WritePicture(dir / Numbered("picture", i, ".png"), 40, 30, Colour(i));
+        ChooseFolder(Form, dir.Path());
+        for (int i = 1; i <= c.Damaged; ++i)
+            WriteWholeFile(dir / Numbered("picture", i, ".png"), "damaged since");
+        TBoxSeen question, message;
+        AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(message, QMessageBox::Ok); });
+        Form.Image18Click();
+        ASSERT_TRUE(message.Came);
+        EXPECT_EQ(message.Text, c.Text);
+        EXPECT_FALSE(fs::exists(dir / (dir.Path().filename().string() + ".pdf")));
+    }
+}
+
+// A JPEG that ends early still gives its page, and the final message names it.
+TEST_F(BatchWindow, PicturesReadOnlyInPartAreListedInTheFinalMessage) {
+    MakePictures(2);
+    WritePicture(Dir / "photo.jpg", 320, 240, Qt::darkCyan);
+    const std::string whole = ReadWholeFile(Dir / "photo.jpg");
+    WriteWholeFile(Dir / "photo.jpg", whole.substr(0, whole.size() / 2));
+    ChooseFolder(Form, Dir.Path());
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+    Form.Image18Click();
+    ASSERT_TRUE(done.Came);
+    const std::string name = Dir.Path().filename().string() + ".pdf";
+    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
+                             QStringLiteral(" a été créé dans le répertoire en cours !       \n"
+                                            "Images lues en partie seulement : photo.jpg."));
+    EXPECT_TRUE(PassesReaders(Dir / name, 3));
 }
 
 TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFile) {
