@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds with warnings as errors and runs every test: the
 # release build's tests, every test again under address and undefined-behaviour sanitizers,
-# and a replay of every fuzz target's corpus.
+# the tests of the code that starts worker threads under the thread sanitizer, and a replay
+# of every fuzz target's corpus.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +50,11 @@ cmake --preset asan -DLUMIVEL_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_with_display ctest --preset asan -j "$jobs" --no-tests=error
+
+echo "== Threaded tests under the thread sanitizer"
+cmake --preset tsan -DLUMIVEL_WERROR=ON >/dev/null
+cmake --build --preset tsan -j "$jobs"
+run_with_display ctest --preset tsan -j "$jobs" --no-tests=error
 
 if [ -n "$(find fuzz -name '*.cpp' -print -quit)" ]; then
     echo "== Fuzz targets: seed corpora and saved crashers"

@@ -31,6 +31,7 @@
 #include "controls/ExTrackBar.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
+#include "core/HandOff.h"
 #include "core/Processors.h"
 #include "graphics/PictureFormats.h"
 
@@ -90,6 +91,9 @@ QLineEdit* NewHiddenEdit(QWidget* parent, const QString& name, int left, int top
 }
 
 } // namespace
+
+// The thumbnail pool's tasks go to its threads through Qt's own lock (core/HandOff.h).
+constexpr char kThumbnailTasks = 0;
 
 struct TMultipleForm::TThumbnailWork {
     std::atomic<bool> Cancelled{false};
@@ -228,6 +232,10 @@ int TMultipleForm::PendingThumbnails() const {
     return pending;
 }
 
+void TMultipleForm::WaitForThumbnailWorkers() {
+    FThumbnailPool.waitForDone();
+}
+
 void TMultipleForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     TSecondaryForm::showEvent(event);
@@ -246,7 +254,7 @@ void TMultipleForm::FormShow() {
 }
 
 void TMultipleForm::FormClose() {
-    // The folder stays with its thumbnails: the window shown again exports what it shows.
+    SetFolder({});
     CancelThumbnails();
 }
 
@@ -306,7 +314,7 @@ void TMultipleForm::ScanFolder(const std::string& folder) {
     // The thumbnails are the pages: the same files in the same order.
     FFilePaths = ExportPaths(folder);
     FArrangement.Reset(PageSourcesOf(FFilePaths));
-    SetCurrent(-1);
+    FCurrent = -1;
     FileListBox1->clear();
     for (const std::string& path : FFilePaths)
         FileListBox1->addItem(QString::fromStdString(path.substr(path.rfind('/') + 1)));
@@ -319,7 +327,6 @@ void TMultipleForm::LayOutThumbnails() {
         connect(thumbnail, &TThumbnail::OnMouseMove, this, &TMultipleForm::MMove);
         connect(thumbnail, &TThumbnail::OnMouseUp, this, &TMultipleForm::MUp);
         connect(thumbnail, &TThumbnail::OnContextMenu, this, &TMultipleForm::ThumbnailContextMenu);
-        thumbnail->installEventFilter(this);
         FAllThumbnails.push_back(thumbnail);
     }
     PlaceThumbnails();
@@ -357,20 +364,22 @@ void TMultipleForm::QueueThumbnails() {
         if (thumbnail->State() != TThumbnailState::tsPending) continue;
         const int index = thumbnail->Tag();
         const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
-        FThumbnailPool.start(
-            [this, work, index, path = page.FileName, pageNumber = page.Page, background, frame] {
-                if (work->Cancelled) return;
-                TThumbnailPicture picture =
-                    MakeThumbnail(path, kThumbnailSize, background, frame, pageNumber);
-                if (work->Cancelled) return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, work, index, picture = std::move(picture)] {
-                        if (work == FThumbnailWork && !work->Cancelled)
-                            ThumbnailMade(index, picture);
-                    },
-                    Qt::QueuedConnection);
-            });
+        std::function<void()> task = [this, work, index, path = page.FileName,
+                                      pageNumber = page.Page, background, frame] {
+            TakeOver(&kThumbnailTasks);
+            if (work->Cancelled) return;
+            TThumbnailPicture picture =
+                MakeThumbnail(path, kThumbnailSize, background, frame, pageNumber);
+            if (work->Cancelled) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, work, index, picture = std::move(picture)] {
+                    if (work == FThumbnailWork && !work->Cancelled) ThumbnailMade(index, picture);
+                },
+                Qt::QueuedConnection);
+        };
+        HandOver(&kThumbnailTasks);
+        FThumbnailPool.start(std::move(task));
     }
 }
 
@@ -392,19 +401,8 @@ void TMultipleForm::FreeThumbnails() {
         delete thumbnail;
     FAllThumbnails.clear();
     FThumbnails.clear();
-    SetCurrent(-1);
+    FCurrent = -1;
     FThumbnailArea->setMinimumHeight(0);
-}
-
-void TMultipleForm::SetCurrent(int index) {
-    const auto thumbnailOf = [this](int i) -> TThumbnail* {
-        return i >= 0 && static_cast<std::size_t>(i) < FAllThumbnails.size()
-                   ? FAllThumbnails[static_cast<std::size_t>(i)]
-                   : nullptr;
-    };
-    if (TThumbnail* old = thumbnailOf(FCurrent)) old->SetSelected(false);
-    FCurrent = index;
-    if (TThumbnail* current = thumbnailOf(FCurrent)) current->SetSelected(true);
 }
 
 TThumbnail* TMultipleForm::CurrentThumbnail() const {
@@ -418,13 +416,11 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
     if (button != Qt::LeftButton || !sender) return;
     const int index = sender->Tag();
     if (index < 0 || index >= FArrangement.NaturalCount()) return;
-    SetCurrent(index);
+    FCurrent = index;
     FDragged = sender;
     FDragging = false;
     FGrabOffset = QPoint(x, y);
-    FPressPosition = sender->mapTo(FThumbnailArea, FGrabOffset);
-    // The page keys go to the thumbnail clicked (see eventFilter).
-    sender->setFocus(Qt::MouseFocusReason);
+    FPressPosition = sender->mapToGlobal(FGrabOffset);
     const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
     const std::string& path = page.FileName;
     try {
@@ -445,21 +441,21 @@ void TMultipleForm::Image29Click() {
     emit InformationRequested(Image1->Picture());
 }
 
-void TMultipleForm::MMove(TThumbnail* sender, const QPoint& position) {
+void TMultipleForm::MMove(TThumbnail* sender, const QPoint& globalPosition) {
     if (!sender || sender != FDragged) return;
     if (!FDragging) {
-        const QPoint moved = sender->mapTo(FThumbnailArea, position) - FPressPosition;
-        if (moved.manhattanLength() < QApplication::startDragDistance()) return;
+        if ((globalPosition - FPressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
         FDragging = true;
         FDragged->raise();
     }
-    DragTo(sender->mapTo(ScrollBox1->viewport(), position), true);
+    DragTo(globalPosition, true);
 }
 
-void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position) {
+void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition) {
     if (button != Qt::LeftButton || !sender || sender != FDragged) return;
     if (FDragging) {
-        DragTo(sender->mapTo(ScrollBox1->viewport(), position), false);
+        DragTo(globalPosition, false);
         const int from = FArrangement.PositionOf(FDragged->Tag());
         FArrangement.Move(from, FDropCell);
     }
@@ -483,10 +479,10 @@ int TMultipleForm::CellAt(const QPoint& areaPosition) const {
     return std::min(row * grid.Columns + column, count - 1);
 }
 
-void TMultipleForm::DragTo(const QPoint& viewportPosition, bool scroll) {
-    FDragPosition = viewportPosition;
+void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
+    FDragPosition = globalPosition;
     const QWidget* viewport = ScrollBox1->viewport();
-    const int y = viewportPosition.y();
+    const int y = viewport->mapFromGlobal(globalPosition).y();
     const bool nearEdge = y < kDragScrollEdge || y >= viewport->height() - kDragScrollEdge;
     if (nearEdge && scroll) {
         QScrollBar* bar = ScrollBox1->verticalScrollBar();
@@ -494,7 +490,7 @@ void TMultipleForm::DragTo(const QPoint& viewportPosition, bool scroll) {
     }
     if (nearEdge && !FDragScrollTimer->isActive()) FDragScrollTimer->start();
     if (!nearEdge) FDragScrollTimer->stop();
-    const QPoint inArea = FThumbnailArea->mapFrom(viewport, viewportPosition);
+    const QPoint inArea = FThumbnailArea->mapFromGlobal(globalPosition);
     FDragged->move(inArea - FGrabOffset);
     FDropCell = CellAt(inArea);
     PlaceThumbnails();
@@ -509,7 +505,7 @@ void TMultipleForm::DragScrollStep() {
 
 void TMultipleForm::ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition) {
     if (!sender || FDragging) return;
-    SetCurrent(sender->Tag());
+    FCurrent = sender->Tag();
     PopupMenuPages->popup(globalPosition);
 }
 
@@ -526,9 +522,8 @@ void TMultipleForm::RemoveCurrentPage() {
     if (at < 0) return;
     FArrangement.Remove(at);
     // The next page becomes the current one, so that Delete goes on down the grid.
-    SetCurrent(FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1)));
+    FCurrent = FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1));
     PlaceThumbnails();
-    if (TThumbnail* current = CurrentThumbnail()) current->setFocus(Qt::OtherFocusReason);
 }
 
 void TMultipleForm::RestorePageOrder() {
@@ -536,7 +531,7 @@ void TMultipleForm::RestorePageOrder() {
     PlaceThumbnails();
 }
 
-bool TMultipleForm::PageKey(const QKeyEvent* event) {
+void TMultipleForm::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
         RemoveCurrentPage();
@@ -544,24 +539,10 @@ bool TMultipleForm::PageKey(const QKeyEvent* event) {
                modifiers == Qt::ControlModifier) {
         TurnCurrentPage(event->key() == Qt::Key_Right ? 1 : -1);
     } else {
-        return false;
-    }
-    return true;
-}
-
-void TMultipleForm::keyPressEvent(QKeyEvent* event) {
-    if (PageKey(event))
-        event->accept();
-    else
         TSecondaryForm::keyPressEvent(event);
-}
-
-bool TMultipleForm::eventFilter(QObject* watched, QEvent* event) {
-    // A thumbnail with the focus answers the page keys before the scroll box takes the
-    // arrows for itself.
-    if (event->type() == QEvent::KeyPress && qobject_cast<TThumbnail*>(watched))
-        return PageKey(static_cast<QKeyEvent*>(event));
-    return TSecondaryForm::eventFilter(watched, event);
+        return;
+    }
+    event->accept();
 }
 
 void TMultipleForm::Image8Click() {

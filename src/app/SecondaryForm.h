@@ -15,8 +15,7 @@ public:
     TSecondaryForm(QWidget* parent, const QString& name, int clientWidth, int clientHeight,
                    const QColor& background);
 
-    // Shows the window modally and returns when it closes; the window that was active
-    // before is active again then, with its focused control.
+    // Shows the window modally and returns when it closes.
     int ShowModal();
 
     // The window's caption hider (Visible false: no caption bar).

@@ -29,6 +29,8 @@ public:
     // spent hidden does not count); inactive, the fader stands still.
     bool Active() const { return FActive; }
     void SetActive(bool value);
+    // Whether the clock moves it now: active and on the screen.
+    bool Running() const { return FTimer.isActive(); }
 
     // The line shown now (index into Lines, -1 with no lines) and how opaque it is (0..1).
     int CurrentLine() const { return FLines.isEmpty() ? -1 : FCurrent; }

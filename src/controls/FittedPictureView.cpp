@@ -151,8 +151,7 @@ void TFittedPictureView::paintEvent(QPaintEvent*) {
     if (!graphic || graphic->Empty()) return;
     try {
         QPoint at;
-        const QImage& scaled =
-            FScaled.Render(*graphic, ToQRect(PaintRect()), rect(), at, devicePixelRatioF());
+        const QImage& scaled = FScaled.Render(*graphic, ToQRect(PaintRect()), rect(), at);
         if (scaled.isNull()) return;
         QPainter painter(this);
         painter.drawImage(at, scaled);

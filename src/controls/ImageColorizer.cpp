@@ -4,11 +4,11 @@
 #include <QPainter>
 
 TImageColorizer::TImageColorizer(QWidget* parent)
-    : TFittedPictureView(parent), TColorizerEffects(FPictureOriginal, DisplayedPicture()) {
+    : TFittedPictureView(parent), FEffects(FPictureOriginal, DisplayedPicture()) {
     FPictureOriginal.OnChange = [this](TPicture&) { PictureOriginalChanged(); };
     // The pass writes the adjusted pixels in place, without a change notification of the
     // picture: repaint from here.
-    OnRepaint = [this] {
+    FEffects.OnRepaint = [this] {
         PictureProcessedChanged();
         emit OnAdjusted();
     };
@@ -20,7 +20,7 @@ TImageColorizer::TImageColorizer(QWidget* parent)
 
 TImageColorizer::~TImageColorizer() {
     FPictureOriginal.OnChange = nullptr;
-    OnRepaint = nullptr;
+    FEffects.OnRepaint = nullptr;
 }
 
 void TImageColorizer::PictureOriginalChanged() {
@@ -45,8 +45,8 @@ void TImageColorizer::PictureOriginalChanged() {
     } else {
         ConvertToBitmap(*graphic);
     }
-    FreeLayers();
-    ApplyAdjustments();
+    FEffects.FreeLayers();
+    FEffects.ApplyAdjustments();
 }
 
 void TImageColorizer::ConvertToBitmap(TGraphic& graphic) {

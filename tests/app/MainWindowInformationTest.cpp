@@ -24,20 +24,18 @@ struct TShownFacts {
 // Runs the command and records what the information window showed.
 TShownFacts InformationShownBy(TPrincipalForm& principal) {
     TShownFacts facts;
-    AnswerNext<TInformationForm>(
-        [&](TInformationForm* info) {
-            facts.Shown = true;
-            facts.Name = info->LabelNOM->text();
-            facts.Folder = info->LabelREPERTOIRE->text();
-            facts.Width = info->LabelLARGEUR->text();
-            facts.Height = info->LabelHAUTEUR->text();
-            facts.Size = info->LabelTAILLE->text();
-            facts.PictureWidth = info->Image1->Picture().Width();
-            info->PopupMenu1Popup();
-        },
-        1000);
+    TShownWatch<TInformationForm> shown([&](TInformationForm* info) {
+        facts.Shown = true;
+        facts.Name = info->LabelNOM->text();
+        facts.Folder = info->LabelREPERTOIRE->text();
+        facts.Width = info->LabelLARGEUR->text();
+        facts.Height = info->LabelHAUTEUR->text();
+        facts.Size = info->LabelTAILLE->text();
+        facts.PictureWidth = info->Image1->Picture().Width();
+        info->PopupMenu1Popup();
+    });
     principal.Image29Click();
-    QTest::qWait(facts.Shown ? 0 : 1100);
+    Settle();
     return facts;
 }
 

@@ -68,7 +68,7 @@ void AnswerOpenDialog(TDialogSeen& seen, const QString& file) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(file);
-            QTest::qWait(50);
+            Settle(); // the dialog's own answer to the typed name
             seen.PreviewWidth = dialog->Preview()->Picture().Width();
             QMetaObject::invokeMethod(dialog, "accept");
         },

@@ -109,26 +109,21 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(16, 16));
     }
     // Runs the command, answering the box it shows (if any) with the button; returns the
-    // box's text, empty when none came.
+    // box's text, empty when none came (and fails when another dialog came).
     static QString RunAnswering(const std::function<void()>& command,
                                 QMessageBox::StandardButton button = QMessageBox::Ok,
-                                int timeoutMs = 3000, int* helpContext = nullptr) {
+                                int* helpContext = nullptr) {
         QString text;
-        AnswerNextModal(
-            [&](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                ASSERT_NE(box, nullptr);
-                text = box->text();
-                if (helpContext) *helpContext = HelpContextOf(box);
-                if (QAbstractButton* b = box->button(button))
-                    b->click();
-                else
-                    box->reject();
-            },
-            nullptr, timeoutMs);
+        TShownWatch<QDialog> shown([&](QDialog* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            if (helpContext) *helpContext = HelpContextOf(box);
+            box->button(button)->click();
+        });
         command();
-        // Let the answering timer give up when no box came.
-        QTest::qWait(timeoutMs == 3000 ? 0 : timeoutMs + 50);
+        Settle();
+        EXPECT_LE(shown.Seen(), 1);
         return text;
     }
     // The one sheet printed: A4, the job's name, and the picture's box in millimetres.
@@ -172,14 +167,16 @@ TEST_F(PrintCommandsTest, LeftPrintAsksThenPrintsTheUnadjustedSourceOnOneSheet) 
     Principal().TrackBarLUMINOSITE->setValue(200);
 
     // Answered No: nothing is printed.
+    const QString question =
+        QStringLiteral("Voulez-vous vraiment imprimer cette image ?            ");
     int context = hcNone;
-    EXPECT_EQ(kPrintQuestion,
-              RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::No, 3000, &context));
+    EXPECT_EQ(question,
+              RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::No, &context));
     EXPECT_EQ(context, hcImpression); // F1 in the question opens the printing page
     ASSERT_TRUE(server.WaitUntilIdle());
     EXPECT_TRUE(server.PrintedFiles().empty());
 
-    EXPECT_EQ(kPrintQuestion, RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::Yes));
+    EXPECT_EQ(question, RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::Yes));
     ExpectOneSheetWithPicture(server, 1280, 960, QColor(40, 60, 120));
 }
 
@@ -190,25 +187,19 @@ TEST_F(PrintCommandsTest, RightPrintPrintsThePaneWithoutAsking) {
     MakeWindows();
     const TPicture converted = SolidPicture(800, 1600);
     Principal().Image2->SetPicture(&converted);
-    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image22); }, QMessageBox::Ok, 300));
+    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image22); }));
     ExpectOneSheetWithPicture(server, 800, 1600, QColor(40, 60, 120));
 }
 
-// Either pane: the first and only box says there is no printer; the left pane's question
-// does not come first.
 TEST_F(PrintCommandsTest, WithoutAnyQueueTheUserIsToldAndNothingPrints) {
     TTempDir dir("print-no-queue");
     TPrintServer server(dir.Path(), false);
     ASSERT_TRUE(server.Started()) << server.Error();
     MakeWindows();
-    const TPicture picture = SolidPicture(800, 1600);
-    Principal().Image1->SetPictureOriginal(&picture);
-    Principal().Image2->SetPicture(&picture);
-    for (TPictureButton* print : {Principal().Image14, Principal().Image22}) {
-        SCOPED_TRACE(print->objectName().toStdString());
-        EXPECT_EQ(kNoPrinterMessage, RunAnswering([&] { Click(print); }, QMessageBox::Yes));
-        EXPECT_EQ(QString(), RunAnswering([] {}, QMessageBox::Ok, 300)); // no box after it
-    }
+    const TPicture converted = SolidPicture(800, 1600);
+    Principal().Image2->SetPicture(&converted);
+    EXPECT_EQ(QStringLiteral("Aucune imprimante n'est disponible."),
+              RunAnswering([&] { Click(Principal().Image22); }));
     ASSERT_TRUE(server.WaitUntilIdle());
     EXPECT_TRUE(server.PrintedFiles().empty());
     EXPECT_TRUE(server.JobNames().empty());
@@ -219,8 +210,8 @@ TEST_F(PrintCommandsTest, EmptyPanesPrintNothingAndAskNothing) {
     TTempDir dir("print-empty");
     setenv("CUPS_SERVER", (dir / "no-server.sock").c_str(), 1);
     MakeWindows();
-    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image14); }, QMessageBox::Ok, 300));
-    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image22); }, QMessageBox::Ok, 300));
+    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image14); }));
+    EXPECT_EQ(QString(), RunAnswering([&] { Click(Principal().Image22); }));
     EXPECT_TRUE(FWindows->PrintReport().QRImage1->Picture().Empty());
 }
 

@@ -5,9 +5,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
-
 #include "RunProcess.h"
 #include "TestApplication.h"
 #include "app/ImpressionImage.h"
@@ -89,11 +86,23 @@ TEST(ProgramStart, FrenchTranslationGivesFrenchStandardButtons) {
               QStringLiteral("Oui"));
 }
 
+// On an X server (the test's, or a private one), the program maps its window and is still
+// running once the window is there: it waits for the user. Stopping it ends it.
 TEST(ProgramStart, ExecutableStartsAndKeepsRunningUntilStopped) {
-    TBackgroundProcess p({LUMIVEL_EXECUTABLE}, {.Environment = {"QT_QPA_PLATFORM=offscreen"}});
+    const std::string script =
+        "\"$1\" & program=$!\n"
+        "trap 'kill $program; wait $program; exit 0' TERM\n"
+        "xdotool search --sync --onlyvisible --name '^LUMIVEL 1\\.2$' >/dev/null && echo shown\n"
+        "wait $program\n"
+        "echo ended\n";
+    TBackgroundProcess p(
+        {LUMIVEL_X_DISPLAY_SCRIPT, "/bin/sh", "-c", script, "start", LUMIVEL_EXECUTABLE},
+        {.Environment = {"QT_QPA_PLATFORM=xcb"}});
     ASSERT_TRUE(p.Started());
-    // Still running after a second: it shows its window and waits for the user.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(p.AwaitOut("shown\n", 60)) << p.Out();
     EXPECT_TRUE(p.Running());
-    // Dropping it stops it.
+    EXPECT_EQ(p.Out(), "shown\n"); // the program has not ended
+    const TProcessResult stopped = p.Stop();
+    EXPECT_EQ(stopped.Signal, 0);
+    EXPECT_EQ(stopped.Out, "shown\n");
 }

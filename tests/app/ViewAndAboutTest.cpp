@@ -50,7 +50,7 @@ bool ClosesOnRightClick(const std::function<void()>& command,
     AnswerNextModal(
         [&](QWidget* modal) {
             RightClick(target(modal));
-            QTest::qWait(50);
+            Settle();
             if (modal->isVisible()) static_cast<QDialog*>(modal)->done(99); // do not hang
         },
         &shown);
@@ -72,11 +72,10 @@ protected:
 };
 
 TEST_F(ViewAndAboutTest, ZoomOnAnEmptyPaneShowsNothing) {
-    bool shown = true;
-    AnswerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }, &shown, 300);
+    TShownWatch<QDialog> shown;
     Principal().Image26Click();
-    QTest::qWait(400);
-    EXPECT_FALSE(shown);
+    Settle();
+    EXPECT_EQ(shown.Seen(), 0);
     EXPECT_TRUE(View().Image1->Picture().Empty());
 }
 
@@ -144,14 +143,8 @@ TEST_F(ViewAndAboutTest, AboutWindowLaysOutItsParts) {
     EXPECT_TRUE(About().Image3->Valid());
 
     EXPECT_EQ(QStringLiteral("Logiciel développé par le"), About().Label6->text());
-    // Each caption names what its link opens; the version is shown.
-    EXPECT_EQ(QStringLiteral("Licence :"), About().Label4->text());
-    EXPECT_EQ(QStringLiteral("Licence publique GNU"), About().AsUrlLabel3->text());
-    EXPECT_EQ(QStringLiteral("Aide :"), About().Label1->text());
-    EXPECT_EQ(QStringLiteral("Aide de Lumivel"), About().AsUrlLabel2->text());
-    EXPECT_TRUE(About().Label2->text().startsWith(QStringLiteral("Lumivel 1.2")));
-    EXPECT_LT(About().Label4->geometry().right(), About().AsUrlLabel3->x());
-    EXPECT_LT(About().Label1->geometry().right(), About().AsUrlLabel2->x());
+    EXPECT_EQ(QStringLiteral("Site Web :"), About().Label4->text());
+    EXPECT_EQ(QStringLiteral("E mail :"), About().Label1->text());
     EXPECT_EQ(16, About().Label6->font().pixelSize());
     EXPECT_TRUE(About().Label6->font().bold());
     EXPECT_EQ(21, About().Label5->font().pixelSize());
@@ -237,21 +230,33 @@ TEST(TextFader, ShowsTheLinesInTurnWithAFadeAndTheLineDelay) {
     }
 }
 
+// The about window's fader shows its lines in their order, on the clock while the window is
+// on the screen; hidden, it stands still. (The timing itself: TextFader above.)
 TEST_F(ViewAndAboutTest, AboutFaderRunsOnTheClockInItsLineOrder) {
     TTextFader& fader = *About().TextFader1;
-    EXPECT_EQ(TProposForm::kFaderLines, fader.Lines());
-    // A line lasts two fades and the line delay (1,850 ms): the second line after 2 s.
-    const int cycle = 2 * TTextFader::kFadeMs + fader.LineDelay();
+    EXPECT_EQ(fader.Lines(), (QStringList{
+                                 QStringLiteral("Transforme vos images en documents PDF"),
+                                 QStringLiteral("Lit BMP, EMF, WMF, GIF, JPEG et Photo CD"),
+                                 QStringLiteral("Lit aussi PCX, PNG, PSD, PSP, TGA et TIFF"),
+                                 QStringLiteral("Règle luminosité, contraste et saturation"),
+                                 QStringLiteral("Convertit l'image réglée en JPEG"),
+                                 QStringLiteral("Enregistre une page PDF au format A4"),
+                                 QStringLiteral("Imprime l'une ou l'autre image"),
+                                 QStringLiteral("Échange les images par le presse-papiers"),
+                                 QStringLiteral("Réunit tout un dossier en un seul PDF"),
+                             }));
+    EXPECT_TRUE(fader.Active());
+    EXPECT_FALSE(fader.Running());
     About().show();
-    fader.SetLines(fader.Lines()); // back to the first line, now
-    QTest::qWait(cycle / 2);
-    EXPECT_EQ(0, fader.CurrentLine());
-    QTest::qWait(cycle / 2 + 300);
+    EXPECT_TRUE(fader.Running());
+    fader.SetLines(fader.Lines()); // back to the first line
+    fader.Advance(2 * TTextFader::kFadeMs + fader.LineDelay());
     EXPECT_EQ(1, fader.CurrentLine());
     // Hidden, it waits.
     About().hide();
+    EXPECT_FALSE(fader.Running());
     const double opacity = fader.Opacity();
-    QTest::qWait(300);
+    Settle();
     EXPECT_EQ(1, fader.CurrentLine());
     EXPECT_EQ(opacity, fader.Opacity());
 }

@@ -168,7 +168,6 @@ TEST(HelpViewer, TheIndexTabTakesTheKeyboardToItsSearchFieldAndEscapeCloses) {
     EXPECT_EQ(viewer->focusWidget(), viewer->IndexSearch());
     // The viewer closes itself on Escape (and is deleted on closing).
     QTest::keyClick(viewer->IndexSearch(), Qt::Key_Escape);
-    QTest::qWait(20);
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }));
     delete alive.data();
 }

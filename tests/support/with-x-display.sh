@@ -20,8 +20,14 @@ if [ -z "$number" ]; then
     kill "$server" 2>/dev/null
     exit 1
 fi
-DISPLAY=":$number" "$@"
+# A stop asked of this script reaches the command too, and the server still goes.
+DISPLAY=":$number" "$@" &
+command=$!
+trap 'kill "$command" 2>/dev/null' TERM INT
+wait "$command"
 status=$?
+# Interrupted by the stop: wait for the command's own end.
+kill -0 "$command" 2>/dev/null && { wait "$command"; status=$?; }
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status

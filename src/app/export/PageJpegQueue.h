@@ -4,10 +4,7 @@
 // The pages of a multi-page export, read and re-encoded as JPEG on worker threads and
 // handed over in list order. Workers run at most a window of pages ahead of the page
 // taken last, so that memory holds one decoded picture per worker and a few encoded
-// ones, whatever the length of the list. A progressive JPEG file needs all of its
-// coefficients in memory while it is decoded (some 60 MiB for 20 megapixels): workers
-// decode such files together only within a fixed budget, so that the peak stays the same
-// whatever the number of processors.
+// ones, whatever the length of the list.
 
 #include <condition_variable>
 #include <cstddef>
@@ -48,10 +45,7 @@ private:
     };
 
     void Work();
-    void Make(std::size_t index, TSlot& slot);
-    // What decoding the page holds beyond a band of rows (see kDecodeBudget), from the
-    // start of its file.
-    std::size_t DecodeCost(const TPageSource& page) const;
+    void Make(std::size_t index, TSlot& slot) const;
 
     const TPageSources FPages;
     const int FQuality;
@@ -65,7 +59,5 @@ private:
     std::size_t FNext = 0;         // the next entry a worker starts
     std::size_t FTaken = 0;        // entries handed over
     bool FStopping = false;
-    std::size_t FDecoding = 0;       // the cost of the pictures being decoded
-    std::condition_variable FBudget; // decoding memory came free
     std::vector<std::thread> FWorkers;
 };

@@ -24,42 +24,42 @@ bool SameSize(const TBitmap& a, const TBitmap& b) {
 } // namespace
 
 void TColorizerEffects::SetPicBrightness(int value) {
-    FValues.Colour.Brightness = Limit(value, -255, 255);
+    FPicBrightness = Limit(value, -255, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicContrast(int value) {
-    FValues.Colour.Contrast = std::max(value, -255);
+    FPicContrast = std::max(value, -255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicGrayScale(bool value) {
-    FValues.Colour.GrayScale = value;
+    FPicGrayScale = value;
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicLightness(int value) {
-    FValues.Colour.Lightness = std::min(value, 255);
+    FPicLightness = std::min(value, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicDarkness(int value) {
-    FValues.Colour.Darkness = std::min(value, 255);
+    FPicDarkness = std::min(value, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSaturation(int value) {
-    FValues.Colour.Saturation = std::max(value, -255);
+    FPicSaturation = std::max(value, -255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSplitlight(int value) {
-    FValues.Colour.Splitlight = Limit(value, 0, 10);
+    FPicSplitlight = Limit(value, 0, 10);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicInvert(bool value) {
-    FValues.Colour.Invert = value;
+    FPicInvert = value;
     ApplyAdjustments();
 }
 
@@ -74,14 +74,14 @@ void TColorizerEffects::SetPicMonoNoise(int value) {
 }
 
 void TColorizerEffects::SetPicPosterize(int value) {
-    FValues.Colour.Posterize = std::max(value, 0);
-    FValues.Colour.Solorize = 0;
+    FPicPosterize = std::max(value, 0);
+    FPicSolorize = 0;
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSolorize(int value) {
-    FValues.Colour.Solorize = Limit(value, 0, 255);
-    FValues.Colour.Posterize = 0;
+    FPicSolorize = Limit(value, 0, 255);
+    FPicPosterize = 0;
     ApplyAdjustments();
 }
 
@@ -120,6 +120,21 @@ void TColorizerEffects::SetPicTile(int value) {
     ApplyAdjustments();
 }
 
+TAdjustValues TColorizerEffects::ColourValues() const {
+    TAdjustValues v;
+    v.Brightness = FPicBrightness;
+    v.Contrast = FPicContrast;
+    v.GrayScale = FPicGrayScale;
+    v.Lightness = FPicLightness;
+    v.Darkness = FPicDarkness;
+    v.Saturation = FPicSaturation;
+    v.Splitlight = FPicSplitlight;
+    v.Invert = FPicInvert;
+    v.Posterize = FPicPosterize;
+    v.Solorize = FPicSolorize;
+    return v;
+}
+
 const TBitmap* TColorizerEffects::SourceBitmap() const {
     return dynamic_cast<const TBitmap*>(FOriginal.Graphic());
 }
@@ -131,55 +146,54 @@ bool TColorizerEffects::FilterActive(TFilter filter) const {
 int TColorizerEffects::FilterValue(TFilter filter) const {
     switch (filter) {
     case TFilter::Emboss:
-        return FValues.Emboss ? 1 : 0;
+        return FPicEmboss ? 1 : 0;
     case TFilter::Mosaic:
-        return FValues.Mosaic;
+        return FPicMosaic;
     case TFilter::SplitBlur:
-        return FValues.SplitBlur;
+        return FPicSplitBlur;
     case TFilter::GaussianBlur:
-        return FValues.GaussianBlur;
+        return FPicGaussianBlur;
     case TFilter::AntiAlias:
-        return FValues.AntiAlias;
+        return FPicAntiAlias;
     case TFilter::Trace:
-        return FValues.Trace;
+        return FPicTrace;
     case TFilter::Tile:
-        return FValues.Tile;
+        return FPicTile;
     }
     return 0;
 }
 
 void TColorizerEffects::StoreFilter(TFilter filter, int value) {
-    FValues.Emboss = false;
-    FValues.Mosaic = FValues.SplitBlur = FValues.GaussianBlur = FValues.AntiAlias = FValues.Trace =
-        FValues.Tile = 0;
+    FPicEmboss = false;
+    FPicMosaic = FPicSplitBlur = FPicGaussianBlur = FPicAntiAlias = FPicTrace = FPicTile = 0;
     const TGraphic* source = FOriginal.Graphic();
     TTileLayout tiles;
     switch (filter) {
     case TFilter::Emboss:
-        FValues.Emboss = value != 0;
+        FPicEmboss = value != 0;
         break;
     case TFilter::Mosaic:
-        FValues.Mosaic = std::max(value, 0);
-        if (FValues.Mosaic > 0 && source)
-            FValues.Mosaic = std::min(FValues.Mosaic, std::max(source->Width(), source->Height()));
+        FPicMosaic = std::max(value, 0);
+        if (FPicMosaic > 0 && source)
+            FPicMosaic = std::min(FPicMosaic, std::max(source->Width(), source->Height()));
         break;
     case TFilter::SplitBlur:
-        FValues.SplitBlur = Limit(value, 0, 255);
+        FPicSplitBlur = Limit(value, 0, 255);
         break;
     case TFilter::GaussianBlur:
-        FValues.GaussianBlur = Limit(value, 0, 50);
+        FPicGaussianBlur = Limit(value, 0, 50);
         break;
     case TFilter::AntiAlias:
-        FValues.AntiAlias = Limit(value, 0, 50);
+        FPicAntiAlias = Limit(value, 0, 50);
         break;
     case TFilter::Trace:
-        FValues.Trace = Limit(value, 0, 10);
+        FPicTrace = Limit(value, 0, 10);
         break;
     case TFilter::Tile:
-        FValues.Tile = std::max(value, 0);
-        if (FValues.Tile > 0 && source) {
-            tiles = TileLayout(source->Width(), source->Height(), FValues.Tile);
-            FValues.Tile = tiles.Count;
+        FPicTile = std::max(value, 0);
+        if (FPicTile > 0 && source) {
+            tiles = TileLayout(source->Width(), source->Height(), FPicTile);
+            FPicTile = tiles.Count;
         }
         break;
     }
@@ -201,20 +215,20 @@ void TColorizerEffects::BuildFilterCache(TFilter filter, const TTileLayout& tile
         EmbossBitmap(cache);
         break;
     case TFilter::Mosaic:
-        MosaicBitmap(cache, FValues.Mosaic);
+        MosaicBitmap(cache, FPicMosaic);
         break;
     case TFilter::SplitBlur:
-        SplitBlurBitmap(cache, FValues.SplitBlur);
+        SplitBlurBitmap(cache, FPicSplitBlur);
         break;
     // n + 1 passes, not n.
     case TFilter::GaussianBlur:
-        GaussianBlurBitmap(cache, FValues.GaussianBlur + 1);
+        GaussianBlurBitmap(cache, FPicGaussianBlur + 1);
         break;
     case TFilter::AntiAlias:
-        AntiAliasBitmap(cache, FValues.AntiAlias);
+        AntiAliasBitmap(cache, FPicAntiAlias);
         break;
     case TFilter::Trace:
-        TraceBitmap(cache, FValues.Trace);
+        TraceBitmap(cache, FPicTrace);
         break;
     // The tile size comes from the count the setter was given: when the layout changed the
     // stored count, the tiles stay 10 × 10.
@@ -226,8 +240,8 @@ void TColorizerEffects::BuildFilterCache(TFilter filter, const TTileLayout& tile
 
 void TColorizerEffects::StoreNoise(bool mono, int value) {
     value = std::max(value, 0);
-    FValues.ColorNoise = mono ? 0 : value;
-    FValues.MonoNoise = mono ? value : 0;
+    FPicColorNoise = mono ? 0 : value;
+    FPicMonoNoise = mono ? value : 0;
     const TGraphic* source = FOriginal.Graphic();
     if (value <= 0 || !source) {
         FNoiseLayer.reset();
@@ -257,8 +271,8 @@ void TColorizerEffects::ApplyAdjustments() {
     if (FNoiseLayer && !SameSize(*FNoiseLayer, *source)) FNoiseLayer.reset();
     if (FFilterCache && !SameSize(*FFilterCache, *source)) FFilterCache.reset();
 
-    if (FValues.ColorNoise > 0 && !FNoiseLayer) StoreNoise(false, FValues.ColorNoise);
-    if (FValues.MonoNoise > 0 && !FNoiseLayer) StoreNoise(true, FValues.MonoNoise);
+    if (FPicColorNoise > 0 && !FNoiseLayer) StoreNoise(false, FPicColorNoise);
+    if (FPicMonoNoise > 0 && !FNoiseLayer) StoreNoise(true, FPicMonoNoise);
 
     const TBitmap* base = source;
     for (TFilter filter :
@@ -279,6 +293,6 @@ void TColorizerEffects::ApplyAdjustments() {
     if (dest->PixelFormat() != TPixelFormat::pf24bit) dest->SetPixelFormat(TPixelFormat::pf24bit);
     if (!SameSize(*dest, *base)) dest->SetSize(base->Width(), base->Height());
 
-    AdjustPixels(*base, FNoiseLayer.get(), *dest, FValues.Colour);
+    AdjustPixels(*base, FNoiseLayer.get(), *dest, ColourValues());
     if (OnRepaint) OnRepaint();
 }
