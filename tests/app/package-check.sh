@@ -39,6 +39,8 @@ done
 # Every library a program links comes from a package named in Depends. dpkg knows each
 # library under one of its two paths (before or after the /usr merge).
 depends=$(dpkg-deb -f "$deb" Depends)
+# The package names alone, each between commas: ",libc6,libchm1,...,".
+depended=",$(sed 's/ *([^)]*)//g; s/ //g' <<<"$depends"),"
 for program in usr/bin/lumivel-pdf usr/libexec/lumivel/lumivel; do
     libraries=$(ldd "$root/$program" | awk '{ print $1, $3 }')
     needed=$(readelf -d "$root/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
@@ -53,7 +55,7 @@ for program in usr/bin/lumivel-pdf usr/libexec/lumivel/lumivel; do
     for ((i = 0; i < ${#paths[@]}; i += 2)); do
         owner=$(awk -v a="${paths[i]}" -v b="${paths[i + 1]}" '$1 == a || $1 == b { print $2; exit }' <<<"$owned")
         [ -n "$owner" ] || fail "$program links ${paths[i]}, of no package"
-        [[ ", $depends," == *", $owner "* ]] || fail "$program links ${paths[i]} of '$owner', not in Depends: $depends"
+        [[ $depended == *",$owner,"* ]] || fail "$program links ${paths[i]} of '$owner', not in Depends: $depends"
     done
 done
 
