@@ -21,5 +21,5 @@ debs=("$out"/lumivel_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package.sh: no package in $out" >&2; exit 1; }
 
 echo "== lintian" >&2
-lintian --fail-on error --info "${debs[0]}" >&2
+lintian --fail-on error --display-info "${debs[0]}" >&2
 echo "${debs[0]}"

@@ -148,8 +148,10 @@ bool TInformationForm::FillFields(const QString& path, const TGraphic* picture) 
     const QString suffix = file.fileName().contains(QLatin1Char('.'))
                                ? file.fileName().mid(file.fileName().lastIndexOf(QLatin1Char('.')))
                                : QString();
+    // An extension without a text of its own shows itself, so that no earlier file's
+    // format stays on the window.
     const QString format = FormatTextOf(suffix);
-    if (!format.isEmpty()) LabelFORMAT->setText(format);
+    LabelFORMAT->setText(format.isEmpty() ? suffix.mid(1).toUpper() : format);
     const QDate date = FileDateOf(path);
     if (!date.isValid()) return false;
     LabelDATE->setText(FrenchShortDate(date));

@@ -55,10 +55,10 @@ public:
     TElidedLabel* LabelTAILLE = nullptr;
 
     // Fills the picture and the fields for the file at path (UTF-8, full) and its picture:
-    // name, folder, format (kept when the extension has no row), date, width and height in
-    // pixels, size in octets. An empty path (a picture that came from the clipboard) gives
-    // empty name, folder, format and date and a size of 0 octets. False when the file's
-    // date cannot be read: the picture and the fields before the date are filled then.
+    // name, folder, format (the extension itself in capitals when it has no row), date, width and
+    // height in pixels, size in octets. An empty path (a picture that came from the clipboard)
+    // gives empty name, folder, format and date and a size of 0 octets. False when the file's date
+    // cannot be read: the picture and the fields before the date are filled then.
     bool FillFields(const QString& path, const TGraphic* picture);
 
     void PopupMenu1Popup();

@@ -254,7 +254,7 @@ void TMultipleForm::FormShow() {
 }
 
 void TMultipleForm::FormClose() {
-    SetFolder({});
+    // The folder stays with its thumbnails: the window shown again exports what it shows.
     CancelThumbnails();
 }
 
@@ -314,7 +314,7 @@ void TMultipleForm::ScanFolder(const std::string& folder) {
     // The thumbnails are the pages: the same files in the same order.
     FFilePaths = ExportPaths(folder);
     FArrangement.Reset(PageSourcesOf(FFilePaths));
-    FCurrent = -1;
+    SetCurrent(-1);
     FileListBox1->clear();
     for (const std::string& path : FFilePaths)
         FileListBox1->addItem(QString::fromStdString(path.substr(path.rfind('/') + 1)));
@@ -327,6 +327,7 @@ void TMultipleForm::LayOutThumbnails() {
         connect(thumbnail, &TThumbnail::OnMouseMove, this, &TMultipleForm::MMove);
         connect(thumbnail, &TThumbnail::OnMouseUp, this, &TMultipleForm::MUp);
         connect(thumbnail, &TThumbnail::OnContextMenu, this, &TMultipleForm::ThumbnailContextMenu);
+        thumbnail->installEventFilter(this);
         FAllThumbnails.push_back(thumbnail);
     }
     PlaceThumbnails();
@@ -401,8 +402,19 @@ void TMultipleForm::FreeThumbnails() {
         delete thumbnail;
     FAllThumbnails.clear();
     FThumbnails.clear();
-    FCurrent = -1;
+    SetCurrent(-1);
     FThumbnailArea->setMinimumHeight(0);
+}
+
+void TMultipleForm::SetCurrent(int index) {
+    const auto thumbnailOf = [this](int i) -> TThumbnail* {
+        return i >= 0 && static_cast<std::size_t>(i) < FAllThumbnails.size()
+                   ? FAllThumbnails[static_cast<std::size_t>(i)]
+                   : nullptr;
+    };
+    if (TThumbnail* old = thumbnailOf(FCurrent)) old->SetSelected(false);
+    FCurrent = index;
+    if (TThumbnail* current = thumbnailOf(FCurrent)) current->SetSelected(true);
 }
 
 TThumbnail* TMultipleForm::CurrentThumbnail() const {
@@ -416,11 +428,13 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
     if (button != Qt::LeftButton || !sender) return;
     const int index = sender->Tag();
     if (index < 0 || index >= FArrangement.NaturalCount()) return;
-    FCurrent = index;
+    SetCurrent(index);
     FDragged = sender;
     FDragging = false;
     FGrabOffset = QPoint(x, y);
-    FPressPosition = sender->mapToGlobal(FGrabOffset);
+    FPressPosition = sender->mapTo(FThumbnailArea, FGrabOffset);
+    // The page keys go to the thumbnail clicked (see eventFilter).
+    sender->setFocus(Qt::MouseFocusReason);
     const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
     const std::string& path = page.FileName;
     try {
@@ -441,21 +455,21 @@ void TMultipleForm::Image29Click() {
     emit InformationRequested(Image1->Picture());
 }
 
-void TMultipleForm::MMove(TThumbnail* sender, const QPoint& globalPosition) {
+void TMultipleForm::MMove(TThumbnail* sender, const QPoint& position) {
     if (!sender || sender != FDragged) return;
     if (!FDragging) {
-        if ((globalPosition - FPressPosition).manhattanLength() < QApplication::startDragDistance())
-            return;
+        const QPoint moved = sender->mapTo(FThumbnailArea, position) - FPressPosition;
+        if (moved.manhattanLength() < QApplication::startDragDistance()) return;
         FDragging = true;
         FDragged->raise();
     }
-    DragTo(globalPosition, true);
+    DragTo(sender->mapTo(ScrollBox1->viewport(), position), true);
 }
 
-void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition) {
+void TMultipleForm::MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position) {
     if (button != Qt::LeftButton || !sender || sender != FDragged) return;
     if (FDragging) {
-        DragTo(globalPosition, false);
+        DragTo(sender->mapTo(ScrollBox1->viewport(), position), false);
         const int from = FArrangement.PositionOf(FDragged->Tag());
         FArrangement.Move(from, FDropCell);
     }
@@ -479,10 +493,10 @@ int TMultipleForm::CellAt(const QPoint& areaPosition) const {
     return std::min(row * grid.Columns + column, count - 1);
 }
 
-void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
-    FDragPosition = globalPosition;
+void TMultipleForm::DragTo(const QPoint& viewportPosition, bool scroll) {
+    FDragPosition = viewportPosition;
     const QWidget* viewport = ScrollBox1->viewport();
-    const int y = viewport->mapFromGlobal(globalPosition).y();
+    const int y = viewportPosition.y();
     const bool nearEdge = y < kDragScrollEdge || y >= viewport->height() - kDragScrollEdge;
     if (nearEdge && scroll) {
         QScrollBar* bar = ScrollBox1->verticalScrollBar();
@@ -490,7 +504,7 @@ void TMultipleForm::DragTo(const QPoint& globalPosition, bool scroll) {
     }
     if (nearEdge && !FDragScrollTimer->isActive()) FDragScrollTimer->start();
     if (!nearEdge) FDragScrollTimer->stop();
-    const QPoint inArea = FThumbnailArea->mapFromGlobal(globalPosition);
+    const QPoint inArea = FThumbnailArea->mapFrom(viewport, viewportPosition);
     FDragged->move(inArea - FGrabOffset);
     FDropCell = CellAt(inArea);
     PlaceThumbnails();
@@ -505,7 +519,7 @@ void TMultipleForm::DragScrollStep() {
 
 void TMultipleForm::ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition) {
     if (!sender || FDragging) return;
-    FCurrent = sender->Tag();
+    SetCurrent(sender->Tag());
     PopupMenuPages->popup(globalPosition);
 }
 
@@ -522,8 +536,9 @@ void TMultipleForm::RemoveCurrentPage() {
     if (at < 0) return;
     FArrangement.Remove(at);
     // The next page becomes the current one, so that Delete goes on down the grid.
-    FCurrent = FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1));
+    SetCurrent(FArrangement.NaturalIndex(std::min(at, FArrangement.Count() - 1)));
     PlaceThumbnails();
+    if (TThumbnail* current = CurrentThumbnail()) current->setFocus(Qt::OtherFocusReason);
 }
 
 void TMultipleForm::RestorePageOrder() {
@@ -531,7 +546,7 @@ void TMultipleForm::RestorePageOrder() {
     PlaceThumbnails();
 }
 
-void TMultipleForm::keyPressEvent(QKeyEvent* event) {
+bool TMultipleForm::PageKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
         RemoveCurrentPage();
@@ -539,10 +554,24 @@ void TMultipleForm::keyPressEvent(QKeyEvent* event) {
                modifiers == Qt::ControlModifier) {
         TurnCurrentPage(event->key() == Qt::Key_Right ? 1 : -1);
     } else {
-        TSecondaryForm::keyPressEvent(event);
-        return;
+        return false;
     }
-    event->accept();
+    return true;
+}
+
+void TMultipleForm::keyPressEvent(QKeyEvent* event) {
+    if (PageKey(event))
+        event->accept();
+    else
+        TSecondaryForm::keyPressEvent(event);
+}
+
+bool TMultipleForm::eventFilter(QObject* watched, QEvent* event) {
+    // A thumbnail with the focus answers the page keys before the scroll box takes the
+    // arrows for itself.
+    if (event->type() == QEvent::KeyPress && qobject_cast<TThumbnail*>(watched))
+        return PageKey(static_cast<QKeyEvent*>(event));
+    return TSecondaryForm::eventFilter(watched, event);
 }
 
 void TMultipleForm::Image8Click() {

@@ -119,8 +119,8 @@ public:
     void TrackBarSCALEREnter();
     void MDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                int y);
-    void MMove(TThumbnail* sender, const QPoint& globalPosition);
-    void MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition);
+    void MMove(TThumbnail* sender, const QPoint& position);
+    void MUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position);
     void ThumbnailContextMenu(TThumbnail* sender, const QPoint& globalPosition);
     // The page commands, on the current page.
     void TurnCurrentPage(int quarterTurns);
@@ -152,13 +152,21 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the page of that natural index (-1: none) the current one and frames its
+    // thumbnail.
+    void SetCurrent(int index);
     void LayOutThumbnails();
     // Puts the thumbnails of the arranged pages in their cells (while a thumbnail is dragged,
     // the others around the cell it would drop into) and hides those left out.
     void PlaceThumbnails();
-    void DragTo(const QPoint& globalPosition, bool scroll);
+    // Delete and Ctrl+Right or Ctrl+Left on the current page; whether it was one of them.
+    bool PageKey(const QKeyEvent* event);
+    // The dragged thumbnail under the pointer, at that place of the box's viewport (places
+    // within the window are what the desktop reports reliably while a button is held).
+    void DragTo(const QPoint& viewportPosition, bool scroll);
     void DragScrollStep();
     void EndDrag();
     int CellAt(const QPoint& areaPosition) const;
@@ -177,9 +185,9 @@ private:
     // One thumbnail per page of the natural list, by its tag; and those of the grid, in order.
     std::vector<TThumbnail*> FAllThumbnails;
     std::vector<TThumbnail*> FThumbnails;
-    int FCurrent = -1; // the current page's natural index
-    // Dragging: the thumbnail pressed, whether it moves, where it was pressed (on the screen
-    // and in it), the cell it would drop into, and the pointer's last place.
+    int FCurrent = -1; // the current page's natural index; its thumbnail is framed
+    // Dragging: the thumbnail pressed, whether it moves, where it was pressed (in the grid
+    // and in it), the cell it would drop into, and the pointer's last place in the viewport.
     TThumbnail* FDragged = nullptr;
     bool FDragging = false;
     QPoint FPressPosition;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The batch window's export: the question, the progress dialog, and the messages.
+#include <string>
+#include <vector>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -31,9 +34,52 @@ QString KeptJpegText(int kept, int encoded) {
         .arg(encoded);
 }
 
-QString UnreadableMessage(const QString& fileName) {
-    return QStringLiteral("Le fichier ") + fileName +
-           QStringLiteral(" ne peut pas être lu : aucun document n'a été créé.");
+// The names a message lists before it only counts the others.
+constexpr int kNamesListed = 5;
+
+QString OwnName(const std::string& path) {
+    return QString::fromStdString(path.substr(path.rfind('/') + 1));
+}
+
+// "a.png", "a.png et b.png", "a.png, b.png et c.png", ... and past kNamesListed names
+// "a.png, …, e.png et 3 autres".
+QString NameList(const std::vector<std::string>& paths) {
+    QStringList names;
+    for (std::size_t i = 0; i < paths.size() && i < kNamesListed; ++i)
+        names << OwnName(paths[i]);
+    const qsizetype others = static_cast<qsizetype>(paths.size()) - names.size();
+    if (others > 0)
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" et %1 autres").arg(others);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+// Each line's last two words held together by a no-break space, so that the box never wraps
+// a line's last word alone onto a line of its own.
+QString WithoutLoneLastWords(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const qsizetype space = line.lastIndexOf(QLatin1Char(' '));
+        if (space > 0) line[space] = QChar(0x00A0);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString UnreadableMessage(const std::vector<std::string>& paths) {
+    const QString text =
+        paths.size() == 1
+            ? QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(NameList(paths))
+            : QStringLiteral("Les fichiers %1 ne peuvent pas être lus.").arg(NameList(paths));
+    return WithoutLoneLastWords(text + QStringLiteral("\nAucun document n'a été créé."));
+}
+
+// The pictures that could be read only in part: their pages show what could be read.
+QString IncompleteText(const TPictureWarnings& warnings) {
+    std::vector<std::string> paths;
+    for (const TPictureWarning& w : warnings)
+        paths.push_back(w.FileName);
+    return QStringLiteral("\nImages lues en partie seulement : %1.").arg(NameList(paths));
 }
 
 QString PageText(int page, int count) {
@@ -77,6 +123,8 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     options.KeepJpeg = CheckBoxKeepJpeg->isChecked();
     int kept = 0;
     options.KeptJpegPages = &kept;
+    TPictureWarnings warnings;
+    options.Warnings = &warnings;
     options.OnPage = [&](int page, int pageCount, const std::string&) {
         progress.setValue(page);
         progress.setLabelText(page < pageCount
@@ -94,10 +142,8 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
         return;
     } catch (const EExportPictureError& e) {
         progress.close();
-        const std::string& path = e.FileName();
-        ShowCenteredDialog(
-            nullptr, UnreadableMessage(QString::fromStdString(path.substr(path.rfind('/') + 1))),
-            QMessageBox::Warning, QMessageBox::Ok);
+        ShowCenteredDialog(nullptr, UnreadableMessage(e.FileNames()), QMessageBox::Warning,
+                           QMessageBox::Ok);
         return;
     } catch (const std::exception& e) {
         progress.close();
@@ -107,5 +153,6 @@ void TMultipleForm::ExportFiles(const std::string& folder, int quality) {
     progress.close();
     QString message = CreatedMessage(PdfFileName());
     if (options.KeepJpeg) message += KeptJpegText(kept, count - kept);
+    if (!warnings.empty()) message += IncompleteText(warnings);
     ShowCenteredDialog(nullptr, message, QMessageBox::NoIcon, QMessageBox::Ok);
 }

@@ -81,15 +81,23 @@ TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor&
 TThumbnail::TThumbnail(QWidget* parent, int tag) : QWidget(parent), FTag(tag) {
     setObjectName(QStringLiteral("Thumbnail%1").arg(tag));
     resize(kThumbnailSize, kThumbnailSize);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TThumbnail::SetPicture(TThumbnailPicture picture) {
     FPicture = std::move(picture);
     if (FPicture.State == TThumbnailState::tsFailed && !FPicture.Image.isNull()) {
         QPainter painter(&FPicture.Image);
-        painter.setFont(font());
-        painter.setPen(Qt::red);
-        painter.drawText(FPicture.Image.rect(), Qt::AlignCenter, kThumbnailErrorText);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        const QRect inside = FPicture.Image.rect().adjusted(1, 1, -1, -1);
+        QRect plate =
+            painter.fontMetrics().boundingRect(kThumbnailErrorText).adjusted(-4, -2, 4, 2);
+        plate.moveCenter(inside.center());
+        painter.fillRect(plate.intersected(inside), kThumbnailErrorPlateColour);
+        painter.setPen(kThumbnailErrorTextColour);
+        painter.drawText(plate, Qt::AlignCenter, kThumbnailErrorText);
     }
     UpdateShown();
 }
@@ -97,6 +105,12 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
 void TThumbnail::SetQuarterTurns(int quarterTurns) {
     FQuarterTurns = quarterTurns;
     UpdateShown();
+}
+
+void TThumbnail::SetSelected(bool selected) {
+    if (FSelected == selected) return;
+    FSelected = selected;
+    update();
 }
 
 void TThumbnail::UpdateShown() {
@@ -108,9 +122,14 @@ void TThumbnail::UpdateShown() {
 }
 
 void TThumbnail::paintEvent(QPaintEvent*) {
-    if (FShown.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, FShown);
+    if (!FShown.isNull()) painter.drawImage(0, 0, FShown);
+    if (FSelected) {
+        const int w = kThumbnailSelectionWidth;
+        painter.setPen(
+            QPen(kThumbnailSelectionColour, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+    }
 }
 
 void TThumbnail::mousePressEvent(QMouseEvent* event) {
@@ -119,12 +138,11 @@ void TThumbnail::mousePressEvent(QMouseEvent* event) {
 }
 
 void TThumbnail::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        emit OnMouseMove(this, event->globalPosition().toPoint());
+    if (event->buttons() & Qt::LeftButton) emit OnMouseMove(this, event->position().toPoint());
 }
 
 void TThumbnail::mouseReleaseEvent(QMouseEvent* event) {
-    emit OnMouseUp(this, event->button(), event->globalPosition().toPoint());
+    emit OnMouseUp(this, event->button(), event->position().toPoint());
 }
 
 void TThumbnail::contextMenuEvent(QContextMenuEvent* event) {

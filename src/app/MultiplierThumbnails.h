@@ -60,14 +60,20 @@ struct TThumbnailPicture {
 TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
                                 const QColor& frame, int page = 0);
 
-// The marker drawn centred in the frame of a thumbnail whose file could not be read.
+// The marker drawn centred in the frame of a thumbnail whose file could not be read: white
+// letters on a red plate, which read on any background.
 inline const QString kThumbnailErrorText = QStringLiteral("Erreur");
+inline const QColor kThumbnailErrorTextColour(255, 255, 255);
+inline const QColor kThumbnailErrorPlateColour(192, 0, 0);
+// The frame around the thumbnail of the current page (the one last clicked).
+inline const QColor kThumbnailSelectionColour(255, 209, 87);
+constexpr int kThumbnailSelectionWidth = 2;
 
 // The control of one thumbnail. Its tag is its page's number in the window's natural list
 // of pages; it stays the same when the user moves the page. A mouse press reports the sender,
-// the button, the modifiers and the position; moves with a button held and the release
-// report the position on the screen, so that the window can drag the thumbnail. A
-// context-menu request reports where it was asked on the screen.
+// the button, the modifiers and the position; moves with the left button held and the
+// release report the position in the thumbnail, so that the window can drag it. A
+// context-menu request reports where it was asked on the screen. A click gives it the focus.
 class TThumbnail : public QWidget {
     Q_OBJECT
 public:
@@ -83,12 +89,15 @@ public:
     // to turn.
     int QuarterTurns() const { return FQuarterTurns; }
     void SetQuarterTurns(int quarterTurns);
+    // The thumbnail of the current page is framed.
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool selected);
 
 signals:
     void OnMouseDown(TThumbnail* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                      int y);
-    void OnMouseMove(TThumbnail* sender, const QPoint& globalPosition);
-    void OnMouseUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& globalPosition);
+    void OnMouseMove(TThumbnail* sender, const QPoint& position);
+    void OnMouseUp(TThumbnail* sender, Qt::MouseButton button, const QPoint& position);
     void OnContextMenu(TThumbnail* sender, const QPoint& globalPosition);
 
 protected:
@@ -103,6 +112,7 @@ private:
 
     int FTag;
     int FQuarterTurns = 0;
+    bool FSelected = false;
     TThumbnailPicture FPicture;
     QImage FShown;
 };

@@ -52,5 +52,22 @@ void PasteClipboardInto(TPicture& picture) {
     if (!data || !data->hasImage()) return;
     QImage image = qvariant_cast<QImage>(data->imageData());
     if (!BitmapCanHold(image)) return;
+    // See-through parts are on white in both panes, as they are printed and saved.
+    if (image.hasAlphaChannel() && image.colorCount() > 0) {
+        QList<QRgb> table = image.colorTable();
+        for (QRgb& c : table) {
+            const int a = qAlpha(c);
+            const auto onWhite = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            c = qRgb(onWhite(qRed(c)), onWhite(qGreen(c)), onWhite(qBlue(c)));
+        }
+        image.setColorTable(table);
+    } else if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_BGR888);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
     picture.SetGraphic(std::make_unique<TBitmap>(image));
 }

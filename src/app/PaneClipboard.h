@@ -20,6 +20,7 @@ QImage ClipboardImageOf(const TGraphic& graphic);
 void CopyPictureToClipboard(const TPicture& picture);
 
 // Empties the picture, then makes it a bitmap of the clipboard's image when there is one
-// that a bitmap can hold (an indexed image keeps its palette). Text, or nothing, leaves
+// that a bitmap can hold (an indexed image keeps its palette), its see-through parts laid
+// on white. Text, or nothing, leaves
 // the picture empty. Each of the two steps raises the picture's change notification.
 void PasteClipboardInto(TPicture& picture);

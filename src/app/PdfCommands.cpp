@@ -16,8 +16,10 @@ const QString TPdfCommands::kInvalidFormatMessage =
     QStringLiteral("Le format de l' image n' est pas valide !");
 
 QString TPdfCommands::WriteFailureText(const QString& fileName, const std::string& reason) {
-    return QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre enregistr\u00E9.\n\n%2")
-        .arg(fileName, MessageText(reason));
+    return AsSentence(
+               QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre enregistr\u00E9.")
+                   .arg(fileName)) +
+           QStringLiteral("\n\n") + AsSentence(MessageText(reason));
 }
 
 const TJPEGImage& PdfJpegOf(const TGraphic& picture, std::unique_ptr<TJPEGImage>& made) {

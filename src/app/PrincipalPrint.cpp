@@ -10,6 +10,10 @@
 void TPrincipalForm::Image14Click() {
     const TPicture& source = Image1->PictureOriginal();
     if (source.Empty()) return;
+    if (!PrinterAvailable()) {
+        ShowCenteredDialog(kNoPrinterMessage, QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
     if (ShowCenteredDialog(kPrintQuestion, QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No, hcImpression) != QMessageBox::Yes)
         return;

@@ -16,3 +16,7 @@ inline const QString kNoPrinterMessage = QStringLiteral("Aucune imprimante n'est
 // the report on the default printer. Without a usable printer, or when the printer refuses the job,
 // the main window says so in its centred message box.
 void PrintPicture(TPrincipalForm& form, const TPicture& picture);
+
+// Whether the system has a default printer that can take a job: a command that asks before
+// printing checks it first, so that the question never comes only to be told there is none.
+bool PrinterAvailable();

@@ -12,6 +12,7 @@
 #include "app/Principal.h"
 #include "app/Propos.h"
 #include "app/Zooms.h"
+#include "controls/HHComp.h"
 #include "controls/ImageAdapter.h"
 
 bool InstallFrenchTranslation(QCoreApplication& app) {
@@ -53,6 +54,10 @@ TProgramWindows::TProgramWindows() {
     ConnectBatchToInformation(*FBatch, *FInformation);
     QObject::connect(FAbout, &TProposForm::HelpRequested, FPrincipal.get(),
                      &TPrincipalForm::Image33Click);
+    QObject::connect(FAbout, &TProposForm::LicenceRequested, FPrincipal.get(), [this] {
+        FPrincipal->HHComp1->ShowText(QStringLiteral("Licence publique générale GNU"),
+                                      TProposForm::LicenceText());
+    });
 }
 
 TProgramWindows::~TProgramWindows() = default;

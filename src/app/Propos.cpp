@@ -2,12 +2,14 @@
 #include "app/Propos.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 
 #include "app/Fonts.h"
 #include "app/LabelBorder.h"
 #include "app/Principal.h"
 #include "app/TextFader.h"
+#include "app/services/ProgramVersion.h"
 #include "controls/HelpContexts.h"
 #include "controls/TitleBar.h"
 
@@ -64,9 +66,23 @@ const QStringList TProposForm::kFaderLines{
     QStringLiteral("Réunit tout un dossier en un seul PDF"),
 };
 
+const QString TProposForm::kVersionText =
+    QStringLiteral("Lumivel %1, logiciel libre").arg(QLatin1String(ProgramVersion()));
+
+QString TProposForm::LicenceText() {
+    QFile file(kLicenceUrl.toLocalFile());
+    if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
+    return QStringLiteral("Lumivel est un logiciel libre : vous pouvez le redistribuer et le "
+                          "modifier selon les termes de la licence publique générale GNU, "
+                          "version 2 ou ultérieure.");
+}
+
 TUrlLabel::TUrlLabel(QWidget* parent, const QString& name, const QString& text, const QUrl& url)
-    : TLinkLabel(parent, name, text, kWhite, kLinkHover), FUrl(url) {
-    connect(this, &TLinkLabel::OnClick, this, [this] { QDesktopServices::openUrl(FUrl); });
+    : TLinkLabel(parent, name, text, kWhite, kLinkHover),
+      Opener([](const QUrl& address) { return QDesktopServices::openUrl(address); }), FUrl(url) {
+    connect(this, &TLinkLabel::OnClick, this, [this] {
+        if (!Opener || !Opener(FUrl)) emit OnOpenFailed();
+    });
 }
 
 void TUrlLabel::enterEvent(QEnterEvent* event) {
@@ -98,9 +114,8 @@ TProposForm::TProposForm(QWidget* parent)
                        QRect(56, 16, 289, 22), ArialFont(16, true), kWhite, centred);
     Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("projet Lumivel"),
                        QRect(56, 44, 289, 22), ArialFont(21), QColor(255, 248, 179), centred);
-    Label2 =
-        MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("logiciel libre sous licence GPL"),
-                  QRect(56, 68, 289, 22), ArialFont(16), kWhite, centred);
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), kVersionText, QRect(56, 68, 289, 22),
+                       ArialFont(16), kWhite, centred);
 
     TextFader1 = new TTextFader(this);
     TextFader1->setObjectName(QStringLiteral("TextFader1"));
@@ -127,18 +142,20 @@ TProposForm::TProposForm(QWidget* parent)
     Image3 = new TArtwork(this, QStringLiteral("Image3"), QRect(48, 118, 306, 53),
                           QStringLiteral(":/icons/about-banner.svg"));
 
-    Label4 = MakeAutoSizedLabel(this, QStringLiteral("Label4"), QStringLiteral("Site Web :"),
+    Label4 = MakeAutoSizedLabel(this, QStringLiteral("Label4"), QStringLiteral("Licence :"),
                                 QPoint(60, 184), ArialFont(16, true));
     AsUrlLabel3 = new TUrlLabel(this, QStringLiteral("AsUrlLabel3"),
                                 QStringLiteral("Licence publique GNU"), kLicenceUrl);
     AsUrlLabel3->setFont(ArialFont(16));
     AsUrlLabel3->setGeometry(143, 184, 206, 18);
-    Label1 = MakeAutoSizedLabel(this, QStringLiteral("Label1"), QStringLiteral("E mail :"),
+    Label1 = MakeAutoSizedLabel(this, QStringLiteral("Label1"), QStringLiteral("Aide :"),
                                 QPoint(74, 204), ArialFont(16, true));
     AsUrlLabel2 = new TUrlLabel(this, QStringLiteral("AsUrlLabel2"),
                                 QStringLiteral("Aide de Lumivel"), kHelpUrl);
     AsUrlLabel2->setFont(ArialFont(16));
     AsUrlLabel2->setGeometry(135, 204, 200, 18);
+
+    connect(AsUrlLabel3, &TUrlLabel::OnOpenFailed, this, &TProposForm::LicenceRequested);
 
     QDesktopServices::setUrlHandler(kHelpUrl.scheme(), this, "OpenHelp");
 }

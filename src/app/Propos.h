@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QUrl>
 
 #include "app/Decorations.h"
@@ -11,12 +13,19 @@ class TLabelBorder;
 class TTextFader;
 
 // A link in the about window: white text that is underlined in gold while the mouse is
-// over it; a click opens its address through the desktop.
+// over it; a click opens its address through the desktop, and says so when nothing on the
+// desktop could open it.
 class TUrlLabel : public TLinkLabel {
     Q_OBJECT
 public:
     TUrlLabel(QWidget* parent, const QString& name, const QString& text, const QUrl& url);
     const QUrl& Url() const { return FUrl; }
+
+    // What opens the address: the desktop's launcher (true when it took the address).
+    std::function<bool(const QUrl&)> Opener;
+
+signals:
+    void OnOpenFailed();
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -40,6 +49,11 @@ public:
     static const QUrl kLicenceUrl;
     // The lines of the fader, in their order.
     static const QStringList kFaderLines;
+    // The program's name and version as the window shows them.
+    static const QString kVersionText;
+
+    // The licence's text, read from kLicenceUrl (a short notice when it cannot be read).
+    static QString LicenceText();
 
     explicit TProposForm(QWidget* parent = nullptr);
     ~TProposForm() override;
@@ -60,6 +74,9 @@ public:
 signals:
     // The help link was followed: whoever shows the help (the main window) opens it.
     void HelpRequested();
+    // The licence link found nothing on the desktop to open the licence: whoever shows the
+    // help shows the licence's text instead.
+    void LicenceRequested();
 
 public slots:
     // Asks for the help (the address kHelpUrl); the address itself is not needed.

@@ -5,7 +5,9 @@
 #include "app/Decorations.h"
 #include "app/ProgramStart.h"
 #include "controls/TitleBar.h"
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QPointer>
 
 TSecondaryForm::TSecondaryForm(QWidget* parent, const QString& name, int clientWidth,
                                int clientHeight, const QColor& background)
@@ -20,7 +22,18 @@ TSecondaryForm::TSecondaryForm(QWidget* parent, const QString& name, int clientW
 }
 
 int TSecondaryForm::ShowModal() {
-    return exec();
+    const QPointer<QWidget> opener = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const int result = exec();
+    // However this window was closed (a right-click leaves no window active on some
+    // desktops), the keys go back to the window that opened it, so that F1 works there at
+    // once.
+    if (opener && opener->isVisible()) {
+        opener->activateWindow();
+        QApplication::setActiveWindow(opener);
+        if (focus && focus->window() == opener) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 
 void TSecondaryForm::showEvent(QShowEvent* event) {

@@ -15,7 +15,8 @@ public:
     TSecondaryForm(QWidget* parent, const QString& name, int clientWidth, int clientHeight,
                    const QColor& background);
 
-    // Shows the window modally and returns when it closes.
+    // Shows the window modally and returns when it closes; the window that was active
+    // before is active again then, with its focused control.
     int ShowModal();
 
     // The window's caption hider (Visible false: no caption bar).

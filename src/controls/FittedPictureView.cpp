@@ -151,7 +151,8 @@ void TFittedPictureView::paintEvent(QPaintEvent*) {
     if (!graphic || graphic->Empty()) return;
     try {
         QPoint at;
-        const QImage& scaled = FScaled.Render(*graphic, ToQRect(PaintRect()), rect(), at);
+        const QImage& scaled =
+            FScaled.Render(*graphic, ToQRect(PaintRect()), rect(), at, devicePixelRatioF());
         if (scaled.isNull()) return;
         QPainter painter(this);
         painter.drawImage(at, scaled);

@@ -28,8 +28,17 @@ void THHComp::Loaded(TKeyDownHandler ownerKeyDown) {
     FHelpPath = QDir(QCoreApplication::applicationDirPath()).filePath(FHelpFile);
 }
 
+QWidget* THHComp::RequestOwner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return FOwner ? FOwner->window() : nullptr;
+}
+
 void THHComp::ShowHelp() {
-    HtmlHelp(FOwner ? FOwner->window() : nullptr, FHelpPath, THelpCommand::hhDisplayIndex, 0);
+    HtmlHelp(RequestOwner(), FHelpPath, THelpCommand::hhDisplayIndex, 0);
+}
+
+void THHComp::ShowText(const QString& title, const QString& text) {
+    ShowHelpText(RequestOwner(), FHelpPath, title, text);
 }
 
 int THHComp::ActiveHelpContext() const {

@@ -36,8 +36,11 @@ public:
     // F1 before the window's controls see it, and resolves the help file's path.
     void Loaded(TKeyDownHandler ownerKeyDown = {});
 
-    // Opens the help file at its index.
+    // Opens the help file at its index. The viewer belongs to the window shown modally
+    // when there is one (so that it comes above it), else to the owner's window.
     void ShowHelp();
+    // Shows a text under a title in the help viewer, which belongs to the same window.
+    void ShowText(const QString& title, const QString& text);
     // The key-down handler installed on the owner window.
     void HelpKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
 
@@ -48,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* RequestOwner() const;
+
     QPointer<QWidget> FOwner;
     QString FHelpFile;
     QString FHelpPath;

@@ -4,11 +4,11 @@
 #include <QPainter>
 
 TImageColorizer::TImageColorizer(QWidget* parent)
-    : TFittedPictureView(parent), FEffects(FPictureOriginal, DisplayedPicture()) {
+    : TFittedPictureView(parent), TColorizerEffects(FPictureOriginal, DisplayedPicture()) {
     FPictureOriginal.OnChange = [this](TPicture&) { PictureOriginalChanged(); };
     // The pass writes the adjusted pixels in place, without a change notification of the
     // picture: repaint from here.
-    FEffects.OnRepaint = [this] {
+    OnRepaint = [this] {
         PictureProcessedChanged();
         emit OnAdjusted();
     };
@@ -20,7 +20,7 @@ TImageColorizer::TImageColorizer(QWidget* parent)
 
 TImageColorizer::~TImageColorizer() {
     FPictureOriginal.OnChange = nullptr;
-    FEffects.OnRepaint = nullptr;
+    OnRepaint = nullptr;
 }
 
 void TImageColorizer::PictureOriginalChanged() {
@@ -45,8 +45,8 @@ void TImageColorizer::PictureOriginalChanged() {
     } else {
         ConvertToBitmap(*graphic);
     }
-    FEffects.FreeLayers();
-    FEffects.ApplyAdjustments();
+    FreeLayers();
+    ApplyAdjustments();
 }
 
 void TImageColorizer::ConvertToBitmap(TGraphic& graphic) {

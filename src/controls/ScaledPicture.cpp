@@ -5,6 +5,7 @@
 
 #include "controls/BoxReduce.h"
 #include "graphics/Bitmap.h"
+#include "graphics/JpegImage.h"
 
 namespace {
 
@@ -33,33 +34,52 @@ QImage ShrinkSmoothly(const QImage& image, const QSize& size) {
 
 } // namespace
 
+namespace {
+
+// The pixels of a graphic that has its own (a bitmap, a JPEG picture), or a null image.
+QImage PixelsOf(const TGraphic& graphic) {
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) return bitmap->Image();
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&graphic)) return jpeg->Bitmap().Image();
+    return {};
+}
+
+} // namespace
+
 const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paintRect,
-                                     const QRect& clip, QPoint& at) {
+                                     const QRect& clip, QPoint& at, qreal ratio) {
     const QRect visible = paintRect.intersected(clip);
     at = visible.topLeft();
-    if (FValid && FPaintRect == paintRect && FClip == clip) return FImage;
+    if (FValid && FPaintRect == paintRect && FClip == clip && FRatio == ratio) return FImage;
 
     FImage = QImage();
     FValid = false;
     FPaintRect = paintRect;
     FClip = clip;
+    FRatio = ratio;
     if (visible.isEmpty()) {
         FValid = true;
         return FImage;
     }
 
-    // A bitmap shown whole and smaller than it is gets an averaging reduction, which keeps
-    // fine detail from turning into noise; everything else goes through the graphic's own
-    // stretched drawing, clipped to what is visible.
-    const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
-    if (bitmap && visible == paintRect && paintRect.width() <= bitmap->Width() &&
-        paintRect.height() <= bitmap->Height() && !bitmap->Image().isNull()) {
-        FImage = ShrinkSmoothly(bitmap->Image(), paintRect.size());
-        FValid = true;
-        return FImage;
+    // A picture with pixels shown whole and smaller than it is gets an averaging reduction,
+    // which keeps fine detail from turning into noise: to the device's pixels, or to its own
+    // when it has fewer. Everything else goes through the graphic's own stretched drawing,
+    // clipped to what is visible.
+    if (visible == paintRect && paintRect.width() <= graphic.Width() &&
+        paintRect.height() <= graphic.Height()) {
+        const QImage pixels = PixelsOf(graphic);
+        if (!pixels.isNull()) {
+            const QSize device =
+                (QSizeF(paintRect.size()) * ratio).toSize().boundedTo(pixels.size());
+            FImage = ShrinkSmoothly(pixels, device);
+            FImage.setDevicePixelRatio(qreal(device.width()) / paintRect.width());
+            FValid = true;
+            return FImage;
+        }
     }
 
-    FImage = QImage(visible.size(), QImage::Format_ARGB32_Premultiplied);
+    FImage = QImage((QSizeF(visible.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    FImage.setDevicePixelRatio(ratio);
     FImage.fill(Qt::transparent);
     QPainter painter(&FImage);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

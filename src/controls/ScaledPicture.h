@@ -8,14 +8,18 @@ class TGraphic;
 
 // The visible part of a graphic drawn stretched into a rectangle, kept between paints.
 // Scaling a large photo down at every paint is slow; the copy is remade only when the
-// picture, the rectangle or the visible area changes (callers invalidate on picture
-// changes). It is never larger than the visible area.
+// picture, the rectangle, the visible area or the device pixel ratio changes (callers
+// invalidate on picture changes). It has the device pixels of the visible area (never
+// more than the picture has when it is reduced), its device pixel ratio set, so that it
+// is drawn at the visible area's size.
 class TScaledPicture {
 public:
-    // The part of graphic stretched into paintRect that lies within clip; at receives where
-    // it goes. Returns a null image when nothing of it is visible.
+    // The part of graphic stretched into paintRect that lies within clip, for a device of
+    // ratio device pixels per pixel; at receives where it goes. Returns a null image when
+    // nothing of it is visible. Every picture with pixels of its own (bitmaps, JPEG
+    // pictures) is reduced by averaging; other graphics draw themselves.
     const QImage& Render(const TGraphic& graphic, const QRect& paintRect, const QRect& clip,
-                         QPoint& at);
+                         QPoint& at, qreal ratio = 1.0);
     void Invalidate() {
         FValid = false;
         FImage = QImage();
@@ -26,5 +30,6 @@ private:
     QImage FImage;
     QRect FPaintRect;
     QRect FClip;
+    qreal FRatio = 1.0;
     bool FValid = false;
 };

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kCopyBlock = 1024 * 1024;
+// Runs from this size on are handed to the stream's CopyFromFile.
+constexpr std::size_t kKernelCopy = 64 * 1024;
 
 } // namespace
 
@@ -66,6 +68,9 @@ std::int64_t TPdfSpillFile::Append(const void* data, std::size_t size) {
 }
 
 void TPdfSpillFile::CopyTo(std::int64_t offset, std::size_t size, TStream& stream) const {
+    // Image data are copied by the system, file to file, without passing through memory;
+    // short runs (object texts) go through the stream's buffer.
+    if (size >= kKernelCopy && stream.CopyFromFile(FFd, offset, size)) return;
     std::vector<std::uint8_t> block(std::min(size, kCopyBlock));
     while (size > 0) {
         const std::size_t want = std::min(size, block.size());

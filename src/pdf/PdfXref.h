@@ -107,6 +107,11 @@ public:
     std::size_t Read(void*, std::size_t) override { return 0; }
     void Write(const void* buffer, std::size_t count) override;
     using TStream::Write;
+    bool CopyFromFile(int fd, std::int64_t offset, std::size_t size) override {
+        if (!FTarget.CopyFromFile(fd, offset, size)) return false;
+        FCount += static_cast<std::int64_t>(size);
+        return true;
+    }
     // Only reports the count; the writer never moves backwards.
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() const override { return FCount; }

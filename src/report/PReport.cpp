@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "report/PReport.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "core/ReplacingFile.h"
 #include "pdf/PdfDoc.h"
@@ -79,11 +81,24 @@ public:
     std::size_t Read(void*, std::size_t) override { return 0; }
     void Write(const void* buffer, std::size_t count) override {
         FTarget.Write(buffer, count);
-        FWritten += static_cast<std::int64_t>(count);
-        if (FWritten >= FNextReport) {
-            FNextReport = FWritten + kProgressStep;
-            FOnProgress(FWritten);
+        Counted(count);
+    }
+    bool CopyFromFile(int fd, std::int64_t offset, std::size_t size) override {
+        // In steps, so that progress is still reported every kProgressStep bytes.
+        bool first = true;
+        while (size > 0) {
+            const std::size_t step =
+                std::min<std::size_t>(size, static_cast<std::size_t>(kProgressStep));
+            if (!FTarget.CopyFromFile(fd, offset, step)) {
+                if (first) return false;
+                throw EStreamError("Stream write error: copy stopped");
+            }
+            first = false;
+            Counted(step);
+            offset += static_cast<std::int64_t>(step);
+            size -= step;
         }
+        return true;
     }
     using TStream::Write;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
@@ -92,6 +107,14 @@ public:
     std::int64_t Size() const override { return FTarget.Size(); }
 
 private:
+    void Counted(std::size_t count) {
+        FWritten += static_cast<std::int64_t>(count);
+        if (FWritten >= FNextReport) {
+            FNextReport = FWritten + kProgressStep;
+            FOnProgress(FWritten);
+        }
+    }
+
     static constexpr std::int64_t kProgressStep = 8 * 1024 * 1024;
     TStream& FTarget;
     const std::function<void(std::int64_t)>& FOnProgress;

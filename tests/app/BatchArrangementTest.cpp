@@ -69,8 +69,10 @@ protected:
                             kThumbnailGap + kThumbnailStep * (i / columns) + 33);
         return Form.ScrollBox1->widget()->mapToGlobal(inArea);
     }
+    // A key as the desktop sends it: to the widget with the window's focus.
     void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(Form.Panel1, static_cast<Qt::Key>(key), modifiers);
+        QWidget* focus = Form.focusWidget();
+        QTest::keyClick(focus ? focus : &Form, static_cast<Qt::Key>(key), modifiers);
     }
 
     // Exports through the window's question and final message; the file's bytes, once the
@@ -132,6 +134,7 @@ TEST_F(BatchArrangement, TurnedAndRemovedPagesShowAtOnceAndExportSoWhileTheFiles
     const QImage upright = Cell(1)->Image();
     QTest::mouseClick(Cell(1), Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(Form.CurrentThumbnail(), Cell(1));
+    EXPECT_EQ(Form.focusWidget(), Cell(1)); // its keys come before the scroll box's arrows
     Key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(Cell(1)->QuarterTurns(), 1);
     EXPECT_EQ(Cell(1)->Image(), upright.transformed(QTransform().rotate(90)));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "app/ProgramStart.h"
 #include "app/export/PictureExport.h"
 #include "controls/ExTrackBar.h"
+#include "controls/HHComp.h"
 #include "controls/HelpContexts.h"
 #include "controls/ImageAdapter.h"
 #include "graphics/Picture.h"
@@ -219,7 +221,25 @@ TEST_F(BatchWindow, ThumbnailsShowTheFilesThatBecomePagesInNaturalOrder) {
     EXPECT_EQ(Form.Edit1->text(), QString::fromStdString(Dir.Path().filename().string()));
 }
 
-TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
+namespace {
+
+// The contrast ratio of two colours as screen readability rules measure it (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarkerThatReads) {
     WriteWholeFile(Dir / "broken.png", "not a picture");
     WritePicture(Dir / "good.png", 30, 30, Qt::green);
     ChooseFolder(Form, Dir.Path());
@@ -227,14 +247,47 @@ TEST_F(BatchWindow, UnreadableFileShowsItsFrameWithARedMarker) {
     TThumbnail* broken = Form.Thumbnails()[0];
     EXPECT_EQ(broken->State(), TThumbnailState::tsFailed);
     EXPECT_EQ(Form.Thumbnails()[1]->State(), TThumbnailState::tsReady);
+    // Letters on a red plate in the middle of the frame, readable at 4.5:1 or more.
+    EXPECT_GE(ContrastRatio(kThumbnailErrorTextColour, kThumbnailErrorPlateColour), 4.5);
+    EXPECT_GT(kThumbnailErrorPlateColour.red(), 2 * kThumbnailErrorPlateColour.green());
     const QImage image = broken->Image();
-    int red = 0;
+    int plate = 0;
+    int letters = 0;
     for (int y = 20; y < 47; ++y)
-        for (int x = 10; x < 57; ++x)
-            if (Near(image.pixel(x, y), Qt::red, 60)) ++red;
-    EXPECT_GT(red, 10);
+        for (int x = 3; x < 64; ++x) {
+            if (Near(image.pixel(x, y), kThumbnailErrorPlateColour, 4)) ++plate;
+            if (Near(image.pixel(x, y), kThumbnailErrorTextColour, 4)) ++letters;
+        }
+    EXPECT_GT(plate, 100);
+    EXPECT_GT(letters, 10);
     EXPECT_EQ(image.pixel(0, 0), QApplication::palette().color(QPalette::Dark).rgb());
     EXPECT_EQ(image.pixel(3, 3), QColor(94, 26, 31).rgb());
+}
+
+TEST_F(BatchWindow, TheThumbnailLastClickedIsFramed) {
+    MakePictures(3);
+    ChooseFolder(Form, Dir.Path());
+    const std::vector<TThumbnail*> thumbnails = Form.Thumbnails();
+    ASSERT_EQ(thumbnails.size(), 3u);
+    const auto framed = [](TThumbnail* t) {
+        const QImage shown = t->grab().toImage();
+        return Near(shown.pixel(0, 0), kThumbnailSelectionColour, 2) &&
+               Near(shown.pixel(kThumbnailSize - 1, kThumbnailSize / 2), kThumbnailSelectionColour,
+                    2);
+    };
+    for (TThumbnail* t : thumbnails)
+        EXPECT_FALSE(framed(t));
+    QTest::mouseClick(thumbnails[1], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(framed(thumbnails[1]));
+    EXPECT_FALSE(framed(thumbnails[0]));
+    QTest::mouseClick(thumbnails[2], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(framed(thumbnails[2]));
+    EXPECT_FALSE(framed(thumbnails[1]));
+    // A page removed hands the frame on to the page that takes its place.
+    QTest::mouseClick(thumbnails[0], Qt::LeftButton, {}, QPoint(30, 30));
+    Form.RemoveCurrentPage();
+    EXPECT_TRUE(thumbnails[1]->Selected());
+    EXPECT_FALSE(thumbnails[2]->Selected());
 }
 
 TEST_F(BatchWindow, ClickOnAThumbnailShowsItSetsTheSliderTo80AndFillsTheInformation) {
@@ -275,8 +328,37 @@ TEST_F(BatchWindow, RightClickAnywhereButOnAThumbnailClosesTheWindowAndKeepsTheT
         QApplication::sendEvent(target, &event);
         EXPECT_FALSE(Form.isVisible()) << target->objectName().toStdString();
     }
-    EXPECT_EQ(Form.Folder(), QString());
+    EXPECT_EQ(Form.Folder(), QString::fromStdString(Dir.Path().string()));
     EXPECT_EQ(Form.Thumbnails().size(), 30u);
+}
+
+// The information window closed with a right-click gives the keys back to the batch window:
+// F1 there opens the batch window's page at once, without a click first.
+TEST_F(BatchWindow, AfterTheInformationWindowTheKeysGoBackToTheBatchWindow) {
+    WritePicture(Dir / "a.png", 64, 48, Qt::red);
+    ChooseFolder(Form, Dir.Path());
+    QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
+    QApplication::setActiveWindow(&Form);
+    Form.Panel1->setFocus();
+    ASSERT_EQ(QApplication::activeWindow(), &Form);
+    bool shown = false;
+    AnswerNext<TInformationForm>(
+        [&](TInformationForm* info) {
+            shown = true;
+            // As the desktop leaves it after a right-click closes a window: none active.
+            QApplication::setActiveWindow(nullptr);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    info->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(info->Panel1, &event);
+        },
+        5000);
+    Form.Image29Click();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(Info.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &Form);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), &Form);
+    EXPECT_EQ(HelpContextIn(QApplication::focusWidget()->window()), hcMultiplier);
 }
 
 TEST_F(BatchWindow, InformerShowsTheLastClickedFileEachTime) {
@@ -403,7 +485,8 @@ TEST_F(BatchWindow, FolderWithoutPicturesWritesNothingAfterTheQuestion) {
     EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"notes.txt"});
 }
 
-TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsChosenAgain) {
+// The window shown again keeps its folder with its thumbnails: what it shows, it exports.
+TEST_F(BatchWindow, ClosingKeepsTheFolderWithItsThumbnailsAndTheExportRunsAfterReopening) {
     MakePictures(3);
     ChooseFolder(Form, Dir.Path());
     Form.TrackBarSCALER->setValue(40);
@@ -412,14 +495,15 @@ TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsCho
     Form.show();
     EXPECT_EQ(Form.Thumbnails().size(), 3u);
     EXPECT_EQ(Form.TrackBarSCALER->value(), 80);
-    {
-        TShownWatch<QMessageBox> boxes;
-        Form.Image18Click();
-        Settle();
-        EXPECT_EQ(boxes.Seen(), 0);
-    }
-    // Clear refuses the export too, and empties the window.
-    ChooseFolder(Form, Dir.Path());
+    EXPECT_EQ(Form.Edit1->text(), QString::fromStdString(Dir.Path().filename().string()));
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+    Form.Image18Click();
+    EXPECT_TRUE(question.Came);
+    EXPECT_TRUE(done.Came);
+    EXPECT_TRUE(PassesReaders(Dir / (Dir.Path().filename().string() + ".pdf"), 3));
+    fs::remove(Dir / (Dir.Path().filename().string() + ".pdf"));
+    // Clear refuses the export, and empties the window.
     QTest::mouseClick(Form.Thumbnails()[0], Qt::LeftButton, {}, QPoint(30, 30));
     Form.Image8Click();
     EXPECT_TRUE(Form.Thumbnails().empty());
@@ -430,6 +514,55 @@ TEST_F(BatchWindow, ClosingKeepsTheThumbnailsAndRefusesToExportUntilAFolderIsCho
     Settle();
     EXPECT_EQ(boxes.Seen(), 0);
     EXPECT_EQ(FolderEntries(Dir.Path()).size(), 3u);
+}
+
+// Every file that stops the export is named, the first few of them and a count past that;
+// no line of the box ends with a word that could wrap alone.
+TEST_F(BatchWindow, UnreadableFilesAreAllNamedInTheMessage) {
+    const struct {
+        int Damaged;
+        QString Text;
+    } cases[] = {
+        {2,
+         QStringLiteral("Les fichiers picture1.png et picture2.png ne peuvent pas être\u00A0lus.\n"
+                        "Aucun document n'a été\u00A0créé.")},
+        {7, QStringLiteral("Les fichiers picture1.png, picture2.png, picture3.png, picture4.png, "
+                           "picture5.png et 2 autres ne peuvent pas être\u00A0lus.\n"
+                           "Aucun document n'a été\u00A0créé.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damaged);
+        TTempDir dir("batch-unreadable");
+        for (int i = 0; i <= c.Damaged + 1; ++i)
+            WritePicture(dir / Numbered("picture", i, ".png"), 40, 30, Colour(i));
+        ChooseFolder(Form, dir.Path());
+        for (int i = 1; i <= c.Damaged; ++i)
+            WriteWholeFile(dir / Numbered("picture", i, ".png"), "damaged since");
+        TBoxSeen question, message;
+        AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(message, QMessageBox::Ok); });
+        Form.Image18Click();
+        ASSERT_TRUE(message.Came);
+        EXPECT_EQ(message.Text, c.Text);
+        EXPECT_FALSE(fs::exists(dir / (dir.Path().filename().string() + ".pdf")));
+    }
+}
+
+// A JPEG that ends early still gives its page, and the final message names it.
+TEST_F(BatchWindow, PicturesReadOnlyInPartAreListedInTheFinalMessage) {
+    MakePictures(2);
+    WritePicture(Dir / "photo.jpg", 320, 240, Qt::darkCyan);
+    const std::string whole = ReadWholeFile(Dir / "photo.jpg");
+    WriteWholeFile(Dir / "photo.jpg", whole.substr(0, whole.size() / 2));
+    ChooseFolder(Form, Dir.Path());
+    TBoxSeen question, done;
+    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+    Form.Image18Click();
+    ASSERT_TRUE(done.Came);
+    const std::string name = Dir.Path().filename().string() + ".pdf";
+    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
+                             QStringLiteral(" a été créé dans le répertoire en cours !       \n"
+                                            "Images lues en partie seulement : photo.jpg."));
+    EXPECT_TRUE(PassesReaders(Dir / name, 3));
 }
 
 TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFile) {

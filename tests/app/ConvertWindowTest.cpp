@@ -192,6 +192,40 @@ TEST_F(ConvertWindowTest, RightPaneCopiesCutsAndPastes) {
     EXPECT_EQ(RightPane().Graphic(), nullptr);
 }
 
+TEST_F(ConvertWindowTest, SeeThroughPartsOfAPastedPictureAreOnWhiteInBothPanes) {
+    // Left half opaque blue, right half clear; the indexed form has a clear colour too.
+    QImage clear(40, 20, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            clear.setPixelColor(x, y, QColor(0, 0, 255));
+    QImage indexed(40, 20, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 255, 255), qRgba(200, 0, 0, 0)});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            indexed.setPixel(x, y, x < 20 ? 0 : 1);
+    FWindow.show();
+    for (const QImage& image : {clear, indexed}) {
+        for (TPictureButton* paste : {FWindow.Image5, FWindow.Image10}) {
+            SCOPED_TRACE(paste->objectName().toStdString() + " " + std::to_string(image.format()));
+            Clipboard().setImage(image);
+            Click(paste);
+            const TGraphic* pasted = paste == FWindow.Image5
+                                         ? FWindow.Image1->PictureProcessed().Graphic()
+                                         : RightPane().Graphic();
+            ASSERT_NE(pasted, nullptr);
+            const QImage pixels = static_cast<const TBitmap*>(pasted)->Image();
+            EXPECT_EQ(pixels.pixelColor(30, 10), QColor(Qt::white));
+            EXPECT_EQ(pixels.pixelColor(5, 10), QColor(0, 0, 255));
+            // The pane shows white there, not the window behind it.
+            QWidget* pane = paste == FWindow.Image5 ? static_cast<QWidget*>(FWindow.Image1)
+                                                    : static_cast<QWidget*>(FWindow.Image2);
+            const QImage shown = pane->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(160 + 8, 160), QColor(Qt::white));
+        }
+    }
+}
+
 TEST_F(ConvertWindowTest, ExportWritesTheRightPaneOnlyWhenItHoldsAPicture) {
     {
         TShownWatch<QDialog> shown;

@@ -112,13 +112,20 @@ TEST(InformationWindow, FillingShowsTheFileFacts) {
     EXPECT_EQ(form.LabelTAILLE->text(), QStringLiteral("2048 octets"));
     EXPECT_EQ(form.Image1->Picture().Width(), 640);
 
-    // photo.Jpg has no row: the format keeps its text.
-    const fs::path odd = dir / "photo.Jpg";
-    WriteWholeFile(odd, "abc");
-    EXPECT_TRUE(form.FillFields(QString::fromStdString(odd.string()), &picture));
-    EXPECT_EQ(form.LabelFORMAT->text(), QStringLiteral("Portable Network Graphics"));
-    EXPECT_EQ(form.LabelNOM->text(), QStringLiteral("photo.Jpg"));
-    EXPECT_EQ(form.LabelTAILLE->text(), QStringLiteral("3 octets"));
+    // An extension without a row shows itself in capitals, never the previous file's format;
+    // a name without extension shows none.
+    const struct {
+        const char* Name;
+        const char* Format;
+    } others[] = {{"photo.Jpg", "JPG"}, {"scan.pspimage", "PSPIMAGE"}, {"README", ""}};
+    for (const auto& c : others) {
+        const fs::path other = dir / c.Name;
+        WriteWholeFile(other, "abc");
+        EXPECT_TRUE(form.FillFields(QString::fromStdString(other.string()), &picture));
+        EXPECT_EQ(form.LabelFORMAT->text(), QString::fromLatin1(c.Format)) << c.Name;
+        EXPECT_EQ(form.LabelNOM->text(), QString::fromLatin1(c.Name));
+        EXPECT_EQ(form.LabelTAILLE->text(), QStringLiteral("3 octets"));
+    }
 
     // A file gone: its date cannot be read.
     EXPECT_FALSE(form.FillFields(QString::fromStdString((dir / "gone.png").string()), &picture));

@@ -147,8 +147,11 @@ TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
         QMessageBox::Icon kind = QMessageBox::NoIcon;
         AnswerMessage(&text, &kind);
         FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir(target), InDir("plage.jpg"));
-        EXPECT_TRUE(text.contains(QStringLiteral("remplacerait l'image")) &&
-                    text.contains(InDir("plage.jpg")))
+        // Two sentences, each name held to its guillemets so that no line starts with one.
+        EXPECT_EQ(text, QStringLiteral("Le fichier \u00AB\u00A0%1\u00A0\u00BB n'a pas pu \u00EAtre "
+                                       "enregistr\u00E9.\n\nLe PDF remplacerait l'image "
+                                       "elle-m\u00EAme \u00AB\u00A0%2\u00A0\u00BB.")
+                            .arg(InDir(target), InDir("plage.jpg")))
             << target << ": " << text.toStdString();
         EXPECT_EQ(kind, QMessageBox::Warning);
         EXPECT_EQ(ReadWholeFile(photo), "the user's photo") << target;
@@ -175,8 +178,8 @@ TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
     WithFileSizeLimit(512,
                       [&] { FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf")); });
 
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Le fichier \u00AB %1 \u00BB n'a pas pu \u00EAtre "
-                                               "enregistr\u00E9.")
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Le fichier \u00AB\u00A0%1\u00A0\u00BB n'a pas pu "
+                                               "\u00EAtre enregistr\u00E9.")
                                     .arg(InDir("plage.pdf"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Erreur d'écriture")));

@@ -119,7 +119,10 @@ protected:
             ASSERT_NE(box, nullptr);
             text = box->text();
             if (helpContext) *helpContext = HelpContextOf(box);
-            box->button(button)->click();
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
         });
         command();
         Settle();
@@ -191,15 +194,21 @@ TEST_F(PrintCommandsTest, RightPrintPrintsThePaneWithoutAsking) {
     ExpectOneSheetWithPicture(server, 800, 1600, QColor(40, 60, 120));
 }
 
+// Either pane: the first and only box says there is no printer; the left pane's question
+// does not come first.
 TEST_F(PrintCommandsTest, WithoutAnyQueueTheUserIsToldAndNothingPrints) {
     TTempDir dir("print-no-queue");
     TPrintServer server(dir.Path(), false);
     ASSERT_TRUE(server.Started()) << server.Error();
     MakeWindows();
-    const TPicture converted = SolidPicture(800, 1600);
-    Principal().Image2->SetPicture(&converted);
-    EXPECT_EQ(QStringLiteral("Aucune imprimante n'est disponible."),
-              RunAnswering([&] { Click(Principal().Image22); }));
+    const TPicture picture = SolidPicture(800, 1600);
+    Principal().Image1->SetPictureOriginal(&picture);
+    Principal().Image2->SetPicture(&picture);
+    for (TPictureButton* print : {Principal().Image14, Principal().Image22}) {
+        SCOPED_TRACE(print->objectName().toStdString());
+        EXPECT_EQ(QStringLiteral("Aucune imprimante n'est disponible."),
+                  RunAnswering([&] { Click(print); }, QMessageBox::Yes));
+    }
     ASSERT_TRUE(server.WaitUntilIdle());
     EXPECT_TRUE(server.PrintedFiles().empty());
     EXPECT_TRUE(server.JobNames().empty());

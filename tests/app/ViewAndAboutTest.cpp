@@ -143,8 +143,14 @@ TEST_F(ViewAndAboutTest, AboutWindowLaysOutItsParts) {
     EXPECT_TRUE(About().Image3->Valid());
 
     EXPECT_EQ(QStringLiteral("Logiciel développé par le"), About().Label6->text());
-    EXPECT_EQ(QStringLiteral("Site Web :"), About().Label4->text());
-    EXPECT_EQ(QStringLiteral("E mail :"), About().Label1->text());
+    // Each caption names what its link opens; the version is shown.
+    EXPECT_EQ(QStringLiteral("Licence :"), About().Label4->text());
+    EXPECT_EQ(QStringLiteral("Licence publique GNU"), About().AsUrlLabel3->text());
+    EXPECT_EQ(QStringLiteral("Aide :"), About().Label1->text());
+    EXPECT_EQ(QStringLiteral("Aide de Lumivel"), About().AsUrlLabel2->text());
+    EXPECT_TRUE(About().Label2->text().startsWith(QStringLiteral("Lumivel 1.2")));
+    EXPECT_LT(About().Label4->geometry().right(), About().AsUrlLabel3->x());
+    EXPECT_LT(About().Label1->geometry().right(), About().AsUrlLabel2->x());
     EXPECT_EQ(16, About().Label6->font().pixelSize());
     EXPECT_TRUE(About().Label6->font().bold());
     EXPECT_EQ(21, About().Label5->font().pixelSize());

@@ -315,6 +315,35 @@ TEST(PsdReader, ExtraChannelsAreIgnoredInRawAndPackedData) {
     }
 }
 
+// Multichannel pictures show their first three channels as colour, or their first as grey
+// when they have fewer; channels past those a picture shows, however many, are left out.
+TEST(PsdReader, MultichannelAndManyExtraChannelsShowTheFirstChannels) {
+    const struct {
+        const char* Name;
+        int Mode;
+        int Channels;
+        QRgb At32, At01; // pixels (3, 2) and (0, 1)
+    } cases[] = {
+        {"multichannel of four", 7, 4, qRgb(120, 120, 200), qRgb(0, 60, 200)},
+        {"multichannel of three", 7, 3, qRgb(120, 120, 200), qRgb(0, 60, 200)},
+        {"multichannel of two", 7, 2, qRgb(120, 120, 120), qRgb(0, 0, 0)},
+        {"multichannel of one", 7, 1, qRgb(120, 120, 120), qRgb(0, 0, 0)},
+        {"colour with 60 alpha channels", 3, 63, qRgb(120, 120, 200), qRgb(0, 60, 200)},
+    };
+    for (const auto& c : cases)
+        for (int compression : {0, 1}) {
+            SCOPED_TRACE(std::string(c.Name) + (compression ? ", packed" : ", raw"));
+            TPsdRecipe s = RgbSpec();
+            s.Mode = c.Mode;
+            s.Compression = compression;
+            s.Planes.resize(std::size_t(c.Channels), std::vector<std::uint8_t>(12, 77));
+            auto bytes = BuildPsd(s);
+            QImage image = Decode(ReadPsdPicture, bytes);
+            EXPECT_EQ(image.pixel(3, 2), c.At32);
+            EXPECT_EQ(image.pixel(0, 1), c.At01);
+        }
+}
+
 TEST(PsdReader, KeepsTheMergedTransparencyWithoutItsWhiteMatte) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
@@ -364,7 +393,6 @@ TEST(PsdReader, RefusesDamagedOrUnsupportedFiles) {
         {"zero width", nullptr, patch(18, {0, 0, 0, 0})},
         {"width beyond the bitmap limit", nullptr, patch(18, {0, 1, 0, 0})},
         {"depth 4", nullptr, patch(22, {0, 4})},
-        {"multichannel", nullptr, patch(24, {0, 7})},
         {"fewer channels than the mode has", [](TPsdRecipe& s) { s.Planes.pop_back(); }, nullptr},
         {"zip data", [](TPsdRecipe& s) { s.Compression = 2; }, nullptr},
         {"colour data beyond the end", nullptr, patch(26, {0xff, 0xff, 0xff, 0xff})},

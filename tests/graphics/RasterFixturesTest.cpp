@@ -122,6 +122,47 @@ TEST(BmpFixtures, Rle4RunsAlternateNibblesAndOddAbsoluteRunsArePadded) {
     ExpectLikeImageMagick(*b, file, "bmp", false);
 }
 
+// An OS/2 2.x bitmap (64-byte header) of 24 bits with the given compression and data.
+std::vector<std::uint8_t> Os2Bmp(int width, int height, std::uint32_t compression,
+                                 const std::vector<std::uint8_t>& pixels) {
+    const std::uint32_t offBits = 14 + 64;
+    TBytes b;
+    b.U8('B').U8('M').U32LE(offBits + static_cast<std::uint32_t>(pixels.size())).U32LE(0);
+    b.U32LE(offBits).U32LE(64);
+    b.U32LE(static_cast<std::uint32_t>(width)).U32LE(static_cast<std::uint32_t>(height));
+    b.U16LE(1).U16LE(24).U32LE(compression).U32LE(static_cast<std::uint32_t>(pixels.size()));
+    b.Fill(40, 0); // resolution, colours, and the OS/2 fields
+    b.Append(pixels);
+    return b.Data;
+}
+
+// OS/2 RLE24 is RLE8 with pixels of three bytes (blue, green, red): runs, absolute runs
+// padded to 16 bits, the escapes; pixels no escape reaches are black.
+TEST(BmpFixtures, Os2Rle24RunsHoldThreeBytePixels) {
+    const std::vector<std::uint8_t> rle = {2, 0,   0,   255, // bottom row: two red pixels
+                                           0, 3,   0,   255, 0,   255,
+                                           0, 0,   255, 255, 255, 0, // green, blue, white, padding
+                                           0, 0,                     // end of line
+                                           0, 2,   1,   0,           // delta: one right
+                                           9, 255, 255, 0, // cyan, clipped at the right edge
+                                           0, 1};          // end of bitmap
+    const auto file = Os2Bmp(5, 2, 4, rle);
+    auto b = DecodeBmp(file.data(), file.size());
+    const QRgb red = qRgb(255, 0, 0), cyan = qRgb(0, 255, 255), black = qRgb(0, 0, 0);
+    const std::vector<QRgb> top = {black, cyan, cyan, cyan, cyan};
+    const std::vector<QRgb> bottom = {red, red, qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                      qRgb(255, 255, 255)};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(b->Image().pixel(x, 0), top[std::size_t(x)]) << x;
+        EXPECT_EQ(b->Image().pixel(x, 1), bottom[std::size_t(x)]) << x;
+    }
+    // A run whose colour is cut off, and OS/2 Huffman data, are refused.
+    const auto cut = Os2Bmp(5, 2, 4, {2, 0, 0});
+    EXPECT_THROW(DecodeBmp(cut.data(), cut.size()), EInvalidGraphic);
+    const auto huffman = Os2Bmp(5, 2, 3, rle);
+    EXPECT_THROW(DecodeBmp(huffman.data(), huffman.size()), EInvalidGraphic);
+}
+
 TEST(BmpFixtures, AlphaMaskKeepsAlphaUnlessEveryPixelIsTransparent) {
     // Two pixels, blue-green-red-alpha bytes, with an alpha mask (BI_ALPHABITFIELDS).
     const std::vector<std::uint32_t> masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};

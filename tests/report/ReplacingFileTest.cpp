@@ -156,6 +156,42 @@ TEST(ReplacingFileStream, WritesBesideTheTargetUntilCommitted) {
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.pdf"});
 }
 
+TEST(ReplacingFileStream, CopiesFromAFileInPlaceOrLeavesItToTheCaller) {
+    TTempDir dir("copy-from-file");
+    std::string source;
+    for (int i = 0; i < 10000; ++i)
+        source += "0123456789";
+    WriteWholeFile(dir / "source", source);
+    const int fd = open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const fs::path target = dir / "out.pdf";
+    {
+        // Between buffered writes, in order.
+        TReplacingFileStream stream(target.string());
+        stream.Write(std::string("head "));
+        ASSERT_TRUE(stream.CopyFromFile(fd, 13, 70000));
+        stream.Write(std::string(" tail"));
+        EXPECT_EQ(stream.Position(), 70010);
+        stream.Commit();
+        EXPECT_EQ(ReadWholeFile(target), "head " + source.substr(13, 70000) + " tail");
+    }
+    {
+        // A pipe cannot be copied from by the system: nothing is written, the caller writes.
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        TReplacingFileStream stream(target.string());
+        stream.Write(std::string("x"));
+        EXPECT_FALSE(stream.CopyFromFile(pipeEnds[0], 0, 3));
+        EXPECT_EQ(stream.Position(), 1);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        // A source that ends before the bytes asked for fails the write.
+        EXPECT_THROW(stream.CopyFromFile(fd, 99990, 100), EStreamError);
+    }
+    close(fd);
+    EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "head ");
+}
+
 // A writer killed before its Commit, by any signal, leaves nothing in the folder.
 TEST(ReplacingFileStream, KilledWriterLeavesNothing) {
     for (int signal : {SIGTERM, SIGINT, SIGKILL}) {

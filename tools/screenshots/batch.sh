@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The batch window as a user sees it: a folder of photos chosen through its dialog, a
-# thumbnail clicked; the export's progress dialog; and the information window of the
-# clicked photo. Pictures go into the folder given as first argument.
+# thumbnail clicked; the pages being arranged and a thumbnail's menu; the export's progress
+# dialog; and the information window of the clicked photo. Pictures go into the folder
+# given as first argument.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/desktop.sh"
@@ -48,6 +49,26 @@ run() {
     # The second thumbnail of the first row.
     click_at $((batch_x + 8 + 73 + 30)) $((batch_y + 8 + 3 + 30)) 1 1.5
     shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-window.png"
+    # Arranging the pages: the clicked one turned a quarter right, the fourth left out, and
+    # the first dragged to the second row, caught while it is carried.
+    xdotool key ctrl+Right
+    click_at $((batch_x + 8 + 213 + 30)) $((batch_y + 8 + 3 + 30)) 1 0.5
+    xdotool key Delete
+    sleep 0.5
+    xdotool mousemove $((batch_x + 8 + 3 + 30)) $((batch_y + 8 + 3 + 30)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((batch_x + 8 + 33 + 14 * step)) $((batch_y + 8 + 33 + 9 * step))
+        sleep 0.1
+    done
+    sleep 0.5
+    shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-arrangement.png"
+    xdotool mouseup 1
+    sleep 0.5
+    # A thumbnail's context menu.
+    click_at $((batch_x + 8 + 143 + 30)) $((batch_y + 8 + 73 + 30)) 3 1
+    shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-page-menu.png"
+    xdotool key Escape
+    sleep 0.5
     # " Informer ": the information window, then a right-click closes it.
     click_at $((batch_x + 326 + 16)) $((batch_y + 188 + 16)) 1 1
     shoot_box 313 452 "$info_x" "$info_y" "$out/batch-information.png"
@@ -67,4 +88,5 @@ run() {
 export -f run click_at shoot_box shoot_screen
 export build out folder batch_x batch_y main_x main_y info_x info_y
 with_desktop bash -c run
-echo "batch: $out/batch-window.png $out/batch-progress.png $out/batch-information.png"
+echo "batch: $out/batch-window.png $out/batch-arrangement.png $out/batch-page-menu.png" \
+    "$out/batch-progress.png $out/batch-information.png"

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/export/PictureExport.h"
 #include "core/Processors.h"
+#include "graphics/JpegMarkers.h"
 #include "graphics/PictureFormats.h"
 
 namespace {
@@ -13,6 +16,13 @@ namespace {
 // Pages made ahead of the one taken, per worker: enough to keep every worker busy while
 // the document takes a page, few enough to keep memory flat.
 constexpr std::size_t kPagesAheadPerWorker = 2;
+
+// The coefficients of progressive files that workers decode at once, whatever their
+// number: four photographs of 20 megapixels. One file beyond it is decoded alone.
+constexpr std::size_t kDecodeBudget = std::size_t(240) << 20;
+
+// The start of a file, where its headers are: what DecodeCost reads.
+constexpr std::size_t kHeaderBytes = 256 * 1024;
 
 } // namespace
 
@@ -43,12 +53,49 @@ TPageJpegQueue::~TPageJpegQueue() {
         FStopping = true;
     }
     FRoom.notify_all();
+    FBudget.notify_all();
     for (std::thread& worker : FWorkers)
         worker.join();
 }
 
-void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
+std::size_t TPageJpegQueue::DecodeCost(const TPageSource& page) const {
+    if (!IsJpegFileName(page.FileName)) return 0;
+    std::vector<std::uint8_t> start(kHeaderBytes);
+    const int fd = open(page.FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0; // reading the picture reports it
+    const ssize_t got = pread(fd, start.data(), start.size(), 0);
+    close(fd);
+    if (got <= 0) return 0;
+    const std::size_t cost =
+        JpegProgressiveCoefficientBytes(start.data(), static_cast<std::size_t>(got));
+    // A file kept as it is is not decoded.
+    if (cost && FKeepJpeg && page.Page == 0) return 0;
+    return cost;
+}
+
+void TPageJpegQueue::Make(std::size_t index, TSlot& slot) {
     const std::string& path = FPages[index].FileName;
+    // Waits for room in the decoding budget; the first picture being decoded always has it.
+    std::size_t cost = FWorkers.empty() ? 0 : DecodeCost(FPages[index]);
+    if (cost) {
+        std::unique_lock lock(FMutex);
+        FBudget.wait(
+            lock, [&] { return FStopping || FDecoding == 0 || FDecoding + cost <= kDecodeBudget; });
+        if (FStopping) cost = 0;
+        FDecoding += cost;
+    }
+    struct TRelease {
+        TPageJpegQueue& Queue;
+        std::size_t Cost;
+        ~TRelease() {
+            if (!Cost) return;
+            {
+                std::lock_guard lock(Queue.FMutex);
+                Queue.FDecoding -= Cost;
+            }
+            Queue.FBudget.notify_all();
+        }
+    } release{*this, cost};
     try {
         slot.Jpeg = MakeExportPicture(FPages[index], FQuality, FKeepJpeg);
     } catch (const std::bad_alloc&) {

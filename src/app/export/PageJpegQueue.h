@@ -4,7 +4,10 @@
 // The pages of a multi-page export, read and re-encoded as JPEG on worker threads and
 // handed over in list order. Workers run at most a window of pages ahead of the page
 // taken last, so that memory holds one decoded picture per worker and a few encoded
-// ones, whatever the length of the list.
+// ones, whatever the length of the list. A progressive JPEG file needs all of its
+// coefficients in memory while it is decoded (some 60 MiB for 20 megapixels): workers
+// decode such files together only within a fixed budget, so that the peak stays the same
+// whatever the number of processors.
 
 #include <condition_variable>
 #include <cstddef>
@@ -45,7 +48,10 @@ private:
     };
 
     void Work();
-    void Make(std::size_t index, TSlot& slot) const;
+    void Make(std::size_t index, TSlot& slot);
+    // What decoding the page holds beyond a band of rows (see kDecodeBudget), from the
+    // start of its file.
+    std::size_t DecodeCost(const TPageSource& page) const;
 
     const TPageSources FPages;
     const int FQuality;
@@ -59,5 +65,7 @@ private:
     std::size_t FNext = 0;         // the next entry a worker starts
     std::size_t FTaken = 0;        // entries handed over
     bool FStopping = false;
+    std::size_t FDecoding = 0;       // the cost of the pictures being decoded
+    std::condition_variable FBudget; // decoding memory came free
     std::vector<std::thread> FWorkers;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/export/PictureExport.h"
 
+#include <algorithm>
 #include <new>
 #include <sys/stat.h>
 
@@ -145,6 +146,26 @@ bool Cancelled(const TExportOptions& options) {
     return options.Cancelled && options.Cancelled();
 }
 
+// After the first picture that cannot be read, the rest are read too, without becoming pages,
+// so that the failure names every file that stops the export, not only the first one.
+[[noreturn]] void FailNamingEveryUnreadable(TPageJpegQueue& pictures, const TPageSources& pages,
+                                            std::size_t first, const EExportPictureError& error,
+                                            const TExportOptions& options) {
+    std::vector<std::string> names{error.FileName()};
+    for (std::size_t i = first + 1; i < pages.size(); ++i) {
+        if (Cancelled(options)) throw EExportCancelled();
+        try {
+            if (!pictures.Take(i, options.Cancelled)) throw EExportCancelled();
+        } catch (const EExportPictureError& later) {
+            if (std::find(names.begin(), names.end(), later.FileName()) == names.end())
+                names.push_back(later.FileName());
+        }
+    }
+    EExportPictureError all(error.FileName(), error.Message());
+    all.SetFileNames(std::move(names));
+    throw all;
+}
+
 } // namespace
 
 int ExportPictureFiles(TBatchLayout& layout, const std::vector<std::string>& picturePaths,
@@ -176,8 +197,13 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
             // picture that cannot be read leaves the item empty.
             itemPicture.Clear();
             if (Cancelled(options)) throw EExportCancelled();
-            std::unique_ptr<TJPEGImage> jpeg =
-                pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
+            std::unique_ptr<TJPEGImage> jpeg;
+            try {
+                jpeg = pictures.Take(static_cast<std::size_t>(i), options.Cancelled);
+            } catch (const EExportPictureError& e) {
+                itemPicture.Clear();
+                FailNamingEveryUnreadable(pictures, pages, static_cast<std::size_t>(i), e, options);
+            }
             if (!jpeg) throw EExportCancelled();
             if (jpeg->KeepsDataAsIs()) ++kept;
             if (options.Warnings && !jpeg->ReadWarning().empty())

@@ -24,11 +24,16 @@ inline constexpr int kExportQuality = 80;
 class EExportPictureError : public EInvalidGraphic {
 public:
     EExportPictureError(std::string fileName, const std::string& message)
-        : EInvalidGraphic(message), FFileName(std::move(fileName)) {}
+        : EInvalidGraphic(message), FFileName(std::move(fileName)), FFileNames{FFileName} {}
+    // The first file that could not be read; Message() says why.
     const std::string& FileName() const { return FFileName; }
+    // Every file of a multi-page export that could not be read, the first one first.
+    const std::vector<std::string>& FileNames() const { return FFileNames; }
+    void SetFileNames(std::vector<std::string> names) { FFileNames = std::move(names); }
 
 private:
     std::string FFileName;
+    std::vector<std::string> FFileNames;
 };
 
 // Writing the export's PDF would replace one of its own pictures (the same file, under
@@ -135,11 +140,12 @@ public:
 // go into the document in list order on the calling thread: the file is the same whatever the
 // number of threads. Returns the number of pages; with no files nothing is written and the
 // report is not begun. EStreamError before any picture is read when pdfPath cannot take a
-// file (CheckFileCanBeWritten). A file that
-// cannot be read stops the export: the item's picture is cleared, nothing is written, and
-// EExportPictureError names the file (running out of memory with one picture counts as that
-// picture's failure). EExportOverwritesInput, before anything else, when pdfPath is one of the
-// pictures. On any failure or cancel the begun document is dropped with its spilled data.
+// file (CheckFileCanBeWritten). A file that cannot be read stops the export: the item's
+// picture is cleared, the later pictures are still read (without their pages) so that
+// EExportPictureError names the first file and lists every one that cannot be read (running
+// out of memory with one picture counts as that picture's failure), and nothing is written.
+// EExportOverwritesInput, before anything else, when pdfPath is one of the pictures. On any failure
+// or cancel the begun document is dropped with its spilled data.
 int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::string& pdfPath,
                 const TExportOptions& options);
 // Every page of the picture files (PageSourcesOf: a multi-page TIFF gives all of its pages),

@@ -24,42 +24,42 @@ bool SameSize(const TBitmap& a, const TBitmap& b) {
 } // namespace
 
 void TColorizerEffects::SetPicBrightness(int value) {
-    FPicBrightness = Limit(value, -255, 255);
+    FValues.Colour.Brightness = Limit(value, -255, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicContrast(int value) {
-    FPicContrast = std::max(value, -255);
+    FValues.Colour.Contrast = std::max(value, -255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicGrayScale(bool value) {
-    FPicGrayScale = value;
+    FValues.Colour.GrayScale = value;
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicLightness(int value) {
-    FPicLightness = std::min(value, 255);
+    FValues.Colour.Lightness = std::min(value, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicDarkness(int value) {
-    FPicDarkness = std::min(value, 255);
+    FValues.Colour.Darkness = std::min(value, 255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSaturation(int value) {
-    FPicSaturation = std::max(value, -255);
+    FValues.Colour.Saturation = std::max(value, -255);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSplitlight(int value) {
-    FPicSplitlight = Limit(value, 0, 10);
+    FValues.Colour.Splitlight = Limit(value, 0, 10);
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicInvert(bool value) {
-    FPicInvert = value;
+    FValues.Colour.Invert = value;
     ApplyAdjustments();
 }
 
@@ -74,14 +74,14 @@ void TColorizerEffects::SetPicMonoNoise(int value) {
 }
 
 void TColorizerEffects::SetPicPosterize(int value) {
-    FPicPosterize = std::max(value, 0);
-    FPicSolorize = 0;
+    FValues.Colour.Posterize = std::max(value, 0);
+    FValues.Colour.Solorize = 0;
     ApplyAdjustments();
 }
 
 void TColorizerEffects::SetPicSolorize(int value) {
-    FPicSolorize = Limit(value, 0, 255);
-    FPicPosterize = 0;
+    FValues.Colour.Solorize = Limit(value, 0, 255);
+    FValues.Colour.Posterize = 0;
     ApplyAdjustments();
 }
 
@@ -120,21 +120,6 @@ void TColorizerEffects::SetPicTile(int value) {
     ApplyAdjustments();
 }
 
-TAdjustValues TColorizerEffects::ColourValues() const {
-    TAdjustValues v;
-    v.Brightness = FPicBrightness;
-    v.Contrast = FPicContrast;
-    v.GrayScale = FPicGrayScale;
-    v.Lightness = FPicLightness;
-    v.Darkness = FPicDarkness;
-    v.Saturation = FPicSaturation;
-    v.Splitlight = FPicSplitlight;
-    v.Invert = FPicInvert;
-    v.Posterize = FPicPosterize;
-    v.Solorize = FPicSolorize;
-    return v;
-}
-
 const TBitmap* TColorizerEffects::SourceBitmap() const {
     return dynamic_cast<const TBitmap*>(FOriginal.Graphic());
 }
@@ -146,54 +131,55 @@ bool TColorizerEffects::FilterActive(TFilter filter) const {
 int TColorizerEffects::FilterValue(TFilter filter) const {
     switch (filter) {
     case TFilter::Emboss:
-        return FPicEmboss ? 1 : 0;
+        return FValues.Emboss ? 1 : 0;
     case TFilter::Mosaic:
-        return FPicMosaic;
+        return FValues.Mosaic;
     case TFilter::SplitBlur:
-        return FPicSplitBlur;
+        return FValues.SplitBlur;
     case TFilter::GaussianBlur:
-        return FPicGaussianBlur;
+        return FValues.GaussianBlur;
     case TFilter::AntiAlias:
-        return FPicAntiAlias;
+        return FValues.AntiAlias;
     case TFilter::Trace:
-        return FPicTrace;
+        return FValues.Trace;
     case TFilter::Tile:
-        return FPicTile;
+        return FValues.Tile;
     }
     return 0;
 }
 
 void TColorizerEffects::StoreFilter(TFilter filter, int value) {
-    FPicEmboss = false;
-    FPicMosaic = FPicSplitBlur = FPicGaussianBlur = FPicAntiAlias = FPicTrace = FPicTile = 0;
+    FValues.Emboss = false;
+    FValues.Mosaic = FValues.SplitBlur = FValues.GaussianBlur = FValues.AntiAlias = FValues.Trace =
+        FValues.Tile = 0;
     const TGraphic* source = FOriginal.Graphic();
     TTileLayout tiles;
     switch (filter) {
     case TFilter::Emboss:
-        FPicEmboss = value != 0;
+        FValues.Emboss = value != 0;
         break;
     case TFilter::Mosaic:
-        FPicMosaic = std::max(value, 0);
-        if (FPicMosaic > 0 && source)
-            FPicMosaic = std::min(FPicMosaic, std::max(source->Width(), source->Height()));
+        FValues.Mosaic = std::max(value, 0);
+        if (FValues.Mosaic > 0 && source)
+            FValues.Mosaic = std::min(FValues.Mosaic, std::max(source->Width(), source->Height()));
         break;
     case TFilter::SplitBlur:
-        FPicSplitBlur = Limit(value, 0, 255);
+        FValues.SplitBlur = Limit(value, 0, 255);
         break;
     case TFilter::GaussianBlur:
-        FPicGaussianBlur = Limit(value, 0, 50);
+        FValues.GaussianBlur = Limit(value, 0, 50);
         break;
     case TFilter::AntiAlias:
-        FPicAntiAlias = Limit(value, 0, 50);
+        FValues.AntiAlias = Limit(value, 0, 50);
         break;
     case TFilter::Trace:
-        FPicTrace = Limit(value, 0, 10);
+        FValues.Trace = Limit(value, 0, 10);
         break;
     case TFilter::Tile:
-        FPicTile = std::max(value, 0);
-        if (FPicTile > 0 && source) {
-            tiles = TileLayout(source->Width(), source->Height(), FPicTile);
-            FPicTile = tiles.Count;
+        FValues.Tile = std::max(value, 0);
+        if (FValues.Tile > 0 && source) {
+            tiles = TileLayout(source->Width(), source->Height(), FValues.Tile);
+            FValues.Tile = tiles.Count;
         }
         break;
     }
@@ -215,20 +201,20 @@ void TColorizerEffects::BuildFilterCache(TFilter filter, const TTileLayout& tile
         EmbossBitmap(cache);
         break;
     case TFilter::Mosaic:
-        MosaicBitmap(cache, FPicMosaic);
+        MosaicBitmap(cache, FValues.Mosaic);
         break;
     case TFilter::SplitBlur:
-        SplitBlurBitmap(cache, FPicSplitBlur);
+        SplitBlurBitmap(cache, FValues.SplitBlur);
         break;
     // n + 1 passes, not n.
     case TFilter::GaussianBlur:
-        GaussianBlurBitmap(cache, FPicGaussianBlur + 1);
+        GaussianBlurBitmap(cache, FValues.GaussianBlur + 1);
         break;
     case TFilter::AntiAlias:
-        AntiAliasBitmap(cache, FPicAntiAlias);
+        AntiAliasBitmap(cache, FValues.AntiAlias);
         break;
     case TFilter::Trace:
-        TraceBitmap(cache, FPicTrace);
+        TraceBitmap(cache, FValues.Trace);
         break;
     // The tile size comes from the count the setter was given: when the layout changed the
     // stored count, the tiles stay 10 × 10.
@@ -240,8 +226,8 @@ void TColorizerEffects::BuildFilterCache(TFilter filter, const TTileLayout& tile
 
 void TColorizerEffects::StoreNoise(bool mono, int value) {
     value = std::max(value, 0);
-    FPicColorNoise = mono ? 0 : value;
-    FPicMonoNoise = mono ? value : 0;
+    FValues.ColorNoise = mono ? 0 : value;
+    FValues.MonoNoise = mono ? value : 0;
     const TGraphic* source = FOriginal.Graphic();
     if (value <= 0 || !source) {
         FNoiseLayer.reset();
@@ -271,8 +257,8 @@ void TColorizerEffects::ApplyAdjustments() {
     if (FNoiseLayer && !SameSize(*FNoiseLayer, *source)) FNoiseLayer.reset();
     if (FFilterCache && !SameSize(*FFilterCache, *source)) FFilterCache.reset();
 
-    if (FPicColorNoise > 0 && !FNoiseLayer) StoreNoise(false, FPicColorNoise);
-    if (FPicMonoNoise > 0 && !FNoiseLayer) StoreNoise(true, FPicMonoNoise);
+    if (FValues.ColorNoise > 0 && !FNoiseLayer) StoreNoise(false, FValues.ColorNoise);
+    if (FValues.MonoNoise > 0 && !FNoiseLayer) StoreNoise(true, FValues.MonoNoise);
 
     const TBitmap* base = source;
     for (TFilter filter :
@@ -293,6 +279,6 @@ void TColorizerEffects::ApplyAdjustments() {
     if (dest->PixelFormat() != TPixelFormat::pf24bit) dest->SetPixelFormat(TPixelFormat::pf24bit);
     if (!SameSize(*dest, *base)) dest->SetSize(base->Width(), base->Height());
 
-    AdjustPixels(*base, FNoiseLayer.get(), *dest, ColourValues());
+    AdjustPixels(*base, FNoiseLayer.get(), *dest, FValues.Colour);
     if (OnRepaint) OnRepaint();
 }

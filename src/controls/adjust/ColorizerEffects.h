@@ -19,31 +19,46 @@
 // last set wins, a 0 switches all off and frees the cache), colour and mono noise (the
 // same for the layer), posterize and solarize. The colour properties keep the cache and
 // the layer, so moving a slider costs exactly one pass.
+// The values of the nineteen effects: the colour settings the pass applies, the noise and
+// the structural filters.
+struct TEffectValues {
+    TAdjustValues Colour;
+    int ColorNoise = 0;
+    int MonoNoise = 0;
+    bool Emboss = false;
+    int Mosaic = 0;
+    int SplitBlur = 0;
+    int GaussianBlur = 0;
+    int AntiAlias = 0;
+    int Trace = 0;
+    int Tile = 0;
+};
+
 class TColorizerEffects {
 public:
     // original is the source picture, processed the adjusted one; neither is owned.
     TColorizerEffects(TPicture& original, TPicture& processed)
         : FOriginal(original), FProcessed(processed) {}
 
-    int PicBrightness() const { return FPicBrightness; }
-    int PicContrast() const { return FPicContrast; }
-    bool PicGrayScale() const { return FPicGrayScale; }
-    int PicLightness() const { return FPicLightness; }
-    int PicDarkness() const { return FPicDarkness; }
-    int PicSaturation() const { return FPicSaturation; }
-    int PicSplitlight() const { return FPicSplitlight; }
-    bool PicInvert() const { return FPicInvert; }
-    int PicColorNoise() const { return FPicColorNoise; }
-    int PicMonoNoise() const { return FPicMonoNoise; }
-    int PicPosterize() const { return FPicPosterize; }
-    int PicSolorize() const { return FPicSolorize; }
-    bool PicEmboss() const { return FPicEmboss; }
-    int PicMosaic() const { return FPicMosaic; }
-    int PicSplitBlur() const { return FPicSplitBlur; }
-    int PicGaussianBlur() const { return FPicGaussianBlur; }
-    int PicAntiAlias() const { return FPicAntiAlias; }
-    int PicTrace() const { return FPicTrace; }
-    int PicTile() const { return FPicTile; }
+    int PicBrightness() const { return FValues.Colour.Brightness; }
+    int PicContrast() const { return FValues.Colour.Contrast; }
+    bool PicGrayScale() const { return FValues.Colour.GrayScale; }
+    int PicLightness() const { return FValues.Colour.Lightness; }
+    int PicDarkness() const { return FValues.Colour.Darkness; }
+    int PicSaturation() const { return FValues.Colour.Saturation; }
+    int PicSplitlight() const { return FValues.Colour.Splitlight; }
+    bool PicInvert() const { return FValues.Colour.Invert; }
+    int PicColorNoise() const { return FValues.ColorNoise; }
+    int PicMonoNoise() const { return FValues.MonoNoise; }
+    int PicPosterize() const { return FValues.Colour.Posterize; }
+    int PicSolorize() const { return FValues.Colour.Solorize; }
+    bool PicEmboss() const { return FValues.Emboss; }
+    int PicMosaic() const { return FValues.Mosaic; }
+    int PicSplitBlur() const { return FValues.SplitBlur; }
+    int PicGaussianBlur() const { return FValues.GaussianBlur; }
+    int PicAntiAlias() const { return FValues.AntiAlias; }
+    int PicTrace() const { return FValues.Trace; }
+    int PicTile() const { return FValues.Tile; }
 
     void SetPicBrightness(int value); // -255 .. 255
     void SetPicContrast(int value);   // >= -255
@@ -78,8 +93,8 @@ public:
     const TBitmap* NoiseLayer() const { return FNoiseLayer.get(); }
     const TBitmap* FilterCache() const { return FFilterCache.get(); }
 
-    // The colour settings the pass applies.
-    TAdjustValues ColourValues() const;
+    // Every effect's value at once, as the setters stored them.
+    const TEffectValues& Values() const { return FValues; }
 
     // Raised after every pass that wrote pixels, for the control to repaint.
     std::function<void()> OnRepaint;
@@ -99,23 +114,5 @@ private:
     std::unique_ptr<TBitmap> FNoiseLayer;
     std::unique_ptr<TBitmap> FFilterCache;
 
-    int FPicBrightness = 0;
-    int FPicContrast = 0;
-    bool FPicGrayScale = false;
-    int FPicLightness = 0;
-    int FPicDarkness = 0;
-    int FPicSaturation = 0;
-    int FPicSplitlight = 0;
-    bool FPicInvert = false;
-    int FPicColorNoise = 0;
-    int FPicMonoNoise = 0;
-    int FPicPosterize = 0;
-    int FPicSolorize = 0;
-    bool FPicEmboss = false;
-    int FPicMosaic = 0;
-    int FPicSplitBlur = 0;
-    int FPicGaussianBlur = 0;
-    int FPicAntiAlias = 0;
-    int FPicTrace = 0;
-    int FPicTile = 0;
+    TEffectValues FValues;
 };

@@ -264,6 +264,33 @@ void TReplacingFileStream::Write(const void* buffer, std::size_t count) {
     if (FPosition > FSize) FSize = FPosition;
 }
 
+bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t size) {
+    if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
+    FlushBuffer();
+    off64_t from = offset;
+    std::size_t done = 0;
+    while (done < size) {
+        // Written at the file's own position, where write() would put the bytes.
+        const ssize_t n = copy_file_range(fd, &from, FFd, nullptr, size - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && done == 0 &&
+            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+             errno == EBADF || errno == ESPIPE))
+            return false; // files the system cannot copy between: nothing written yet
+        if (n <= 0) {
+            const int error = n < 0 ? errno : 0;
+            Discard();
+            if (n == 0)
+                throw EStreamError(StreamWriteErrorText(FFileName, "données source incomplètes"));
+            throw EStreamError(StreamWriteErrorText(FFileName, error));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    FPosition += static_cast<std::int64_t>(size);
+    if (FPosition > FSize) FSize = FPosition;
+    return true;
+}
+
 std::int64_t TReplacingFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = origin == TSeekOrigin::soBeginning ? 0
                         : origin == TSeekOrigin::soCurrent ? FPosition

@@ -31,6 +31,8 @@ public:
     std::size_t Read(void*, std::size_t) override { return 0; }
     void Write(const void* buffer, std::size_t count) override;
     using TStream::Write;
+    // Copied by the system inside the file systems (copy_file_range).
+    bool CopyFromFile(int fd, std::int64_t offset, std::size_t size) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() const override { return FSize; }
 

@@ -17,7 +17,11 @@ enum : std::uint32_t {
     kJpeg = 4,
     kPng = 5,
     kAlphaBitfields = 6,
+    // OS/2 2.x numbers its RLE24 compression 4, the number JPEG data has in Windows headers;
+    // it is kept under a number of its own.
+    kRle24 = 0x100,
 };
+constexpr std::uint32_t kOs2Huffman = 3, kOs2Rle24 = 4;
 
 struct THeader {
     std::int64_t Width = 0;
@@ -60,8 +64,12 @@ THeader ReadHeader(const TByteReader& in) {
         h.BitCount = in.U16LE(info + 14);
         h.Compression = infoSize >= 20 ? in.U32LE(info + 16) : kRgb;
         h.ColorsUsed = infoSize >= 36 ? in.U32LE(info + 32) : 0;
-        if (os2 && h.Compression > kRle4)
-            FailPicture(kName, "compression OS/2 Huffman ou RLE24 non prise en charge");
+        if (os2 && h.Compression == kOs2Rle24)
+            h.Compression = kRle24;
+        else if (os2 && h.Compression == kOs2Huffman)
+            FailPicture(kName, "compression OS/2 Huffman non prise en charge");
+        else if (os2 && h.Compression > kRle4)
+            FailPicture(kName, "compression inconnue");
         h.Width = width;
         h.Height = height;
         if (height < 0) {
@@ -109,6 +117,9 @@ THeader ReadHeader(const TByteReader& in) {
         break;
     case kRle4:
         if (h.BitCount != 4) FailPicture(kName, "RLE4 demande 4 bits par pixel");
+        break;
+    case kRle24:
+        if (h.BitCount != 24) FailPicture(kName, "RLE24 demande 24 bits par pixel");
         break;
     case kBitfields:
     case kAlphaBitfields:
@@ -326,20 +337,24 @@ std::unique_ptr<TBitmap> DecodeUncompressed(const TByteReader& in, const THeader
     return DecodeBitFields(h, rows, masks, limits);
 }
 
-// RLE8 and RLE4: runs and absolute runs of palette indexes, with end-of-line,
+// RLE8, RLE4 and RLE24: runs and absolute runs of pixels (palette indexes of a byte or a
+// half byte, or colours of three bytes, blue, green and red), with end-of-line,
 // end-of-bitmap and delta escapes. Runs past the right edge are clipped. Without an image
 // the stream is only walked, to refuse one that ends early before anything is allocated.
 void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
     const bool rle4 = h.Compression == kRle4;
+    const std::size_t pixel = h.Compression == kRle24 ? 3 : 1; // bytes of a pixel
     const std::size_t end = in.Size();
     const std::uint8_t* data = in.Bytes(0, end);
     std::size_t p = h.BitsOffset;
     std::int64_t x = 0, y = 0;
     std::uint8_t* row = image ? image->scanLine(ImageRow(h, 0)) : nullptr;
-    auto put = [&](std::uint8_t index) {
-        if (row && x < h.Width) row[x] = index;
+    auto put = [&](const std::uint8_t* value) {
+        if (row && x < h.Width)
+            std::memcpy(row + static_cast<std::size_t>(x) * pixel, value, pixel);
         ++x;
     };
+    auto putIndex = [&](std::uint8_t index) { put(&index); };
     auto moveTo = [&](std::int64_t newY) {
         y = newY;
         if (image && y < h.Height) row = image->scanLine(ImageRow(h, y));
@@ -348,16 +363,23 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
     while (!finished && y < h.Height) {
         if (end - p < 2) FailPicture(kName, "données RLE tronquées");
         const std::uint8_t count = data[p], value = data[p + 1];
-        p += 2;
         if (count > 0) {
+            if (end - p < 1 + pixel) FailPicture(kName, "données RLE tronquées");
+            const std::uint8_t* colour = data + p + 1;
+            p += 1 + pixel;
             if (!row) {
                 x += count;
                 continue;
             }
-            for (int i = 0; i < count; ++i)
-                put(rle4 ? static_cast<std::uint8_t>(i % 2 ? value & 0x0f : value >> 4) : value);
+            for (int i = 0; i < count; ++i) {
+                if (rle4)
+                    putIndex(static_cast<std::uint8_t>(i % 2 ? value & 0x0f : value >> 4));
+                else
+                    put(colour);
+            }
             continue;
         }
+        p += 2;
         switch (value) {
         case 0:
             x = 0;
@@ -373,11 +395,15 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
             p += 2;
             break;
         default: {
-            const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
+            const std::size_t bytes = rle4 ? (value + 1u) / 2 : value * pixel;
             if (end - p < bytes) FailPicture(kName, "données RLE tronquées");
             for (int i = 0; row && i < value; ++i) {
-                const std::uint8_t b = data[p + (rle4 ? i / 2 : i)];
-                put(rle4 ? static_cast<std::uint8_t>(i % 2 ? b & 0x0f : b >> 4) : b);
+                if (rle4) {
+                    const std::uint8_t b = data[p + i / 2];
+                    putIndex(static_cast<std::uint8_t>(i % 2 ? b & 0x0f : b >> 4));
+                } else {
+                    put(data + p + static_cast<std::size_t>(i) * pixel);
+                }
             }
             // Absolute runs are padded to a 16-bit boundary.
             p += std::min<std::size_t>((bytes + 1) & ~std::size_t{1}, end - p);
@@ -389,6 +415,12 @@ void PlayRle(const TByteReader& in, const THeader& h, QImage* image) {
 
 std::unique_ptr<TBitmap> DecodeRle(const TByteReader& in, const THeader& h,
                                    const TDecodeLimits& limits) {
+    if (h.Compression == kRle24) {
+        PlayRle(in, h, nullptr);
+        QImage image = NewImage(h.Width, h.Height, QImage::Format_BGR888, limits, kName);
+        PlayRle(in, h, &image);
+        return std::make_unique<TBitmap>(image);
+    }
     QList<QRgb> table = ReadPalette(in, h);
     PlayRle(in, h, nullptr);
     QImage image = NewImage(h.Width, h.Height, QImage::Format_Indexed8, limits, kName);
@@ -404,7 +436,8 @@ std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size,
     TByteReader in(data, size, kName);
     const THeader h = ReadHeader(in);
     CheckPictureSize(h.Width, h.Height, limits, kName);
-    if (h.Compression == kRle8 || h.Compression == kRle4) return DecodeRle(in, h, limits);
+    if (h.Compression == kRle8 || h.Compression == kRle4 || h.Compression == kRle24)
+        return DecodeRle(in, h, limits);
     return DecodeUncompressed(in, h, limits);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/JpegMarkers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/ByteReader.h"
@@ -132,4 +133,33 @@ TJpegPart ExifThumbnail(const std::uint8_t* data, std::size_t size) {
     } catch (const EInvalidGraphic&) {
     }
     return {};
+}
+
+std::size_t JpegProgressiveCoefficientBytes(const std::uint8_t* data, std::size_t size) {
+    std::size_t bytes = 0;
+    WalkHeaders(data, size, [&](const TSegment& s) {
+        if (!IsFrameMarker(s.Marker)) return true;
+        // SOF2, SOF6, SOF10 and SOF14 are the progressive frames.
+        const bool progressive = (s.Marker & 0x03) == 0x02;
+        const std::uint8_t* f = data + s.Payload;
+        const std::size_t components = s.PayloadSize >= 6 ? f[5] : 0;
+        if (!progressive || s.PayloadSize < 6 + 3 * components) return false;
+        const std::size_t height = std::size_t(f[1]) << 8 | f[2];
+        const std::size_t width = std::size_t(f[3]) << 8 | f[4];
+        int hMax = 1, vMax = 1;
+        for (std::size_t c = 0; c < components; ++c) {
+            hMax = std::max(hMax, f[7 + 3 * c] >> 4);
+            vMax = std::max(vMax, f[7 + 3 * c] & 15);
+        }
+        for (std::size_t c = 0; c < components; ++c) {
+            const std::size_t h = std::max(1, f[7 + 3 * c] >> 4);
+            const std::size_t v = std::max(1, f[7 + 3 * c] & 15);
+            // Blocks of whole MCUs, as the decoder allocates them.
+            const std::size_t columns = (width * h + 8 * hMax - 1) / (8 * hMax) + h;
+            const std::size_t rows = (height * v + 8 * vMax - 1) / (8 * vMax) + v;
+            bytes += columns * rows * 64 * 2;
+        }
+        return false;
+    });
+    return bytes;
 }

@@ -25,3 +25,9 @@ struct TJpegPart {
 // and its length), when it lies wholly inside the block and starts a JPEG stream; Size 0
 // when there is none.
 TJpegPart ExifThumbnail(const std::uint8_t* data, std::size_t size);
+
+// The memory a decoder holds for the whole picture's coefficients while it reads a
+// progressive file (two bytes for each of the 64 coefficients of every block of every
+// component); 0 for a sequential file, and for data whose frame header is not among them.
+// data may be only the start of the file: the headers up to the frame suffice.
+std::size_t JpegProgressiveCoefficientBytes(const std::uint8_t* data, std::size_t size);

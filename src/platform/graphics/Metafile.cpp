@@ -2,6 +2,7 @@
 #include "graphics/Metafile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QPainter>
 
@@ -32,43 +33,53 @@ constexpr int kSmoothing = 4;
 // Pixels of the enlarged copy drawn at once; a larger picture is drawn in bands of rows.
 constexpr std::int64_t kBandPixels = 1 << 23;
 
-// Each pixel repeated factor x factor times.
-QImage Enlarged(const QImage& image, int factor) {
-    QImage out(image.width() * factor, image.height() * factor, image.format());
-    for (int y = 0; y < out.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y / factor));
-        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            to[x] = from[x / factor];
+// Each pixel repeated kSmoothing x kSmoothing times.
+QImage Enlarged(const QImage& image) {
+    const int width = image.width(), height = image.height(), f = kSmoothing;
+    QImage out = Allocated(QImage(width * f, height * f, image.format()));
+    const std::size_t rowBytes = std::size_t(width) * f * sizeof(QRgb);
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y * f));
+        for (int x = 0; x < width; ++x)
+            std::fill_n(to + std::ptrdiff_t(x) * f, f, from[x]);
+        for (int k = 1; k < f; ++k)
+            std::memcpy(out.scanLine(y * f + k), to, rowBytes);
     }
     return out;
 }
 
-// Each block of factor x factor pixels averaged into one (premultiplied channels).
-QImage Reduced(const QImage& image, int factor) {
-    QImage out(image.width() / factor, image.height() / factor, image.format());
-    const int area = factor * factor;
-    std::vector<std::uint32_t> sums(std::size_t(out.width()) * 4);
-    for (int y = 0; y < out.height(); ++y) {
+// Each block of kSmoothing x kSmoothing pixels averaged into one, rounding. The channels
+// are summed two at a time, in the halves of a 32-bit word (16 bytes add up to at most
+// 4080, which a half holds).
+QImage Reduced(const QImage& image) {
+    constexpr int f = kSmoothing, shift = 4;
+    static_assert(f * f == 1 << shift, "blocks are averaged with a shift");
+    const int width = image.width() / f, height = image.height() / f;
+    QImage out = Allocated(QImage(width, height, image.format()));
+    std::vector<std::uint32_t> sums(std::size_t(width) * 2);
+    for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (int dy = 0; dy < factor; ++dy) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y * factor + dy));
-            for (int x = 0; x < image.width(); ++x) {
-                std::uint32_t* sum = &sums[std::size_t(x / factor) * 4];
-                const QRgb p = line[x];
-                sum[0] += qAlpha(p);
-                sum[1] += qRed(p);
-                sum[2] += qGreen(p);
-                sum[3] += qBlue(p);
+        for (int k = 0; k < f; ++k) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y * f + k));
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t even = 0, odd = 0;
+                for (int i = 0; i < f; ++i) {
+                    const QRgb p = line[x * f + i];
+                    even += p & 0x00FF00FFu;
+                    odd += (p >> 8) & 0x00FF00FFu;
+                }
+                sums[2 * std::size_t(x)] += even;
+                sums[2 * std::size_t(x) + 1] += odd;
             }
         }
         auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-        auto mean = [&](std::uint32_t v) {
-            return int((v + std::uint32_t(area / 2)) / std::uint32_t(area));
-        };
-        for (int x = 0; x < out.width(); ++x) {
-            const std::uint32_t* sum = &sums[std::size_t(x) * 4];
-            to[x] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+        constexpr std::uint32_t half = 0x00010001u << (shift - 1);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t even = ((sums[2 * std::size_t(x)] + half) >> shift) & 0x00FF00FFu;
+            const std::uint32_t odd =
+                ((sums[2 * std::size_t(x) + 1] + half) >> shift) & 0x00FF00FFu;
+            to[x] = even | odd << 8;
         }
     }
     return out;
@@ -153,8 +164,8 @@ void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
         // The enlarged copy starts as the picture under it, so that raster operations and
         // what the metafile leaves undrawn keep the pixels they meet.
         const QRect band(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top));
-        QImage large = Enlarged(
-            image->copy(band).convertToFormat(QImage::Format_ARGB32_Premultiplied), kSmoothing);
+        QImage large =
+            Enlarged(image->copy(band).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         {
             QPainter enlarged(&large);
             enlarged.setTransform(transform * QTransform::fromTranslate(-band.left(), -band.top()) *
@@ -164,7 +175,7 @@ void TMetafile::StretchDraw(QPainter& painter, const QRect& rect) const {
         painter.save();
         painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(band.topLeft(), Reduced(large, kSmoothing));
+        painter.drawImage(band.topLeft(), Reduced(large));
         painter.restore();
     }
 }

@@ -14,7 +14,16 @@ namespace {
 
 constexpr const char* kName = "Photoshop";
 
-enum PsdMode { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone = 8, kLab = 9 };
+enum PsdMode {
+    kBitmap = 0,
+    kGrey = 1,
+    kIndexed = 2,
+    kRgb = 3,
+    kCmyk = 4,
+    kMultichannel = 7,
+    kDuotone = 8,
+    kLab = 9
+};
 
 struct TPsdHeader {
     int Version = 1; // 2 for the large-document form
@@ -183,7 +192,8 @@ TPsdHeader ReadHeader(TByteReader& in, const TDecodeLimits& limits) {
     std::uint32_t height = in.Next32BE(), width = in.Next32BE();
     h.Depth = in.Next16BE();
     h.Mode = in.Next16BE();
-    if (h.Channels < 1 || h.Channels > 56) FailPicture(kName, "nombre de canaux invalide");
+    // Any number of extra channels (alpha channels, inks) may follow the colour ones.
+    if (h.Channels < 1) FailPicture(kName, "nombre de canaux invalide");
     CheckPictureSize(width, height, limits, kName);
     h.Width = static_cast<int>(width);
     h.Height = static_cast<int>(height);
@@ -194,8 +204,13 @@ TPsdHeader ReadHeader(TByteReader& in, const TDecodeLimits& limits) {
     return h;
 }
 
-int ChannelsNeeded(int mode) {
+// The channels shown. Multichannel pictures keep inks with no fixed meaning: the first
+// three are shown as red, green and blue (what a colour picture turned multichannel keeps in
+// them), a picture of fewer as the grey of its first; the rest are left out.
+int ChannelsNeeded(int mode, int channels) {
     switch (mode) {
+    case kMultichannel:
+        return channels >= 3 ? 3 : 1;
     case kBitmap:
     case kGrey:
     case kDuotone:
@@ -207,8 +222,7 @@ int ChannelsNeeded(int mode) {
     case kCmyk:
         return 4;
     default:
-        FailPicture(kName, "mode de couleur non pris en charge"); // multichannel has no fixed
-                                                                  // meaning for its channels
+        FailPicture(kName, "mode de couleur non pris en charge");
     }
 }
 
@@ -258,7 +272,7 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
                                          const TDecodeLimits& limits) {
     TByteReader in(data, size, kName);
     TPsdHeader h = ReadHeader(in, limits);
-    int used = ChannelsNeeded(h.Mode);
+    int used = ChannelsNeeded(h.Mode, h.Channels);
     if (h.Channels < used) FailPicture(kName, "trop peu de canaux");
 
     std::uint32_t colourDataLength = in.Next32BE();
@@ -266,7 +280,8 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
     if (h.Mode == kIndexed && colourDataLength < 768)
         FailPicture(kName, "table des couleurs absente");
     in.Skip(in.Next32BE()); // image resources
-    bool transparency = MergedTransparency(in, h.Version) && h.Channels > used && h.Mode != kBitmap;
+    bool transparency = MergedTransparency(in, h.Version) && h.Channels > used &&
+                        h.Mode != kBitmap && h.Mode != kMultichannel;
 
     std::size_t rowBytes = h.Depth == 1 ? (static_cast<std::size_t>(h.Width) + 7) / 8
                                         : static_cast<std::size_t>(h.Width) * (h.Depth / 8);
@@ -274,7 +289,8 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
 
     QImage image;
     std::vector<std::vector<std::uint8_t>> rows;
-    switch (h.Mode) {
+    const int shown = h.Mode != kMultichannel ? h.Mode : used == 3 ? kRgb : kGrey;
+    switch (shown) {
     case kBitmap:
         // 1 is black ink, 0 the white paper.
         image = NewImage(h.Width, h.Height, QImage::Format_Mono, limits, kName);
@@ -309,10 +325,10 @@ std::unique_ptr<TGraphic> ReadPsdPicture(const std::uint8_t* data, std::size_t s
             std::uint8_t* dst = image.scanLine(y);
             for (int x = 0; x < h.Width; ++x, dst += 3) {
                 std::uint8_t rgb[3];
-                if (h.Mode == kRgb) {
+                if (shown == kRgb) {
                     for (int c = 0; c < 3; ++c)
                         rgb[c] = Sample8(rows[c].data(), x, h.Depth);
-                } else if (h.Mode == kCmyk) {
+                } else if (shown == kCmyk) {
                     // Stored as the paper left uncovered: 0 is full ink.
                     double k = SampleUnit(rows[3].data(), x, h.Depth);
                     for (int c = 0; c < 3; ++c)

@@ -280,6 +280,12 @@ void THelpViewer::ShowTopic(const QString& path) {
     FBrowser->setSource(url);
 }
 
+void THelpViewer::ShowText(const QString& title, const QString& text) {
+    FBrowser->setHtml(QStringLiteral("<h1>%1</h1><pre>%2</pre>")
+                          .arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+    FContents->setCurrentItem(nullptr);
+}
+
 QString THelpViewer::CurrentTopic() const {
     return PathOf(FBrowser->source());
 }

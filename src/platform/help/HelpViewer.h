@@ -37,6 +37,8 @@ public:
     void ShowTopic(const QString& path);
     // Shows the page mapped to a context number; one without a page shows the default topic.
     void ShowContext(std::uint32_t context) { ShowTopic(FFile.TopicForContext(context)); }
+    // Shows a plain text in place of a page, with title as its heading.
+    void ShowText(const QString& title, const QString& text);
     // The page shown now, as a path inside the file.
     QString CurrentTopic() const;
 

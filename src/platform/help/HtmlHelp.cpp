@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
-
+#include <functional>
 #include <map>
 
 #include "help/HelpViewer.h"
@@ -77,6 +77,24 @@ THelpViewer* ViewerFor(QWidget* owner, const QString& fileName, bool& place) {
     return viewer;
 }
 
+// The viewer of the file for owner, filled, shown, placed and raised.
+THelpViewer* Present(QWidget* owner, const QString& fileName,
+                     const std::function<void(THelpViewer&)>& fill) {
+    bool place = false;
+    THelpViewer* viewer = ViewerFor(owner, fileName, place);
+    if (!viewer) return nullptr;
+    QWidget* over = owner ? owner->window() : nullptr;
+    if (place) CentreOver(viewer, over);
+    fill(*viewer);
+    viewer->show();
+    if (place) CentreOver(viewer, over); // again, now that the frame's size is known
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        viewer->raise();
+        viewer->activateWindow();
+    }
+    return viewer;
+}
+
 } // namespace
 
 THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand command,
@@ -88,29 +106,25 @@ THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand comm
         Viewers().erase(range.first, range.second);
         return nullptr;
     }
-    bool place = false;
-    THelpViewer* viewer = ViewerFor(owner, fileName, place);
-    if (!viewer) return nullptr;
-    QWidget* over = owner ? owner->window() : nullptr;
-    if (place) CentreOver(viewer, over);
-    switch (command) {
-    case THelpCommand::hhDisplayIndex:
-        viewer->ShowIndex();
-        break;
-    case THelpCommand::hhHelpContext:
-        viewer->ShowContext(static_cast<std::uint32_t>(data));
-        break;
-    default:
-        viewer->ShowTopic(QString());
-        break;
-    }
-    viewer->show();
-    if (place) CentreOver(viewer, over); // again, now that the frame's size is known
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        viewer->raise();
-        viewer->activateWindow();
-    }
-    return viewer;
+    return Present(owner, fileName, [command, data](THelpViewer& viewer) {
+        switch (command) {
+        case THelpCommand::hhDisplayIndex:
+            viewer.ShowIndex();
+            break;
+        case THelpCommand::hhHelpContext:
+            viewer.ShowContext(static_cast<std::uint32_t>(data));
+            break;
+        default:
+            viewer.ShowTopic(QString());
+            break;
+        }
+    });
+}
+
+THelpViewer* ShowHelpText(QWidget* owner, const QString& fileName, const QString& title,
+                          const QString& text) {
+    return Present(owner, fileName,
+                   [&title, &text](THelpViewer& viewer) { viewer.ShowText(title, text); });
 }
 
 int OpenHelpViewerCount(const QString& fileName) {

@@ -25,5 +25,10 @@ enum class THelpCommand {
 THelpViewer* HtmlHelp(QWidget* owner, const QString& fileName, THelpCommand command,
                       std::uintptr_t data);
 
+// Shows a text that is not a page of the file (a licence, say) in the viewer of fileName,
+// as HtmlHelp shows a page, under the given title. Returns the viewer, or nullptr.
+THelpViewer* ShowHelpText(QWidget* owner, const QString& fileName, const QString& title,
+                          const QString& text);
+
 // The open viewer windows of a file (for tests and close-all).
 int OpenHelpViewerCount(const QString& fileName);

@@ -8,6 +8,7 @@
 #include "GreyTiff.h"
 #include "OpenSpillFiles.h"
 #include "ReportTestSupport.h"
+#include "Samples.h"
 #include "app/export/FolderExport.h"
 #include "app/export/NaturalOrder.h"
 #include "app/export/PageSource.h"
@@ -460,6 +461,30 @@ TEST_F(BatchExportTest, TurnedPagesAreTurnedThenFittedAndCentredAsUprightOnes) {
         EXPECT_LT(qGray(page.pixel(c.Black)), 40) << "page " << c.Page;
         EXPECT_GT(qGray(page.pixel(c.White)), 215) << "page " << c.Page;
     }
+}
+
+// Scans as they come: a multi-page TIFF gives its pages, an animated GIF stays one page, and
+// the one-page save keeps the first page of the TIFF.
+TEST_F(BatchExportTest, ScannedTiffGivesItsPagesWhileAnAnimatedGifAndTheOnePageSaveGiveOne) {
+    const fs::path samples = SharedSamplesDir();
+    NEED_SAMPLES(samples / "tif");
+    TTempDir dir("scans");
+    const fs::path folder = dir / "Scans";
+    fs::create_directory(folder);
+    fs::copy(samples / "gif" / "valid" / "animated_loop.gif", folder / "a.gif");
+    fs::copy(samples / "tif" / "valid" / "multipage.tiff", folder / "b.tiff");
+    TBatchLayout layout;
+    EXPECT_EQ(ExportFolder(layout, folder.string(), 80), 4);
+    ASSERT_TRUE(PassesEveryReader(folder / "Scans.pdf", 4));
+    const std::vector<std::string> sizes = ImageSizes(ReadWholeFile(folder / "Scans.pdf"));
+    ASSERT_EQ(sizes.size(), 4u);
+    const std::vector<std::string> pages = {"10x10", "10x10", "20x20"}; // as the file holds them
+    EXPECT_EQ(std::vector<std::string>(sizes.begin() + 1, sizes.end()), pages);
+
+    TSinglePictureLayout single;
+    ExportPictureFile(single, (folder / "b.tiff").string(), (dir / "one.pdf").string());
+    ASSERT_TRUE(PassesReaders(dir / "one.pdf", 1));
+    EXPECT_EQ(ImageSizes(ReadWholeFile(dir / "one.pdf")), std::vector<std::string>{pages.front()});
 }
 
 } // namespace

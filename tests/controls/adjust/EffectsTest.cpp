@@ -274,7 +274,7 @@ TEST(Effects, ColourSettingsKeepTheCacheAndTheLayer) {
         ASSERT_EQ(PixelAt(*cache, 5, 3), (Rgb{1, 2, 3}));
     }
     // The pass reads exactly the cache and the layer.
-    EXPECT_TRUE(SamePixels(c.Out(), ReferenceAdjust(*cache, layer, c.effects.ColourValues())));
+    EXPECT_TRUE(SamePixels(c.Out(), ReferenceAdjust(*cache, layer, c.effects.Values().Colour)));
 }
 
 // Setting a filter or a noise again, even to the same value, builds it anew.

@@ -8,7 +8,9 @@
 
 #include "WidgetTestApp.h"
 #include "controls/ImageAdapter.h"
+#include "controls/ScaledPicture.h"
 #include "graphics/Bitmap.h"
+#include "graphics/JpegImage.h"
 
 namespace {
 
@@ -199,19 +201,60 @@ TEST(ImageAdapter, RepaintsNewPixelsAfterEveryChangeOfThePicture) {
     EXPECT_EQ(shot.pixelColor(150, 160), kBackground);
 }
 
-TEST(ImageAdapter, ShrinksALargePhotoSmoothly) {
-    // Alternating black and white columns average to grey when shrunk, rather than
-    // picking black or white columns.
-    TPane pane;
+TEST(ImageAdapter, ShrinksALargePhotoSmoothlyWhetherBitmapOrJpeg) {
+    // One white column in four averages to dark grey when shrunk four times, rather than
+    // picking black or white columns; the converted JPEG of the right pane is reduced the
+    // same way as the bitmap of the left one.
     TBitmap stripes(1284, 1284);
     for (int y = 0; y < stripes.Height(); ++y) {
         uchar* row = stripes.ScanLine(y);
         for (int x = 0; x < stripes.Width(); ++x)
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x % 2) ? 255 : 0;
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x % 4) ? 0 : 255;
     }
-    pane.Viewer->Picture().SetGraphic(&stripes);
-    const QColor middle = pane.Shot().pixelColor(160, 160);
-    EXPECT_NEAR(middle.red(), 128, 20);
+    TJPEGImage jpeg;
+    jpeg.Assign(stripes);
+    QImage shots[2];
+    int i = 0;
+    for (const TGraphic* graphic :
+         {static_cast<const TGraphic*>(&stripes), static_cast<const TGraphic*>(&jpeg)}) {
+        TPane pane;
+        pane.Viewer->Picture().SetGraphic(graphic);
+        shots[i] = pane.Shot();
+        int far = 0;
+        for (int x = 100; x < 220; ++x)
+            if (std::abs(shots[i].pixelColor(x, 160).red() - 64) > 12) ++far;
+        EXPECT_EQ(far, 0) << graphic->FormatName().toStdString();
+        ++i;
+    }
+    EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(ImageAdapter, ReducesToTheDevicesPixelsAtAHigherPixelRatio) {
+    WidgetTestApp();
+    TBitmap photo(1000, 800);
+    photo.Image().fill(QColor(30, 90, 150));
+    TJPEGImage jpeg;
+    jpeg.Assign(photo);
+    for (const TGraphic* graphic :
+         {static_cast<const TGraphic*>(&photo), static_cast<const TGraphic*>(&jpeg)}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            TScaledPicture scaled;
+            QPoint at;
+            const QRect paint(10, 20, 300, 240);
+            const QImage& image = scaled.Render(*graphic, paint, QRect(0, 0, 321, 321), at, ratio);
+            EXPECT_EQ(at, paint.topLeft());
+            EXPECT_EQ(image.size(), paint.size() * ratio);
+            EXPECT_EQ(image.devicePixelRatio(), ratio);
+            EXPECT_EQ(image.deviceIndependentSize().toSize(), paint.size());
+        }
+        // Never more pixels than the picture has.
+        TScaledPicture scaled;
+        QPoint at;
+        const QImage& image =
+            scaled.Render(*graphic, QRect(0, 0, 625, 500), QRect(0, 0, 700, 700), at, 2.0);
+        EXPECT_EQ(image.size(), QSize(1000, 800));
+        EXPECT_EQ(image.deviceIndependentSize().toSize(), QSize(625, 500));
+    }
 }
 
 TEST(ImageAdapter, WritingThePictureCopiesIt) {
