@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/PictureButton.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +51,7 @@ void TPictureButton::UpdateToolTip() {
 void TPictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     FIcon.paint(&painter, rect());
-    if (hasFocus()) {
+    if (hasFocus() && FKeyboardFocus) {
         // Where the keyboard is: a dotted frame around the picture.
         QPen pen(Qt::white, 1, Qt::DotLine);
         painter.setPen(pen);
@@ -69,6 +70,17 @@ void TPictureButton::mouseReleaseEvent(QMouseEvent* event) {
     FPressed = false;
     QWidget::mouseReleaseEvent(event);
     if (click) emit OnClick();
+}
+
+void TPictureButton::focusInEvent(QFocusEvent* event) {
+    FKeyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+}
+
+void TPictureButton::focusOutEvent(QFocusEvent* event) {
+    FKeyboardFocus = false;
+    QWidget::focusOutEvent(event);
 }
 
 void TPictureButton::keyPressEvent(QKeyEvent* event) {

@@ -37,6 +37,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void UpdateToolTip();
@@ -46,5 +48,7 @@ private:
     QString FHint;
     bool FShowHint;
     bool FPressed = false;
+    // The focus came from the keyboard: the button shows where it is.
+    bool FKeyboardFocus = false;
     QShortcut* FShortcut = nullptr;
 };

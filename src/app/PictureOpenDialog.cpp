@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/PictureOpenDialog.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 
 #include "app/CenteredDialog.h"
 #include "controls/ImageAdapter.h"
@@ -62,15 +67,62 @@ QString InitialPictureFolder() {
     return QDir::homePath();
 }
 
-QSize FileDialogSize(const QWidget* owner) {
+namespace {
+
+// What a window manager's frame adds around a dialog, at most.
+constexpr QSize kFrameAllowance(12, 40);
+
+// The list's columns: the name takes what the others leave; size, type and date get room
+// for what they show.
+void WidenColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    const QLocale locale;
+    const int margin = 3 * metrics.averageCharWidth();
+    const QString samples[] = {
+        locale.formattedDataSize(999 * 1024 * 1024),
+        QStringLiteral("Fichier pspimage"),
+        locale.toString(QDateTime(QDate(2027, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+    };
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const QFontMetrics headerMetrics(header->font());
+    for (int column = 1; column <= 3 && column < header->count(); ++column) {
+        const QString title = list->model()
+                                  ? list->model()->headerData(column, Qt::Horizontal).toString()
+                                  : QString();
+        header->resizeSection(column, std::max(metrics.horizontalAdvance(samples[column - 1]),
+                                               headerMetrics.horizontalAdvance(title)) +
+                                          margin);
+    }
+    // The places beside the list show their names whole.
+    auto* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places && splitter && splitter->count() == 2) {
+        const int wide = metrics.horizontalAdvance(QStringLiteral("Ordinateur")) + 8 * margin / 3;
+        splitter->setSizes({wide, dialog.width() - wide});
+    }
+}
+
+} // namespace
+
+QSize FileDialogSize(const QWidget* owner, std::optional<QPoint> topLeft) {
     QSize size(900, 560);
     const QRect area = AvailableScreenArea(owner);
-    if (!area.isEmpty()) size = size.boundedTo(area.size());
-    return size;
+    if (area.isEmpty()) return size;
+    QSize room = area.size() - kFrameAllowance;
+    if (topLeft)
+        room = room.boundedTo(
+            QSize(area.right() + 1 - topLeft->x(), area.bottom() + 1 - topLeft->y()) -
+            kFrameAllowance);
+    return size.boundedTo(room.expandedTo(QSize(320, 240)));
 }
 
 void FitFileDialog(QFileDialog& dialog, const QWidget* owner) {
     dialog.resize(FileDialogSize(owner));
+    WidenColumns(dialog);
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name) return;
     QObject::connect(&dialog, &QDialog::finished, name, [name] {
@@ -105,8 +157,11 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     if (auto* model = findChild<QFileSystemModel*>())
         connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
             auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!FPendingSelection.isEmpty() && name && name->text() == FPendingSelection)
+            if (!FPendingSelection.isEmpty() && name && name->text() == FPendingSelection) {
                 selectFile(FPendingSelection);
+                name->setText(FPendingSelection);
+                name->selectAll(); // a name typed replaces it
+            }
             FPendingSelection.clear();
         });
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
@@ -126,7 +181,6 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
 bool TPictureOpenDialog::Execute() {
     FPreview->Picture().Clear();
     FPreviewPath.clear();
-    resize(FileDialogSize(parentWidget()));
     const QFileInfo current(FFileName);
     FPendingSelection.clear();
     if (!FFileName.isEmpty() && current.isFile()) {
@@ -134,8 +188,10 @@ bool TPictureOpenDialog::Execute() {
         // the folder; a selection made before would stay beside a name typed meanwhile.
         setDirectory(current.absolutePath());
         FPendingSelection = current.fileName();
-        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             name->setText(FPendingSelection);
+            name->selectAll(); // a name typed replaces it
+        }
         ShowPreview(current.absoluteFilePath());
     }
     if (exec() != QDialog::Accepted) return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -14,11 +16,14 @@ QStringList NameFiltersOf(const QString& filter);
 // Where the open dialog starts: the user's pictures folder, else the home folder.
 QString InitialPictureFolder();
 
-// The size the program's file dialogs open at: room for the list's columns and a preview,
-// within the available area of the owner's screen.
-QSize FileDialogSize(const QWidget* owner);
-// Gives a file dialog that size, and closes the completion list of its name field when the
-// dialog ends (a list left open would stay over the owner until the next click).
+// The size the program's file dialogs open at: room for the list's columns and a preview
+// (900 x 560), within the available area of the owner's screen; for a dialog whose frame's
+// top-left corner goes at topLeft, within the room from there to the area's edges, so that
+// it is placed where it belongs and still lies on the screen.
+QSize FileDialogSize(const QWidget* owner, std::optional<QPoint> topLeft = std::nullopt);
+// Gives a file dialog that size (centred), columns wide enough for sizes and dates, and
+// closes the completion list of its name field when the dialog ends (a list left open would
+// stay over the owner until the next click).
 void FitFileDialog(QFileDialog& dialog, const QWidget* owner);
 
 // The dialog that picks a picture file to open: Qt's own file dialog (so that its title,

@@ -100,6 +100,8 @@ TPrincipalForm::TPrincipalForm(QWidget* parent) : QWidget(parent) {
     HHComp1->Loaded();
     OpenDialog1 = new TPictureOpenDialog(this);
     ConnectCommands();
+    // The keyboard starts on " Ouvrir ", the first thing to do.
+    Image8->setFocus(Qt::OtherFocusReason);
 }
 
 TPrincipalForm::~TPrincipalForm() = default;
@@ -370,6 +372,7 @@ void TPrincipalForm::dropEvent(QDropEvent* event) {
 }
 
 void TPrincipalForm::Image8Click() {
+    OpenDialog1->resize(FileDialogSize(this, frameGeometry().topLeft() + kOpenDialogOffset));
     if (!OpenDialog1->Execute()) return;
     OpenPictureFile(OpenDialog1->FileName());
 }
@@ -399,7 +402,7 @@ bool TPrincipalForm::OpenPictureFile(const QString& fileName) {
 }
 
 void TPrincipalForm::OpenDialog1Show() {
-    const QPoint target = frameGeometry().topLeft() + QPoint(51, 40);
+    const QPoint target = frameGeometry().topLeft() + kOpenDialogOffset;
     if (OpenDialog1->frameGeometry().topLeft() != target) OpenDialog1->move(target);
 }
 

@@ -47,6 +47,8 @@ class TPrincipalForm : public QWidget {
 public:
     static constexpr int kClientWidth = 770;
     static constexpr int kClientHeight = 568;
+    // Where the open dialog's top-left corner goes, from this window's outer top-left corner.
+    static constexpr QPoint kOpenDialogOffset{51, 40};
 
     explicit TPrincipalForm(QWidget* parent = nullptr);
     ~TPrincipalForm() override;

@@ -73,7 +73,11 @@ bool TSaveDialogPDF::Execute(QWidget* owner) {
     }
     QFileDialog& dialog = *FDialog;
     Prepare(dialog);
-    if (owner) dialog.move(owner->frameGeometry().topLeft() + kOffset);
+    if (owner) {
+        const QPoint at = owner->frameGeometry().topLeft() + kOffset;
+        dialog.resize(FileDialogSize(owner, at));
+        dialog.move(at);
+    }
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;

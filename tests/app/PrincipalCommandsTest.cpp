@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include "PrincipalFixture.h"
@@ -176,6 +178,8 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
         QStringList Selected;
         int PreviewWidth = 0;
         QSize Size;
+        int DateColumn = 0;
+        QString Date;
         QAbstractItemView* Popup = nullptr;
     } seen;
     AnswerNextModal(
@@ -186,6 +190,12 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
             seen.Selected = dialog->selectedFiles();
             seen.PreviewWidth = dialog->Preview()->Picture().Width();
             seen.Size = dialog->size();
+            if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                seen.DateColumn = list->header()->sectionSize(3);
+                seen.Date = QLocale().toString(QDateTime(QDate(2027, 12, 28), QTime(23, 58)),
+                                               QLocale::ShortFormat);
+                seen.DateColumn -= list->fontMetrics().horizontalAdvance(seen.Date);
+            }
             // The name field's completion list is open when the user presses Enter.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (name && name->completer()) {
@@ -201,8 +211,14 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
     EXPECT_EQ(seen.Folder, QFileInfo(file).absolutePath());
     EXPECT_EQ(seen.Selected, QStringList{QFileInfo(file).absoluteFilePath()});
     EXPECT_EQ(seen.PreviewWidth, 120);
+    // As large as 900 x 560 or as the room on the screen from its place allows.
     const QRect area = AvailableScreenArea(f.Form.get());
-    EXPECT_EQ(seen.Size, QSize(900, 560).boundedTo(area.size()));
+    const QPoint at = f.Form->frameGeometry().topLeft() + QPoint(51, 40);
+    EXPECT_TRUE(area.contains(QRect(at, seen.Size)))
+        << seen.Size.width() << "x" << seen.Size.height();
+    EXPECT_TRUE(seen.Size.width() == 900 || at.x() + seen.Size.width() + 12 == area.right() + 1);
+    EXPECT_TRUE(seen.Size.height() == 560 || at.y() + seen.Size.height() + 40 == area.bottom() + 1);
+    EXPECT_GT(seen.DateColumn, 0) << seen.Date.toStdString(); // a date fits its column
     ASSERT_NE(seen.Popup, nullptr);
     EXPECT_FALSE(seen.Popup->isVisible());
     EXPECT_EQ(f.Form->CurrentFileName(), QFileInfo(file).absoluteFilePath());

@@ -25,39 +25,39 @@ done
 cp "$(ls "$samples"/png/valid/*.png | head -1)" "$folder/plan.png"
 head -c 3000 "$samples/photos/book-beside-flowers.jpg" > "$folder/IMG_0006 (copie).JPG"
 
-# The windows are centred on the 1280 x 1024 screen, as Qt rounds it.
-centred() { echo $((1279 / 2 - $1 / 2)) $((1023 / 2 - $2 / 2)); }
+# The windows are centred on the 1280 x 1024 screen, as Qt rounds it (in device pixels).
+centred() { echo $(((1279 / 2 - $1 / 2) * ratio)) $(((1023 / 2 - $2 / 2) * ratio)); }
 read -r batch_x batch_y < <(centred 684 452)
 read -r main_x main_y < <(centred 770 568)
 read -r info_x info_y < <(centred 313 452)
 
 click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep "${4:-0.5}"; }
 
-shoot_box() { import -window root -crop "$1x$2+$3+$4" +repage "$5"; }
+shoot_box() { import -window root -crop "$(($1 * ratio))x$(($2 * ratio))+$3+$4" +repage "$5"; }
 
 run() {
     "$build/src/app/lumivel" &
     local pid=$!
     wait_window "LUMIVEL 1.2" >/dev/null
     # " Multiplier ", then " Ouvrir " and the folder typed into the dialog.
-    click_at $((main_x + 369 + 16)) $((main_y + 178 + 16))
-    click_at $((batch_x + 326 + 16)) $((batch_y + 112 + 16)) 1 1
+    click_at $((main_x + ratio * (369 + 16))) $((main_y + ratio * (178 + 16)))
+    click_at $((batch_x + ratio * (326 + 16))) $((batch_y + ratio * (112 + 16))) 1 1
     shoot_screen "$out/batch-folder-dialog.png"
     xdotool type --delay 5 "$folder"
     xdotool key Return
     sleep 6
     # The second thumbnail of the first row.
-    click_at $((batch_x + 8 + 73 + 30)) $((batch_y + 8 + 3 + 30)) 1 1.5
+    click_at $((batch_x + ratio * (8 + 73 + 30))) $((batch_y + ratio * (8 + 3 + 30))) 1 1.5
     shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-window.png"
     # Arranging the pages: the clicked one turned a quarter right, the fourth left out, and
     # the first dragged to the second row, caught while it is carried.
     xdotool key ctrl+Right
-    click_at $((batch_x + 8 + 213 + 30)) $((batch_y + 8 + 3 + 30)) 1 0.5
+    click_at $((batch_x + ratio * (8 + 213 + 30))) $((batch_y + ratio * (8 + 3 + 30))) 1 0.5
     xdotool key Delete
     sleep 0.5
-    xdotool mousemove $((batch_x + 8 + 3 + 30)) $((batch_y + 8 + 3 + 30)) mousedown 1
+    xdotool mousemove $((batch_x + ratio * (8 + 3 + 30))) $((batch_y + ratio * (8 + 3 + 30))) mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove $((batch_x + 8 + 33 + 14 * step)) $((batch_y + 8 + 33 + 9 * step))
+        xdotool mousemove $((batch_x + ratio * (8 + 33 + 14 * step))) $((batch_y + ratio * (8 + 33 + 9 * step)))
         sleep 0.1
     done
     sleep 0.5
@@ -65,16 +65,16 @@ run() {
     xdotool mouseup 1
     sleep 0.5
     # A thumbnail's context menu.
-    click_at $((batch_x + 8 + 143 + 30)) $((batch_y + 8 + 73 + 30)) 3 1
+    click_at $((batch_x + ratio * (8 + 143 + 30))) $((batch_y + ratio * (8 + 73 + 30))) 3 1
     shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-page-menu.png"
     xdotool key Escape
     sleep 0.5
     # " Informer ": the information window, then a right-click closes it.
-    click_at $((batch_x + 326 + 16)) $((batch_y + 188 + 16)) 1 1
+    click_at $((batch_x + ratio * (326 + 16))) $((batch_y + ratio * (188 + 16))) 1 1
     shoot_box 313 452 "$info_x" "$info_y" "$out/batch-information.png"
-    click_at 640 300 3
+    click_at $((640 * ratio)) $((300 * ratio)) 3
     # " Enregistrer ", yes, and the progress dialog while the pages are made.
-    click_at $((batch_x + 326 + 16)) $((batch_y + 150 + 16)) 1 1
+    click_at $((batch_x + ratio * (326 + 16))) $((batch_y + ratio * (150 + 16))) 1 1
     shoot_screen "$out/batch-question.png"
     xdotool key Return
     sleep 1.5

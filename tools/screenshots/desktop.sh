@@ -12,9 +12,14 @@
 #   shots_folder [FOLDER]     makes and prints the folder the pictures go into
 #
 # BUILD_DIR selects the build folder (default build/release); $samples is the shared samples.
+# LUMIVEL_SCREEN_RATIO=2 runs the program at a device pixel ratio of 2 (QT_SCALE_FACTOR) on a
+# screen twice as large each way, so that every window keeps its layout; the scripts scale
+# the window positions they click and crop by $ratio (use another folder for those pictures).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build/release}"
 samples="$root/../shared/samples"
+ratio="${LUMIVEL_SCREEN_RATIO:-1}"
+export ratio
 
 # The folder the pictures go into (the script's argument, default build/screenshots), made
 # if needed; prints its full path.
@@ -29,14 +34,14 @@ with_desktop() {
     for display in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
     done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$display" -screen 0 $((1280 * ratio))x$((1024 * ratio))x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
     DISPLAY=":$display" openbox >/dev/null 2>&1 &
     wm=$!
     sleep 0.5
     status=0
-    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@" || status=$?
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$ratio" "$@" || status=$?
     kill "$wm" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     wait "$wm" "$xvfb" 2>/dev/null || true

@@ -13,7 +13,7 @@ shoot_help() {
     local pid=$! main="" help="" X Y WIDTH HEIGHT
     main=$(wait_window "LUMIVEL 1.2")
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + 369 + 16)) $((Y + 216 + 16)) click 1 # the help button
+    xdotool mousemove $((X + ratio * (369 + 16))) $((Y + ratio * (216 + 16))) click 1 # the help button
     help=$(wait_window "Aide de Lumivel")
     xdotool type --delay 120 "lumin"
     sleep 0.5

@@ -45,11 +45,11 @@ drag_slider() {
     local id x y dx=$3
     id=$(main_window)
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    x=$((X + $1))
-    y=$((Y + $2))
+    x=$((X + ratio * ($1)))
+    y=$((Y + ratio * ($2)))
     xdotool mousemove "$x" "$y" mousedown 1
     for step in 1 2 3 4 5; do
-        xdotool mousemove "$((x + dx * step / 5))" "$y"
+        xdotool mousemove "$((x + ratio * dx * step / 5))" "$y"
         sleep 0.05
     done
     xdotool mouseup 1
@@ -70,8 +70,10 @@ open_dialog() {
     local id
     id=$(main_window)
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove $((X + 369 + 16)) $((Y + 26 + 16)) click 1
+    xdotool mousemove $((X + ratio * (369 + 16))) $((Y + ratio * (26 + 16))) click 1
     sleep 1.5
+    # It opens on the picture given to the program, chosen and previewed.
+    import -window root "$out/principal-open-dialog-start.png"
     xdotool type --delay 5 "$photo"
     sleep 1
     import -window root "$out/principal-open-dialog.png"
@@ -84,4 +86,5 @@ with_desktop bash -c "shoot_main_window '$photo' '$out/principal-photo.png' move
 with_desktop bash -c "shoot_main_window '$metafile' '$out/principal-emf.png' nothing"
 with_desktop bash -c "shoot_main_window '$photo' '$out/principal-after-dialog.png' open_dialog"
 rm -f "$out/principal-after-dialog.png"
-echo "principal: $out/principal-photo.png $out/principal-emf.png $out/principal-open-dialog.png"
+echo "principal: $out/principal-photo.png $out/principal-emf.png $out/principal-open-dialog-start.png" \
+    "$out/principal-open-dialog.png"

@@ -15,8 +15,8 @@ cp "$samples/photos/alfred-schrock-shoE2y51uX0-unsplash.jpg" "$folder/plage.jpg"
 photo="$folder/plage.jpg"
 
 # The main window is centred on the 1280 x 1024 screen, as Qt rounds it.
-main_x=$((1279 / 2 - 770 / 2))
-main_y=$((1023 / 2 - 568 / 2))
+main_x=$(((1279 / 2 - 770 / 2) * ratio))
+main_y=$(((1023 / 2 - 568 / 2) * ratio))
 
 click_at() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.7}"; }
 
@@ -26,15 +26,15 @@ run() {
     wait_window "LUMIVEL 1.2" >/dev/null
     sleep 0.5
     # " Convertir ".
-    click_at $((main_x + 369 + 16)) $((main_y + 64 + 16)) 1.5
-    import -window root -crop "770x568+$main_x+$main_y" +repage "$out/savepdf-converted.png"
+    click_at $((main_x + ratio * (369 + 16))) $((main_y + ratio * (64 + 16))) 1.5
+    import -window root -crop "$((770 * ratio))x$((568 * ratio))+$main_x+$main_y" +repage "$out/savepdf-converted.png"
     # " Enregistrer ": the dialog proposes plage.pdf beside the photo.
-    click_at $((main_x + 369 + 16)) $((main_y + 102 + 16)) 1.5
+    click_at $((main_x + ratio * (369 + 16))) $((main_y + ratio * (102 + 16))) 1.5
     import -window root "$out/savepdf-dialog.png"
     xdotool key Return
     sleep 2
     # Again: the file is there now, so Qt asks before replacing it.
-    click_at $((main_x + 369 + 16)) $((main_y + 102 + 16)) 1.5
+    click_at $((main_x + ratio * (369 + 16))) $((main_y + ratio * (102 + 16))) 1.5
     xdotool key Return
     sleep 1
     import -window root "$out/savepdf-replace.png"

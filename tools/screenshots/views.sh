@@ -9,12 +9,15 @@ source "$here/desktop.sh"
 out="$(shots_folder "${1:-}")"
 photo="$root/../shared/samples/photos/book-beside-flowers.jpg"
 
+# A size "WxH" in device pixels.
+scaled() { echo "$((${1%x*} * ratio))x$((${1#*x} * ratio))"; }
+
 # The visible window of the program with the given size ("754x554"), or nothing.
 window_of_size() {
     local id
     for id in $(xdotool search --onlyvisible --name "LUMIVEL 1.2" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$id")"
-        [ "${WIDTH}x${HEIGHT}" = "$1" ] && { echo "$id"; return; }
+        [ "${WIDTH}x${HEIGHT}" = "$(scaled "$1")" ] && { echo "$id"; return; }
     done
 }
 
@@ -36,7 +39,7 @@ shoot_opened_window() {
     done
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove $((X + x)) $((Y + y)) click 1
+    xdotool mousemove $((X + ratio * (x))) $((Y + ratio * (y))) click 1
     id=""
     for _ in $(seq 50); do
         id=$(window_of_size "$size")
@@ -52,7 +55,7 @@ shoot_opened_window() {
     wait "$pid" 2>/dev/null || true
 }
 
-export -f shoot_opened_window window_of_size shoot_id
+export -f shoot_opened_window window_of_size shoot_id scaled
 export build photo
 # Zoom: the button at (4, 292); about: the button at (369, 254); both 32 x 32.
 with_desktop bash -c "shoot_opened_window 20 308 754x554 '$out/views-zoom.png'"
