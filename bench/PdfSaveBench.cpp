@@ -26,7 +26,7 @@ public:
     TBenchFont(TPdfObjectMgr* registry, const std::string& name) : TPdfFont(registry, name) {
         auto* dict = new TPdfDictionary(registry);
         registry->AddObject(dict);
-        dict->SetEntry("Type", new TPdfName("Font"));
+        dict->SetEntry("Type", std::make_unique<TPdfName>("Font"));
         SetData(dict);
     }
 };
@@ -43,8 +43,8 @@ struct Fixture {
         std::mt19937 random(42);
         for (int i = 0; i < kImages; ++i) {
             auto image = std::make_unique<TPdfImage>();
-            image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
-            image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
+            image->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+            image->StreamDict()->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
             std::vector<std::uint8_t> data(kImageBytes);
             for (auto& b : data)
                 b = static_cast<std::uint8_t>(random());

@@ -84,7 +84,7 @@ struct TFixture {
         RightPane = new TImageAdapter(&Window);
         RightPane->setGeometry(409, 16, 321, 321);
         Window.show();
-        Adjusted.SetGraphic(std::make_unique<TBitmap>(TwentyFourMegapixels()));
+        Adjusted.AdoptGraphic(std::make_unique<TBitmap>(TwentyFourMegapixels()));
     }
     QWidget Window;
     TImageAdapter* RightPane;

@@ -441,7 +441,7 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
         if (page.Page == 0)
             Image1->Picture().LoadFromFile(path);
         else
-            Image1->Picture().SetGraphic(ReadPicturePage(path, page.Page));
+            Image1->Picture().AdoptGraphic(ReadPicturePage(path, page.Page));
     } catch (const EInvalidGraphic&) {
         Image1->Picture().Clear();
         return;

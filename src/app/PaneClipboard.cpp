@@ -69,5 +69,5 @@ void PasteClipboardInto(TPicture& picture) {
         painter.end();
         image = flat;
     }
-    picture.SetGraphic(std::make_unique<TBitmap>(image));
+    picture.AdoptGraphic(std::make_unique<TBitmap>(image));
 }

@@ -34,7 +34,7 @@ TPdfCommands::TPdfCommands(QWidget* window) : QObject(window), FWindow(window) {
 
 void TPdfCommands::Convert(const TPicture& adjusted, TPicture& rightPane) {
     if (adjusted.Empty()) return;
-    rightPane.SetGraphic(MakeJpegPicture(*adjusted.Graphic(), kExportQuality));
+    rightPane.AdoptGraphic(MakeJpegPicture(*adjusted.Graphic(), kExportQuality));
 }
 
 void TPdfCommands::SaveAsPdf(const TPicture& adjusted, TPicture& rightPane,

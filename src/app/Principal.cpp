@@ -397,7 +397,7 @@ bool TPrincipalForm::OpenPictureFile(const QString& fileName) {
     FCurrentFileName = fileName;
     OpenDialog1->SetFileName(fileName);
     // The control makes it a 24-bit bitmap and adjusts it with the sliders' values.
-    Image1->PictureOriginal().SetGraphic(std::move(graphic));
+    Image1->PictureOriginal().AdoptGraphic(std::move(graphic));
     return true;
 }
 

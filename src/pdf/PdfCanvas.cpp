@@ -75,12 +75,13 @@ void TPdfCanvas::Detach() {
 void TPdfCanvas::SetPage(TPdfDictionary* page) {
     // The page left behind keeps its text state, so it can be taken up again.
     if (FPage && FAttr->Font()) {
-        FPage->SetHiddenEntry("_Font", new TPdfName(FAttr->Font()->Name()));
-        FPage->SetHiddenEntry("_Font_Size", new TPdfReal(FAttr->FontSize()));
-        FPage->SetHiddenEntry("_Word_Space", new TPdfReal(FAttr->WordSpace()));
-        FPage->SetHiddenEntry("_Char_Space", new TPdfReal(FAttr->CharSpace()));
-        FPage->SetHiddenEntry("_HScalling", new TPdfNumber(FAttr->HorizontalScaling()));
-        FPage->SetHiddenEntry("_Leading", new TPdfReal(FAttr->Leading()));
+        FPage->SetHiddenEntry("_Font", std::make_unique<TPdfName>(FAttr->Font()->Name()));
+        FPage->SetHiddenEntry("_Font_Size", std::make_unique<TPdfReal>(FAttr->FontSize()));
+        FPage->SetHiddenEntry("_Word_Space", std::make_unique<TPdfReal>(FAttr->WordSpace()));
+        FPage->SetHiddenEntry("_Char_Space", std::make_unique<TPdfReal>(FAttr->CharSpace()));
+        FPage->SetHiddenEntry("_HScalling",
+                              std::make_unique<TPdfNumber>(FAttr->HorizontalScaling()));
+        FPage->SetHiddenEntry("_Leading", std::make_unique<TPdfReal>(FAttr->Leading()));
     }
     if (!page) {
         Detach();
@@ -118,7 +119,7 @@ void TPdfCanvas::SetFont(const std::string& name, float size) {
     TPdfName* resourceName = font->Data()->LookupName("Name");
     std::string key = resourceName ? resourceName->Value() : std::string();
     TPdfDictionary* fonts = PageResource(GetPage(), "Font");
-    if (!HasKey(fonts, key)) fonts->SetEntry(key, font->Data());
+    if (!HasKey(fonts, key)) fonts->SetReference(key, font->Data());
     if (FContents) {
         std::string resource = "/";
         resource += EscapeName(key);
@@ -147,7 +148,7 @@ TPdfStream* TPdfCanvas::RegisterXObjectOnPage(const char* operation, const std::
     TPdfStream* xobject = GetDoc()->FindXObject(name);
     if (!xobject) throw EPdfInvalidValue(std::string(operation) + " --XObject not found: " + name);
     TPdfDictionary* xobjects = PageResource(GetPage(), "XObject");
-    if (!HasKey(xobjects, name)) xobjects->SetEntry(name, xobject);
+    if (!HasKey(xobjects, name)) xobjects->SetReference(name, xobject);
     return xobject;
 }
 

@@ -10,9 +10,9 @@ constexpr std::int32_t kUnsetCoordinate = -100;
 
 void AppendCoordinate(TPdfArray& array, std::int32_t value) {
     if (value < kUnsetCoordinate)
-        array.Append(new TPdfNull());
+        array.Append(std::make_unique<TPdfNull>());
     else
-        array.Append(new TPdfNumber(value));
+        array.Append(std::make_unique<TPdfNumber>(value));
 }
 
 } // namespace
@@ -45,14 +45,14 @@ std::unique_ptr<TPdfArray> TPdfDest::BuildArray() {
     if (!FPage || FPage->Kind() != okIndirect)
         throw EPdfInvalidOperation("BuildArray --invalid page.");
     auto array = std::make_unique<TPdfArray>(FDoc ? FDoc->ObjectMgr() : nullptr);
-    array->Append(FPage);
-    array->Append(new TPdfName(DestKindName(FDestKind)));
+    array->AppendReference(FPage);
+    array->Append(std::make_unique<TPdfName>(DestKindName(FDestKind)));
     switch (FDestKind) {
     case dkXYZ:
         AppendCoordinate(*array, Left());
         AppendCoordinate(*array, Top());
         if (!(FZoom >= 0)) FZoom = 0; // negative or NaN
-        array->Append(new TPdfReal(FZoom));
+        array->Append(std::make_unique<TPdfReal>(FZoom));
         break;
     case dkFit:
     case dkFitB:

@@ -35,8 +35,8 @@ void TPdfDoc::StartDocument() {
 void TPdfDoc::MakeCatalog() {
     auto* dict = new TPdfDictionary(FXref.get());
     FXref->AddObject(dict);
-    dict->SetEntry("Type", new TPdfName("Catalog"));
-    FTrailer->Attributes()->SetEntry("Root", dict);
+    dict->SetEntry("Type", std::make_unique<TPdfName>("Catalog"));
+    FTrailer->Attributes()->SetReference("Root", dict);
     auto catalog = std::make_unique<TPdfCatalog>();
     catalog->SetData(dict);
     FCatalog = static_cast<TPdfCatalog*>(AddWrapper(std::move(catalog)));
@@ -45,8 +45,8 @@ void TPdfDoc::MakeCatalog() {
 void TPdfDoc::MakeInfo() {
     auto* dict = new TPdfDictionary(FXref.get());
     FXref->AddObject(dict);
-    dict->SetEntry("Producer", new TPdfText("Vellumor version 0.9"));
-    FTrailer->Attributes()->SetEntry("Info", dict);
+    dict->SetEntry("Producer", std::make_unique<TPdfText>("Vellumor version 0.9"));
+    FTrailer->Attributes()->SetReference("Info", dict);
     auto info = std::make_unique<TPdfInfo>();
     info->SetData(dict);
     FInfo = static_cast<TPdfInfo*>(AddWrapper(std::move(info)));
@@ -55,9 +55,9 @@ void TPdfDoc::MakeInfo() {
 void TPdfDoc::MakePageTree() {
     auto* node = new TPdfDictionary(FXref.get());
     FXref->AddObject(node);
-    node->SetEntry("Type", new TPdfName("Pages"));
-    node->SetEntry("Kids", new TPdfArray(FXref.get()));
-    node->SetEntry("Count", new TPdfNumber(0));
+    node->SetEntry("Type", std::make_unique<TPdfName>("Pages"));
+    node->SetEntry("Kids", std::make_unique<TPdfArray>(FXref.get()));
+    node->SetEntry("Count", std::make_unique<TPdfNumber>(0));
     FCatalog->SetPages(node);
     FPageTree = node;
 }
@@ -106,19 +106,19 @@ void TPdfDoc::AddPage() {
     xref->AddObject(page);
     AddToPageTree(FPageTree, page);
 
-    page->SetEntry("Type", new TPdfName("Page"));
-    page->SetEntry("Parent", FPageTree);
+    page->SetEntry("Type", std::make_unique<TPdfName>("Page"));
+    page->SetReference("Parent", FPageTree);
     page->SetEntry("MediaBox",
                    TPdfArray::CreateNumbers(xref, {0, 0, FDefaultPageWidth, FDefaultPageHeight}));
     auto* resources = page->SetEntry("Resources", std::make_unique<TPdfDictionary>(xref));
-    resources->SetEntry("Font", new TPdfDictionary(xref));
-    resources->SetEntry("XObject", new TPdfDictionary(xref));
+    resources->SetEntry("Font", std::make_unique<TPdfDictionary>(xref));
+    resources->SetEntry("XObject", std::make_unique<TPdfDictionary>(xref));
     auto* procSet = resources->SetEntry("ProcSet", std::make_unique<TPdfArray>(xref));
     for (const char* name : {"PDF", "Text", "ImageC"})
-        procSet->Append(new TPdfName(name));
+        procSet->Append(std::make_unique<TPdfName>(name));
     auto* contents = new TPdfStream(xref);
     xref->AddObject(contents);
-    page->SetEntry("Contents", contents);
+    page->SetReference("Contents", contents);
 
     FPagesInMemory.push_back(page);
     FCanvas->SetPage(page);
@@ -166,7 +166,7 @@ TPdfFont* TPdfDoc::CreateFont(const std::string& name) {
     // The resource name follows creation order: F0, F1, ...
     std::string resourceName = "F";
     resourceName += IntegerText(static_cast<std::int64_t>(FFonts.size()));
-    font->Data()->SetEntry("Name", new TPdfName(resourceName));
+    font->Data()->SetEntry("Name", std::make_unique<TPdfName>(resourceName));
     FFonts.push_back(std::move(font));
     // The first font of a name is the one found, as a search of the list would.
     FFontIndex.emplace(FFonts.back()->Name(), FFonts.back().get());
@@ -188,8 +188,8 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& name) {
     if (AObject->Kind() == okDirect) FXref->AddObject(AObject);
     if (AObject->StreamDict()->Lookup("Name")) return;
     if (FindXObject(name)) throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
-    FXObjects->Append(AObject);
-    AObject->StreamDict()->SetEntry("Name", new TPdfName(name));
+    FXObjects->AppendReference(AObject);
+    AObject->StreamDict()->SetEntry("Name", std::make_unique<TPdfName>(name));
     FXObjectIndex.emplace(name, AObject);
 }
 
@@ -283,11 +283,11 @@ void AddToPageTree(TPdfDictionary* pagesNode, TPdfDictionary* kid) {
     TPdfArray* kids = pagesNode->LookupArray("Kids");
     if (!kids)
         kids = pagesNode->SetEntry("Kids", std::make_unique<TPdfArray>(pagesNode->Registry()));
-    kids->Append(kid);
+    kids->AppendReference(kid);
     if (TPdfNumber* count = pagesNode->LookupNumber("Count"))
         count->SetValue(kids->ItemCount());
     else
-        pagesNode->SetEntry("Count", new TPdfNumber(kids->ItemCount()));
+        pagesNode->SetEntry("Count", std::make_unique<TPdfNumber>(kids->ItemCount()));
 }
 
 TPdfDictionary* PageResource(TPdfDictionary* page, const std::string& name) {

@@ -5,7 +5,7 @@
 
 void TPdfDoc::MakeOutlineRoot() {
     FOutlineRoot = TPdfOutlineRoot::CreateRoot(this);
-    FCatalog->Data()->SetEntry("Outlines", FOutlineRoot->Data());
+    FCatalog->Data()->SetReference("Outlines", FOutlineRoot->Data());
 }
 
 void TPdfDoc::PrepareOutlineRoot() {

@@ -39,10 +39,10 @@ void TPdfType1Font::BuildStandardFont(TPdfObjectMgr* registry, std::string_view 
     registry->AddObject(dict);
     AddNameEntries(dict, kType1FontNames);
     AddNumberEntries(dict, kType1FontRange);
-    dict->SetEntry("BaseFont", new TPdfName(std::string(baseFont)));
+    dict->SetEntry("BaseFont", std::make_unique<TPdfName>(std::string(baseFont)));
     auto array = std::make_unique<TPdfArray>(registry);
     for (std::uint16_t width : widths)
-        array->Append(new TPdfNumber(width));
+        array->Append(std::make_unique<TPdfNumber>(width));
     dict->SetHiddenEntry("Widths", std::move(array));
     SetData(dict);
 }

@@ -16,14 +16,14 @@ std::vector<std::pair<std::string, TPdfImageCreatorClass>>& CreatorClasses() {
 }
 
 void AddImageHeader(TPdfDictionary* dict) {
-    dict->SetEntry("Type", new TPdfName("XObject"));
-    dict->SetEntry("Subtype", new TPdfName("Image"));
+    dict->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+    dict->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
 }
 
 void AddImageSize(TPdfDictionary* dict, int width, int height) {
-    dict->SetEntry("Width", new TPdfNumber(width));
-    dict->SetEntry("Height", new TPdfNumber(height));
-    dict->SetEntry("BitsPerComponent", new TPdfNumber(8));
+    dict->SetEntry("Width", std::make_unique<TPdfNumber>(width));
+    dict->SetEntry("Height", std::make_unique<TPdfNumber>(height));
+    dict->SetEntry("BitsPerComponent", std::make_unique<TPdfNumber>(8));
 }
 
 // Rows without their padding: the first Width bytes of each row, top row first.
@@ -85,11 +85,10 @@ std::unique_ptr<TPdfArray> TPdfImageCreator::CreateIndexedColorSpace(const TBitm
     lookup += '>';
 
     auto space = std::make_unique<TPdfArray>();
-    space->Append(new TPdfName("Indexed"));
-    space->Append(new TPdfName("DeviceRGB"));
-    space->Append(new TPdfNumber(255));
-    auto* table = new TPdfBinary();
-    space->Append(table);
+    space->Append(std::make_unique<TPdfName>("Indexed"));
+    space->Append(std::make_unique<TPdfName>("DeviceRGB"));
+    space->Append(std::make_unique<TPdfNumber>(255));
+    TPdfBinary* table = space->Append(std::make_unique<TPdfBinary>());
     WriteBytes(lookup, *table->Bytes());
     return space;
 }
@@ -113,7 +112,7 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const TGraphic& picture)
     default:
         bitmap.SetPixelFormat(TPixelFormat::pf24bit);
         AppendRgbRows(bitmap, *image->StreamData());
-        dict->SetEntry("ColorSpace", new TPdfName("DeviceRGB"));
+        dict->SetEntry("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
         break;
     }
     AddImageSize(dict, bitmap.Width(), bitmap.Height());

@@ -68,17 +68,18 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     bool inverted = false;
     const char* space = JpegColorSpace(bytes.data(), bytes.size(), inverted);
     TPdfDictionary* dict = image->StreamDict();
-    dict->SetEntry("Type", new TPdfName("XObject"));
-    dict->SetEntry("Subtype", new TPdfName("Image"));
-    dict->SetEntry("ColorSpace", new TPdfName(space));
+    dict->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+    dict->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
+    dict->SetEntry("ColorSpace", std::make_unique<TPdfName>(space));
     // Bytes kept as they are may be stored turned: the image has their own size.
     const bool swapped = OrientationSwapsSides(jpeg->DataOrientation());
-    dict->SetEntry("Width", new TPdfNumber(swapped ? jpeg->Height() : jpeg->Width()));
-    dict->SetEntry("Height", new TPdfNumber(swapped ? jpeg->Width() : jpeg->Height()));
-    dict->SetEntry("BitsPerComponent", new TPdfNumber(8));
+    dict->SetEntry("Width", std::make_unique<TPdfNumber>(swapped ? jpeg->Height() : jpeg->Width()));
+    dict->SetEntry("Height",
+                   std::make_unique<TPdfNumber>(swapped ? jpeg->Width() : jpeg->Height()));
+    dict->SetEntry("BitsPerComponent", std::make_unique<TPdfNumber>(8));
     // Adobe's four-component JPEGs store inverted samples.
     if (inverted)
         dict->SetEntry("Decode", TPdfArray::CreateNumbers(nullptr, {1, 0, 1, 0, 1, 0, 1, 0}));
-    dict->LookupArray("Filter")->Append(new TPdfName("DCTDecode"));
+    dict->LookupArray("Filter")->Append(std::make_unique<TPdfName>("DCTDecode"));
     return image;
 }

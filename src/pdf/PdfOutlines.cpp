@@ -10,7 +10,7 @@ namespace {
 
 void SetLink(TPdfDictionary* dict, const char* key, TPdfOutlineEntry* target) {
     if (target && target->Data())
-        dict->SetEntry(key, target->Data());
+        dict->SetReference(key, target->Data());
     else
         dict->RemoveEntry(key);
 }
@@ -37,8 +37,8 @@ TPdfOutlineEntry* TPdfOutlineEntry::CreateEntry(TPdfOutlineEntry* parent) {
 }
 
 void TPdfOutlineEntry::PrepareOwnDictionary() {
-    FData->SetEntry("Count", new TPdfNumber(SignedCount()));
-    FData->SetEntry("Title", new TPdfText(FTitle));
+    FData->SetEntry("Count", std::make_unique<TPdfNumber>(SignedCount()));
+    FData->SetEntry("Title", std::make_unique<TPdfText>(FTitle));
     if (FDest)
         FData->SetEntry("Dest", FDest->BuildArray());
     else
@@ -72,12 +72,12 @@ TPdfOutlineRoot* TPdfOutlineRoot::CreateRoot(TPdfDoc* doc) {
     root->FDoc = doc;
     root->FOpened = true;
     root->AttachNewDictionary();
-    root->FData->SetEntry("Type", new TPdfName("Outlines"));
+    root->FData->SetEntry("Type", std::make_unique<TPdfName>("Outlines"));
     return static_cast<TPdfOutlineRoot*>(doc->AddWrapper(std::move(root)));
 }
 
 void TPdfOutlineRoot::Prepare() {
-    FData->SetEntry("Count", new TPdfNumber(SignedCount()));
+    FData->SetEntry("Count", std::make_unique<TPdfNumber>(SignedCount()));
     SetLink(FData, "First", FFirst);
     SetLink(FData, "Last", FLast);
     if (FFirst) FFirst->Prepare();

@@ -16,12 +16,6 @@ TPdfObject* Resolve(TPdfObject* object, TPdfObjectMgr* registry) {
     return registry ? registry->ObjectByNumber(object->ObjectNumber()) : nullptr;
 }
 
-// What a container stores for a value: the value itself when direct, else a new reference.
-std::unique_ptr<TPdfObject> Holdable(TPdfObject* value) {
-    if (value->Kind() == okDirect) return std::unique_ptr<TPdfObject>(value);
-    return TPdfVirtualObject::CreateVirtual(value->ObjectNumber());
-}
-
 } // namespace
 
 // ---- TPdfObject ----
@@ -108,7 +102,7 @@ std::unique_ptr<TPdfArray> TPdfArray::CreateNumbers(TPdfObjectMgr* registry,
                                                     std::initializer_list<std::int32_t> values) {
     auto array = std::make_unique<TPdfArray>(registry);
     for (std::int32_t v : values)
-        array->Append(new TPdfNumber(v));
+        array->Append(std::make_unique<TPdfNumber>(v));
     return array;
 }
 
@@ -121,14 +115,22 @@ void TPdfArray::WriteValue(TStream& stream) {
     Put(stream, "]");
 }
 
-void TPdfArray::Append(TPdfObject* object) {
-    if (!object) return;
-    // Only a direct object can already be an item; a registered one is held by a new
-    // reference each time, so long lists (page kids, images) grow in constant time.
-    if (object->Kind() == okDirect)
-        for (auto& item : FItems)
-            if (item.get() == object) return;
-    FItems.push_back(Holdable(object));
+bool TPdfArray::AppendOwned(std::unique_ptr<TPdfObject> object) {
+    if (!object) return false;
+    if (object->Kind() != okDirect) {
+        AppendReference(object.release());
+        return false;
+    }
+    FItems.push_back(std::move(object));
+    return true;
+}
+
+// A registered object is held by a new reference each time, so long lists (page kids,
+// images) grow in constant time.
+void TPdfArray::AppendReference(const TPdfObject* registered) {
+    if (!registered) return;
+    if (registered->Kind() == okDirect) throw EPdfInvalidValue("internal error. wrong object.");
+    FItems.push_back(TPdfVirtualObject::CreateVirtual(registered->ObjectNumber()));
 }
 
 TPdfObject* TPdfArray::ItemAt(int index) const {
@@ -174,20 +176,31 @@ void TPdfDictionary::WriteValue(TStream& stream) {
     Put(stream, ">>");
 }
 
-void TPdfDictionary::PutEntry(const std::string& key, TPdfObject* value, bool hidden) {
+void TPdfDictionary::PutEntry(const std::string& key, std::unique_ptr<TPdfObject> held,
+                              bool hidden) {
     RemoveEntry(key);
-    if (!value) throw EPdfInvalidValue("internal error. wrong object.");
-    // Own a direct value at once, so it is freed if the entry cannot be made.
-    std::unique_ptr<TPdfObject> held = Holdable(value);
+    if (!held) throw EPdfInvalidValue("internal error. wrong object.");
     FEntries.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(held), hidden));
 }
 
-void TPdfDictionary::SetEntry(const std::string& key, TPdfObject* value) {
-    PutEntry(key, value, false);
+bool TPdfDictionary::PutOwned(const std::string& key, std::unique_ptr<TPdfObject> value,
+                              bool hidden) {
+    if (value && value->Kind() != okDirect) {
+        PutEntry(key, TPdfVirtualObject::CreateVirtual(value.release()->ObjectNumber()), hidden);
+        return false;
+    }
+    PutEntry(key, std::move(value), hidden);
+    return true;
 }
 
-void TPdfDictionary::SetHiddenEntry(const std::string& key, TPdfObject* value) {
-    PutEntry(key, value, true);
+void TPdfDictionary::SetReference(const std::string& key, const TPdfObject* registered) {
+    if (registered && registered->Kind() == okDirect) {
+        RemoveEntry(key);
+        throw EPdfInvalidValue("internal error. wrong object.");
+    }
+    PutEntry(key,
+             registered ? TPdfVirtualObject::CreateVirtual(registered->ObjectNumber()) : nullptr,
+             false);
 }
 
 void TPdfDictionary::RemoveEntry(const std::string& key) {
@@ -246,8 +259,8 @@ TPdfDictionaryElement* TPdfDictionary::EntryAt(int index) const {
 TPdfStream::TPdfStream(TPdfObjectMgr* registry)
     : FStreamDict(std::make_unique<TPdfDictionary>(registry)),
       FStreamData(std::make_unique<TMemoryStream>()) {
-    FStreamDict->SetEntry("Length", new TPdfNumber(0));
-    FStreamDict->SetEntry("Filter", new TPdfArray(registry));
+    FStreamDict->SetEntry("Length", std::make_unique<TPdfNumber>(0));
+    FStreamDict->SetEntry("Filter", std::make_unique<TPdfArray>(registry));
 }
 
 void TPdfStream::WriteValue(TStream& stream) {
@@ -262,7 +275,7 @@ void TPdfStream::WriteValue(TStream& stream) {
     if (TPdfNumber* number = FStreamDict->LookupNumber("Length"))
         number->SetValue(length);
     else
-        FStreamDict->SetEntry("Length", new TPdfNumber(length));
+        FStreamDict->SetEntry("Length", std::make_unique<TPdfNumber>(length));
 
     FStreamDict->WriteValue(stream);
     Put(stream, "\r\nstream\r\n");

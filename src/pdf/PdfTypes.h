@@ -11,11 +11,11 @@
 //
 //     auto* page = new TPdfDictionary(&xref);
 //     xref.AddObject(page);                                  // becomes object 4
-//     page->SetEntry("Type", new TPdfName("Page"));
-//     page->SetEntry("Parent", pages);                       // pages is object 3
+//     page->SetEntry("Type", std::make_unique<TPdfName>("Page"));
+//     page->SetReference("Parent", pages);                   // pages is object 3
 //     page->SetEntry("MediaBox", TPdfArray::CreateNumbers(&xref, {0, 0, 596, 842}));
-//     page->SetEntry("Note", new TPdfText("a(b)c"));
-//     page->SetHiddenEntry("_Font", new TPdfName("Arial"));  // kept in memory only
+//     page->SetEntry("Note", std::make_unique<TPdfText>("a(b)c"));
+//     page->SetHiddenEntry("_Font", std::make_unique<TPdfName>("Arial")); // in memory only
 //     page->WriteIndirect(out);
 //
 // writes (CR LF shown as \r\n):
@@ -35,10 +35,10 @@
 //
 // Ownership. A container (array, dictionary, stream) owns the direct objects it
 // holds. A registered (indirect) object is owned by the registry, and a
-// container never holds it: Append and SetEntry store a new TPdfVirtualObject
-// with its number instead, which the container owns. So every object has
-// exactly one owner, and a pointer handed to Append or SetEntry is adopted
-// only when the object is direct.
+// container never holds it: AppendReference and SetReference store a new
+// TPdfVirtualObject with its number instead, which the container owns. So every
+// object has exactly one owner: Append and SetEntry adopt a direct object through
+// std::unique_ptr, the Reference calls take a registered one without owning it.
 
 #include <cstdint>
 #include <initializer_list>
@@ -200,18 +200,15 @@ public:
 
     void WriteValue(TStream& stream) override;
 
-    // Adopts a direct object (unless that very object is already an item);
-    // for a registered or reference object appends a new reference instead.
-    void Append(TPdfObject* object);
+    // Adopts a direct object as the last item and returns it (nullptr: nothing).
     template <class T> T* Append(std::unique_ptr<T> object) {
         T* raw = object.get();
-        if (raw && raw->Kind() == okDirect) {
-            Append(static_cast<TPdfObject*>(object.release()));
-            return raw;
-        }
-        Append(static_cast<TPdfObject*>(raw));
-        return nullptr;
+        return AppendOwned(std::move(object)) ? raw : nullptr;
     }
+    // Appends a new reference to a registered object (or to the target of a reference),
+    // which stays its registry's (nullptr: nothing). A direct object fails with
+    // EPdfInvalidValue: it is adopted through Append.
+    void AppendReference(const TPdfObject* registered);
 
     // The item with references resolved; nullptr past the end or for a dangling reference.
     TPdfObject* ItemAt(int index) const;
@@ -225,6 +222,9 @@ public:
 
 private:
     int IndexOfNameItem(const std::string& name) const;
+    // True when the object was direct and is now an item; a registered object handed
+    // here is its registry's still, and becomes a reference.
+    bool AppendOwned(std::unique_ptr<TPdfObject> object);
 
     std::vector<std::unique_ptr<TPdfObject>> FItems;
     TPdfObjectMgr* FRegistry;
@@ -255,18 +255,20 @@ public:
 
     void WriteValue(TStream& stream) override;
 
-    // Replaces any entry with that key and appends the new one at the end. A
-    // direct value is adopted; a registered one is stored as a reference.
-    // Fails with EPdfInvalidValue for a null value (after removing the old entry).
-    void SetEntry(const std::string& key, TPdfObject* value);
-    // The same, for an entry that lives in memory but is never written.
-    void SetHiddenEntry(const std::string& key, TPdfObject* value);
+    // Replaces any entry with that key and appends the new one at the end, adopting the
+    // direct value and returning it. Fails with EPdfInvalidValue for a null value (after
+    // removing the old entry).
     template <class T> T* SetEntry(const std::string& key, std::unique_ptr<T> value) {
         return Adopt(key, std::move(value), false);
     }
+    // The same, for an entry that lives in memory but is never written.
     template <class T> T* SetHiddenEntry(const std::string& key, std::unique_ptr<T> value) {
         return Adopt(key, std::move(value), true);
     }
+    // The same with a reference to a registered object (or to the target of a
+    // reference) as the value, which stays its registry's. A direct object fails with
+    // EPdfInvalidValue: it is adopted through SetEntry.
+    void SetReference(const std::string& key, const TPdfObject* registered);
     // Frees the first entry with that key (exact, case-sensitive); no entry: nothing.
     void RemoveEntry(const std::string& key);
 
@@ -291,12 +293,12 @@ public:
     TPdfObjectMgr* Registry() const { return FRegistry; }
 
 private:
-    void PutEntry(const std::string& key, TPdfObject* value, bool hidden);
+    void PutEntry(const std::string& key, std::unique_ptr<TPdfObject> held, bool hidden);
+    // A registered value handed here is its registry's still, and becomes a reference.
+    bool PutOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool hidden);
     template <class T> T* Adopt(const std::string& key, std::unique_ptr<T> value, bool hidden) {
         T* raw = value.get();
-        bool direct = raw && raw->Kind() == okDirect;
-        PutEntry(key, direct ? static_cast<TPdfObject*>(value.release()) : raw, hidden);
-        return direct ? raw : nullptr;
+        return PutOwned(key, std::move(value), hidden) ? raw : nullptr;
     }
 
     std::vector<std::unique_ptr<TPdfDictionaryElement>> FEntries;

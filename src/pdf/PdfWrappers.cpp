@@ -48,37 +48,38 @@ const char* ViewerPreferenceKey(TPdfViewerPreference preference) {
 void TPdfDictionaryWrapper::AddNameEntries(TPdfDictionary* dictionary,
                                            std::span<const TPDF_STR_TBL> table) {
     for (const auto& row : table)
-        dictionary->SetEntry(std::string(row.Key), new TPdfName(std::string(row.Value)));
+        dictionary->SetEntry(std::string(row.Key),
+                             std::make_unique<TPdfName>(std::string(row.Value)));
 }
 
 void TPdfDictionaryWrapper::AddNumberEntries(TPdfDictionary* dictionary,
                                              std::span<const TPDF_INT_TBL> table) {
     for (const auto& row : table)
-        dictionary->SetEntry(std::string(row.Key), new TPdfNumber(row.Value));
+        dictionary->SetEntry(std::string(row.Key), std::make_unique<TPdfNumber>(row.Value));
 }
 
 // ---- TPdfInfo ----
 
 void TPdfInfo::SetAuthor(const std::string& value) {
-    FData->SetEntry("Author", new TPdfText(value));
+    FData->SetEntry("Author", std::make_unique<TPdfText>(value));
 }
 void TPdfInfo::SetCreator(const std::string& value) {
-    FData->SetEntry("Creator", new TPdfText(value));
+    FData->SetEntry("Creator", std::make_unique<TPdfText>(value));
 }
 void TPdfInfo::SetTitle(const std::string& value) {
-    FData->SetEntry("Title", new TPdfText(value));
+    FData->SetEntry("Title", std::make_unique<TPdfText>(value));
 }
 void TPdfInfo::SetSubject(const std::string& value) {
-    FData->SetEntry("Subject", new TPdfText(value));
+    FData->SetEntry("Subject", std::make_unique<TPdfText>(value));
 }
 void TPdfInfo::SetKeywords(const std::string& value) {
-    FData->SetEntry("Keywords", new TPdfText(value));
+    FData->SetEntry("Keywords", std::make_unique<TPdfText>(value));
 }
 void TPdfInfo::SetCreationDate(TDateTime value) {
-    FData->SetEntry("CreationDate", new TPdfText(DateText(value)));
+    FData->SetEntry("CreationDate", std::make_unique<TPdfText>(DateText(value)));
 }
 void TPdfInfo::SetModDate(TDateTime value) {
-    FData->SetEntry("ModDate", new TPdfText(DateText(value)));
+    FData->SetEntry("ModDate", std::make_unique<TPdfText>(DateText(value)));
 }
 
 // ---- TPdfCatalog ----
@@ -89,7 +90,7 @@ void SetNameInPlace(TPdfDictionary* dictionary, const std::string& key, const ch
     if (TPdfName* name = dictionary->LookupName(key))
         name->SetValue(value);
     else
-        dictionary->SetEntry(key, new TPdfName(value));
+        dictionary->SetEntry(key, std::make_unique<TPdfName>(value));
 }
 
 } // namespace
@@ -114,7 +115,7 @@ void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode mode) {
     TPdfDictionary* prefs = ViewerPreferences(true);
     // Set afresh, unlike PageLayout and PageMode: the entry moves to the end.
     if (mode == pmUseOutlines || mode == pmUseThumbs)
-        prefs->SetEntry("NonFullScreenPageMode", new TPdfName(PageModeName(mode)));
+        prefs->SetEntry("NonFullScreenPageMode", std::make_unique<TPdfName>(PageModeName(mode)));
     else
         prefs->RemoveEntry("NonFullScreenPageMode");
 }
@@ -125,12 +126,12 @@ void TPdfCatalog::SetViewerPreference(TPdfViewerPreferences preferences) {
     for (auto member :
          {vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow}) {
         if (preferences.Contains(member))
-            prefs->SetEntry(ViewerPreferenceKey(member), new TPdfBoolean(true));
+            prefs->SetEntry(ViewerPreferenceKey(member), std::make_unique<TPdfBoolean>(true));
         else
             prefs->RemoveEntry(ViewerPreferenceKey(member));
     }
 }
 
 void TPdfCatalog::SetPages(TPdfDictionary* node) {
-    if (DictionaryType(node) == "Pages") FData->SetEntry("Pages", node);
+    if (DictionaryType(node) == "Pages") FData->SetReference("Pages", node);
 }

@@ -90,7 +90,7 @@ void TPdfHeader::WriteHeader(TStream& stream) const {
 
 TPdfTrailer::TPdfTrailer(TPdfObjectMgr* registry)
     : FAttributes(std::make_unique<TPdfDictionary>(registry)) {
-    FAttributes->SetEntry("Size", new TPdfNumber(0));
+    FAttributes->SetEntry("Size", std::make_unique<TPdfNumber>(0));
 }
 
 void TPdfTrailer::WriteTrailer(TStream& stream) const {

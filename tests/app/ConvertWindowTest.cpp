@@ -99,7 +99,7 @@ TEST_F(ConvertWindowTest, CancelledSaveKeepsTheRightPaneAndTheExistingPdf) {
     ASSERT_NO_FATAL_FAILURE(OpenLargePicture("plage.png"));
     auto earlier = std::make_unique<TJPEGImage>();
     earlier->Assign(*Pattern(30, 20, Qt::green));
-    RightPane().SetGraphic(std::move(earlier));
+    RightPane().AdoptGraphic(std::move(earlier));
     const TGraphic* before = RightPane().Graphic();
     WriteWholeFile(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
     TSaveDialogSeen seen;

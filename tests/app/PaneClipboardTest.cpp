@@ -39,7 +39,7 @@ QClipboard& Clipboard() {
 
 TEST(PaneClipboard, CopyPutsTheBitmapsPixels) {
     TPicture pane;
-    pane.SetGraphic(std::make_unique<TBitmap>(Gradient(40, 30)));
+    pane.AdoptGraphic(std::make_unique<TBitmap>(Gradient(40, 30)));
     CopyPictureToClipboard(pane);
     ASSERT_TRUE(Clipboard().mimeData()->hasImage());
     EXPECT_EQ(Rgb(Clipboard().image()), Rgb(Gradient(40, 30)));
@@ -68,7 +68,7 @@ TEST(PaneClipboard, CopyOfAnEmptyPaneLeavesTheClipboardEmpty) {
 
 TEST(PaneClipboard, PasteClearsFirstAndTextLeavesThePaneEmpty) {
     TPicture pane;
-    pane.SetGraphic(std::make_unique<TBitmap>(10, 10));
+    pane.AdoptGraphic(std::make_unique<TBitmap>(10, 10));
     std::vector<bool> emptyAtChange;
     pane.OnChange = [&](TPicture& p) { emptyAtChange.push_back(p.Empty()); };
     Clipboard().setText(QStringLiteral("du texte"));

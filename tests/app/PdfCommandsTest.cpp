@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(PdfCommandsTest, ConvertEncodesTheAdjustedPictureAtOnceAtQuality80InColour) {
-    FAdjusted.SetGraphic(Pattern(320, 200, QColor(200, 30, 90)));
+    FAdjusted.AdoptGraphic(Pattern(320, 200, QColor(200, 30, 90)));
     int changes = 0;
     FRightPane.OnChange = [&](TPicture&) { ++changes; };
     FCommands.Convert(FAdjusted, FRightPane);
@@ -69,7 +69,7 @@ TEST_F(PdfCommandsTest, ConvertEncodesTheAdjustedPictureAtOnceAtQuality80InColou
 }
 
 TEST_F(PdfCommandsTest, SavedPictureOf1600By1200FillsTheItemWidthAtItsFullSize) {
-    FAdjusted.SetGraphic(Pattern(1600, 1200, QColor(30, 90, 200)));
+    FAdjusted.AdoptGraphic(Pattern(1600, 1200, QColor(30, 90, 200)));
     TSaveDialogSeen seen;
     AnswerSaveDialog(QStringLiteral("plage.pdf"), &seen);
     FCommands.SaveAsPdf(FAdjusted, FRightPane, InDir("plage.jpg"));
@@ -97,8 +97,8 @@ TEST_F(PdfCommandsTest, SavedPictureOf1600By1200FillsTheItemWidthAtItsFullSize) 
 }
 
 TEST_F(PdfCommandsTest, CancelledSaveChangesNothing) {
-    FAdjusted.SetGraphic(Pattern(64, 48, Qt::red));
-    FRightPane.SetGraphic(SolidJpeg(30, 20, Qt::green));
+    FAdjusted.AdoptGraphic(Pattern(64, 48, Qt::red));
+    FRightPane.AdoptGraphic(SolidJpeg(30, 20, Qt::green));
     const TGraphic* before = FRightPane.Graphic();
     WriteWholeFile(FDir / "plage.pdf", "%PDF-1.2 earlier\r\n");
     AnswerSaveDialog(QString());
@@ -117,11 +117,11 @@ TEST_F(PdfCommandsTest, NothingToSaveShowsNoDialog) {
 
 TEST_F(PdfCommandsTest, SavingTwiceToTheSameNameReplacesTheFile) {
     const fs::path pdf = FDir / "plage.pdf";
-    FAdjusted.SetGraphic(std::make_unique<TBitmap>(Pattern(400, 300, Qt::red)->Image()));
+    FAdjusted.AdoptGraphic(std::make_unique<TBitmap>(Pattern(400, 300, Qt::red)->Image()));
     FCommands.SaveConfirmed(FAdjusted, FRightPane, InDir("plage.pdf"));
     ASSERT_TRUE(PictureFillsRect(RenderPage(pdf, 1), {197, 407, 597, 707}));
 
-    FAdjusted.SetGraphic(std::make_unique<TBitmap>(300, 200));
+    FAdjusted.AdoptGraphic(std::make_unique<TBitmap>(300, 200));
     static_cast<TBitmap*>(FAdjusted.Graphic())->Image().fill(QColor(20, 20, 220));
     AnswerSaveDialog(QStringLiteral("plage.pdf"));
     QString question;
@@ -141,7 +141,7 @@ TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
     const fs::path photo = FDir / "plage.jpg";
     WriteWholeFile(photo, "the user's photo");
     fs::create_symlink(photo, FDir / "lien.pdf");
-    FAdjusted.SetGraphic(Pattern(60, 40, Qt::red));
+    FAdjusted.AdoptGraphic(Pattern(60, 40, Qt::red));
     for (const char* target : {"plage.jpg", "lien.pdf"}) {
         QString text;
         QMessageBox::Icon kind = QMessageBox::NoIcon;
@@ -170,7 +170,7 @@ TEST_F(PdfCommandsTest, SaveAndExportNeverWriteOverTheOpenedPicture) {
 TEST_F(PdfCommandsTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne) {
     const fs::path pdf = FDir / "plage.pdf";
     WriteWholeFile(pdf, "%PDF-1.2 earlier\r\n");
-    FAdjusted.SetGraphic(Pattern(200, 100, Qt::blue));
+    FAdjusted.AdoptGraphic(Pattern(200, 100, Qt::blue));
     QString text;
     QMessageBox::Icon kind = QMessageBox::NoIcon;
     AnswerMessage(&text, &kind);
@@ -196,7 +196,7 @@ TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName)
     const std::string photo = ReadWholeFile(kPhotos / "handwritten-notes.jpg");
     auto jpeg = std::make_unique<TJPEGImage>();
     jpeg->LoadFromData(reinterpret_cast<const std::uint8_t*>(photo.data()), photo.size());
-    FRightPane.SetGraphic(std::move(jpeg));
+    FRightPane.AdoptGraphic(std::move(jpeg));
     FCommands.SaveDialogPDF.SetFileName(InDir("plage.pdf"));
 
     TSaveDialogSeen seen;
@@ -212,7 +212,7 @@ TEST_F(PdfCommandsTest, ExportWritesAJpegPicturesBytesUnchangedUnderTheLastName)
 TEST_F(PdfCommandsTest, ExportOfAPastedBitmapEncodesItAtQuality80) {
     auto bitmap = Pattern(300, 400, QColor(240, 200, 10));
     const std::vector<std::uint8_t> expected = EncodeJpeg(bitmap->Image(), 80, false);
-    FRightPane.SetGraphic(std::move(bitmap));
+    FRightPane.AdoptGraphic(std::move(bitmap));
     FCommands.SaveDialogPDF.SetFileName(InDir("collé.pdf"));
     AnswerSaveDialog(QStringLiteral("collé.pdf"));
     FCommands.ExportPicture(FRightPane);
@@ -226,7 +226,7 @@ TEST_F(PdfCommandsTest, ExportOfAPastedBitmapEncodesItAtQuality80) {
 
 TEST_F(PdfCommandsTest, ExportOfAPictureNoJpegCanHoldSaysTheFormatIsNotValid) {
     // JPEG frames stop at 65500 pixels a side.
-    FRightPane.SetGraphic(std::make_unique<TBitmap>(65501, 2));
+    FRightPane.AdoptGraphic(std::make_unique<TBitmap>(65501, 2));
     FCommands.SaveDialogPDF.SetFileName(InDir("large.pdf"));
     AnswerSaveDialog(QStringLiteral("large.pdf"));
     QString text;

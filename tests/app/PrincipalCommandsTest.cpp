@@ -414,7 +414,7 @@ TEST(PrincipalClear, EachPaneIsClearedAloneAndTheSlidersStay) {
     TShownPrincipal f;
     const QString file = GradientJpeg(32, 32);
     f.Form->OpenPictureFile(file);
-    f.Form->Image2->Picture().SetGraphic(TBitmap(20, 20).Clone());
+    f.Form->Image2->Picture().AdoptGraphic(TBitmap(20, 20).Clone());
     f.Form->TrackBarCONTRASTE->setValue(30);
 
     f.Click(f.Form->Image6);

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(XClipboardTest, CopiedPictureIsReadBackByXclipAsPngWithTheSamePixels) {
     TPicture pane;
-    pane.SetGraphic(std::make_unique<TBitmap>(Stripes(120, 80)));
+    pane.AdoptGraphic(std::make_unique<TBitmap>(Stripes(120, 80)));
     CopyPictureToClipboard(pane);
 
     int status = -1;

@@ -24,8 +24,8 @@ protected:
     std::string Drawn() const { return DataBytes(*FCanvas->Contents()).substr(10); }
     void AddImage(const char* name) {
         auto image = std::make_unique<TPdfImage>(FDoc.ObjectMgr());
-        image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
-        image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
+        image->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+        image->StreamDict()->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
         FDoc.AddImage(name, std::move(image));
     }
 
@@ -107,8 +107,8 @@ TEST_F(PdfCanvasTest, SilentCanvasWritesNoContentButAddsResources) {
     TPdfDoc scratch;
     scratch.StartScratchDocument();
     auto image = std::make_unique<TPdfImage>();
-    image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
-    image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
+    image->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+    image->StreamDict()->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
     scratch.AddImage("Img", std::move(image));
     TPdfCanvas* canvas = scratch.GetCanvas();
     canvas->Contents()->StreamData()->Clear();

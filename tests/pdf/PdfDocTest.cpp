@@ -248,8 +248,8 @@ TEST_F(PdfDocTest, WithoutArialAPageIsAddedButFailsOnItsFont) {
 
 std::unique_ptr<TPdfImage> NewImage(const char* subtype = "Image") {
     auto image = std::make_unique<TPdfImage>();
-    image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
-    if (subtype) image->StreamDict()->SetEntry("Subtype", new TPdfName(subtype));
+    image->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+    if (subtype) image->StreamDict()->SetEntry("Subtype", std::make_unique<TPdfName>(subtype));
     return image;
 }
 
@@ -287,7 +287,7 @@ TEST_F(PdfDocTest, RegisterXObjectChecksItsObject) {
 
     doc.AddImage("X", NewImage());
     auto* other = new TPdfXObject();
-    other->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
+    other->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
     EXPECT_TRUE(FailsWith<EPdfInvalidValue>([&] { doc.RegisterXObject(other, "X"); },
                                             "RegisterXObject --dupulicate name: X"));
     EXPECT_EQ(other->Kind(),
@@ -357,7 +357,7 @@ TEST_F(PdfDocTest, SetPagesTakesOnlyAPagesNode) {
     TPdfDoc doc;
     doc.StartDocument();
     TPdfDictionary notPages;
-    notPages.SetEntry("Type", new TPdfName("Page"));
+    notPages.SetEntry("Type", std::make_unique<TPdfName>("Page"));
     doc.GetRoot()->SetPages(&notPages);
     EXPECT_EQ(ObjectText(doc.GetRoot()->Data()), "<<\r\n/Type /Catalog\r\n/Pages 3 0 R\r\n>>");
 }

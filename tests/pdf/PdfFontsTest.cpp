@@ -214,9 +214,9 @@ TEST(Type1FontSetData, FillsFromFirstCharWithMissingWidthElsewhere) {
     TPdfType1Font font(&xref, "Probe");
     auto* dict = new TPdfDictionary(&xref);
     xref.AddObject(dict);
-    dict->SetEntry("MissingWidth", new TPdfNumber(250));
-    dict->SetEntry("FirstChar", new TPdfNumber(65));
-    dict->SetEntry("LastChar", new TPdfNumber(0x142)); // only the low byte counts
+    dict->SetEntry("MissingWidth", std::make_unique<TPdfNumber>(250));
+    dict->SetEntry("FirstChar", std::make_unique<TPdfNumber>(65));
+    dict->SetEntry("LastChar", std::make_unique<TPdfNumber>(0x142)); // only the low byte counts
     dict->SetEntry("Widths", TPdfArray::CreateNumbers(&xref, {100, 200}));
     font.SetData(dict);
     EXPECT_EQ(dict, font.Data());
@@ -233,7 +233,7 @@ TEST(Type1FontSetData, WidthsPastCode255AreIgnored) {
     TPdfType1Font font(&xref, "Probe");
     auto* dict = new TPdfDictionary(&xref);
     xref.AddObject(dict);
-    dict->SetEntry("FirstChar", new TPdfNumber(254));
+    dict->SetEntry("FirstChar", std::make_unique<TPdfNumber>(254));
     dict->SetEntry("Widths", TPdfArray::CreateNumbers(&xref, {1, 2, 3, 4, 5}));
     font.SetData(dict);
     EXPECT_EQ(1, font.CharWidth("\xFE", 1));

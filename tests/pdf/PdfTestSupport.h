@@ -38,7 +38,8 @@ public:
         registry->AddObject(dict);
         AddNameEntries(dict, kNames);
         AddNumberEntries(dict, kNumbers);
-        dict->SetEntry("BaseFont", new TPdfName(name == "Arial" ? "Helvetica" : name));
+        dict->SetEntry("BaseFont",
+                       std::make_unique<TPdfName>(name == "Arial" ? "Helvetica" : name));
         SetData(dict);
     }
 };

@@ -56,15 +56,15 @@ TEST(PdfObjectValue, WritesEachClassByteForByte) {
         {"nested dictionary",
          [] {
              auto d = std::make_unique<TPdfDictionary>();
-             d->SetEntry("Type", new TPdfName("Page"));
-             d->SetEntry("XObject", new TPdfDictionary());
+             d->SetEntry("Type", std::make_unique<TPdfName>("Page"));
+             d->SetEntry("XObject", std::make_unique<TPdfDictionary>());
              return d;
          },
          "<<\r\n/Type /Page\r\n/XObject <<\r\n>>\r\n>>"},
         {"dictionary key escaped",
          [] {
              auto d = std::make_unique<TPdfDictionary>();
-             d->SetEntry("A B", new TPdfNull());
+             d->SetEntry("A B", std::make_unique<TPdfNull>());
              return d;
          },
          "<<\r\n/A#20B null\r\n>>"},
@@ -118,7 +118,7 @@ TEST(PdfObjectReference, MisuseFailsWithItsMessage) {
     EXPECT_TRUE(FailsWith<EPdfInvalidValue>(
         [] {
             TPdfDictionary d;
-            d.SetEntry("A", nullptr);
+            d.SetEntry("A", std::unique_ptr<TPdfObject>());
         },
         "internal error. wrong object."));
     EXPECT_TRUE(FailsWith<EPdfInvalidOperation>(
@@ -132,16 +132,16 @@ TEST(PdfObjectReference, MisuseFailsWithItsMessage) {
 
 TEST(PdfDictionary, NullValueRemovesOldEntryBeforeFailing) {
     TPdfDictionary d;
-    d.SetEntry("A", new TPdfNumber(1));
-    EXPECT_THROW(d.SetHiddenEntry("A", nullptr), EPdfInvalidValue);
+    d.SetEntry("A", std::make_unique<TPdfNumber>(1));
+    EXPECT_THROW(d.SetHiddenEntry("A", std::unique_ptr<TPdfObject>()), EPdfInvalidValue);
     EXPECT_EQ(d.EntryCount(), 0);
 }
 
 TEST(PdfDictionary, ResettingAKeyMovesItToTheEnd) {
     TPdfDictionary d;
-    d.SetEntry("A", new TPdfNumber(1));
-    d.SetEntry("B", new TPdfNumber(2));
-    d.SetEntry("A", new TPdfNumber(3));
+    d.SetEntry("A", std::make_unique<TPdfNumber>(1));
+    d.SetEntry("B", std::make_unique<TPdfNumber>(2));
+    d.SetEntry("A", std::make_unique<TPdfNumber>(3));
     EXPECT_EQ(ValueBytes(d), "<<\r\n/B 2\r\n/A 3\r\n>>");
     d.RemoveEntry("a"); // keys are case-sensitive
     d.RemoveEntry("Missing");
@@ -152,8 +152,8 @@ TEST(PdfDictionary, ResettingAKeyMovesItToTheEnd) {
 
 TEST(PdfDictionary, HiddenEntryIsFoundButNeverWritten) {
     TPdfDictionary d;
-    d.SetHiddenEntry("_Font", new TPdfName("Arial"));
-    d.SetEntry("Type", new TPdfName("Page"));
+    d.SetHiddenEntry("_Font", std::make_unique<TPdfName>("Arial"));
+    d.SetEntry("Type", std::make_unique<TPdfName>("Page"));
     ASSERT_NE(d.LookupName("_Font"), nullptr);
     EXPECT_EQ(d.LookupName("_Font")->Value(), "Arial");
     EXPECT_EQ(ValueBytes(d), "<<\r\n/Type /Page\r\n>>");
@@ -166,7 +166,7 @@ TEST(PdfDictionary, RegisteredValueIsStoredAsReferenceAndResolvedByLookup) {
     auto* font = new TPdfDictionary(&xref);
     xref.AddObject(font); // number 3
     TPdfDictionary d(&xref);
-    d.SetEntry("F0", font);
+    d.SetReference("F0", font);
     EXPECT_EQ(ValueBytes(d), "<<\r\n/F0 3 0 R\r\n>>");
     EXPECT_EQ(d.Lookup("F0"), font);
     EXPECT_EQ(d.LookupDictionary("F0"), font);
@@ -174,12 +174,12 @@ TEST(PdfDictionary, RegisteredValueIsStoredAsReferenceAndResolvedByLookup) {
     EXPECT_EQ(d.EntryAt(0)->Value()->Kind(), okVirtual);
 
     TPdfDictionary withoutRegistry;
-    withoutRegistry.SetEntry("F0", font);
+    withoutRegistry.SetReference("F0", font);
     EXPECT_EQ(withoutRegistry.Lookup("F0"), nullptr);
     EXPECT_EQ(d.Lookup("Missing"), nullptr);
 }
 
-TEST(PdfArray, SameDirectObjectOnceRegisteredObjectAsManyReferences) {
+TEST(PdfArray, AdoptsDirectObjectsAndRefersToRegisteredOnesAsOftenAsAsked) {
     TPdfXref xref;
     for (int i = 0; i < 3; ++i)
         xref.AddObject(new TPdfNull());
@@ -187,25 +187,28 @@ TEST(PdfArray, SameDirectObjectOnceRegisteredObjectAsManyReferences) {
     xref.AddObject(registered); // number 4
 
     TPdfArray refs(&xref);
-    refs.Append(registered);
-    refs.Append(registered);
+    refs.AppendReference(registered);
+    refs.AppendReference(registered);
     EXPECT_EQ(ValueBytes(refs), "[4 0 R 4 0 R ]");
     EXPECT_EQ(refs.ItemAt(1), registered);
     EXPECT_EQ(refs.ItemAt(2), nullptr);
 
     TPdfArray direct;
-    auto* n = new TPdfNumber(7);
-    direct.Append(n);
-    direct.Append(n);
-    EXPECT_EQ(direct.ItemCount(), 1);
+    TPdfNumber* n = direct.Append(std::make_unique<TPdfNumber>(7));
+    EXPECT_EQ(direct.ItemAt(0), n);
+    EXPECT_EQ(ValueBytes(direct), "[7 ]");
+    // A direct object is only ever adopted, never referred to; a dictionary says the same.
+    EXPECT_THROW(direct.AppendReference(n), EPdfInvalidValue);
+    TPdfDictionary d;
+    EXPECT_THROW(d.SetReference("N", n), EPdfInvalidValue);
     EXPECT_EQ(ValueBytes(direct), "[7 ]");
 }
 
 TEST(PdfArray, FindsAndRemovesNames) {
     TPdfArray filters;
-    filters.Append(new TPdfNumber(1));
-    filters.Append(new TPdfName("FlateDecode"));
-    filters.Append(new TPdfName("DCTDecode"));
+    filters.Append(std::make_unique<TPdfNumber>(1));
+    filters.Append(std::make_unique<TPdfName>("FlateDecode"));
+    filters.Append(std::make_unique<TPdfName>("DCTDecode"));
     EXPECT_EQ(filters.FindNameItem("DCTDecode"), filters.ItemAt(2));
     EXPECT_EQ(filters.FindNameItem("dctdecode"), nullptr);
     EXPECT_TRUE(filters.RemoveNameItem("FlateDecode"));
@@ -225,8 +228,8 @@ TEST(PdfStream, WritesLengthFilterAndDataUnchanged) {
 
 TEST(PdfStream, FlateDecodeIsDroppedSinceNothingIsCompressed) {
     TPdfImage image;
-    image.StreamDict()->LookupArray("Filter")->Append(new TPdfName("FlateDecode"));
-    image.StreamDict()->LookupArray("Filter")->Append(new TPdfName("DCTDecode"));
+    image.StreamDict()->LookupArray("Filter")->Append(std::make_unique<TPdfName>("FlateDecode"));
+    image.StreamDict()->LookupArray("Filter")->Append(std::make_unique<TPdfName>("DCTDecode"));
     const std::string data("\xFF\xD8\x00\r\n\xFF\xD9", 7);
     image.StreamData()->Write(data);
     // Data is written from the start of the buffer, wherever its position is.
@@ -317,9 +320,9 @@ TEST(PdfDateText, ShowsTheMomentOfTheCallWhateverIsPassed) {
 TEST(PdfDictionaryType, NamesTheTypeOrNothing) {
     TPdfDictionary d;
     EXPECT_EQ(DictionaryType(&d), "");
-    d.SetEntry("Type", new TPdfText("XObject")); // a text is not a name
+    d.SetEntry("Type", std::make_unique<TPdfText>("XObject")); // a text is not a name
     EXPECT_EQ(DictionaryType(&d), "");
-    d.SetEntry("Type", new TPdfName("XObject"));
+    d.SetEntry("Type", std::make_unique<TPdfName>("XObject"));
     EXPECT_EQ(DictionaryType(&d), "XObject");
     EXPECT_EQ(DictionaryType(nullptr), "");
 }
@@ -338,11 +341,11 @@ TEST(PdfObjectExample, HeaderExampleWritesAsShown) {
 
     auto* page = new TPdfDictionary(&xref);
     xref.AddObject(page);
-    page->SetEntry("Type", new TPdfName("Page"));
-    page->SetEntry("Parent", pages);
+    page->SetEntry("Type", std::make_unique<TPdfName>("Page"));
+    page->SetReference("Parent", pages);
     page->SetEntry("MediaBox", TPdfArray::CreateNumbers(&xref, {0, 0, 596, 842}));
-    page->SetEntry("Note", new TPdfText("a(b)c"));
-    page->SetHiddenEntry("_Font", new TPdfName("Arial"));
+    page->SetEntry("Note", std::make_unique<TPdfText>("a(b)c"));
+    page->SetHiddenEntry("_Font", std::make_unique<TPdfName>("Arial"));
     TMemoryStream out;
     page->WriteIndirect(out);
     EXPECT_EQ(out.Text(), "4 0 obj\r\n"

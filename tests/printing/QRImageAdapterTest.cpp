@@ -86,7 +86,7 @@ protected:
 
     void SetRecordingPicture(int w, int h) {
         TPicture picture;
-        picture.SetGraphic(std::make_unique<TRecordingGraphic>(w, h, FLog));
+        picture.AdoptGraphic(std::make_unique<TRecordingGraphic>(w, h, FLog));
         FItem->SetPicture(&picture);
     }
     // Prints the item on a canvas of the given resolution and size.
@@ -267,7 +267,7 @@ TEST_F(QRImageAdapterTest, PaletteIsSelectedWhileDrawingAndRestoredAfterAFailure
     const QList<QRgb> colours{qRgb(10, 20, 30), qRgb(200, 100, 50)};
     indexed.setColorTable(colours);
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TRecordingBitmap>(indexed, FLog));
+    picture.AdoptGraphic(std::make_unique<TRecordingBitmap>(indexed, FLog));
     FItem->SetPicture(&picture);
     EXPECT_EQ(std::vector<QRgb>(colours.begin(), colours.end()), FItem->GetPalette());
 

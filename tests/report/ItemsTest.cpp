@@ -34,7 +34,7 @@ class SinglePictureLayout : public ReportFixture, public ::testing::WithParamInt
 TEST_P(SinglePictureLayout, FitsCentresAndDrawsThePicture) {
     const TFitCase& c = GetParam();
     TSingleLayout layout;
-    layout.Item.Picture()->SetGraphic(SolidJpeg(c.PictureWidth, c.PictureHeight, kRed));
+    layout.Item.Picture()->AdoptGraphic(SolidJpeg(c.PictureWidth, c.PictureHeight, kRed));
     fs::path pdf = FDir / "single.pdf";
     layout.Report.SetFileName(pdf.string());
     layout.Report.BeginDocument();
@@ -68,7 +68,7 @@ TEST_F(ItemsTest, FitRectangleIsRelativeToTheItem) {
     TPRJpegImage item;
     item.SetBounds(0, 0, 640, 960);
     EXPECT_EQ(item.ClientRect(), (TRect{0, 0, 640, 960}));
-    item.Picture()->SetGraphic(SolidJpeg(300, 200, kRed));
+    item.Picture()->AdoptGraphic(SolidJpeg(300, 200, kRed));
     EXPECT_EQ(item.ClientRect(), (TRect{170, 380, 470, 580}));
 }
 
@@ -121,8 +121,8 @@ public:
 
 std::unique_ptr<TPdfImage> TinyImage(TPdfDoc& doc) {
     auto image = std::make_unique<TPdfImage>(doc.ObjectMgr());
-    image->StreamDict()->SetEntry("Type", new TPdfName("XObject"));
-    image->StreamDict()->SetEntry("Subtype", new TPdfName("Image"));
+    image->StreamDict()->SetEntry("Type", std::make_unique<TPdfName>("XObject"));
+    image->StreamDict()->SetEntry("Subtype", std::make_unique<TPdfName>("Image"));
     return image;
 }
 
@@ -170,7 +170,7 @@ TEST_F(ItemsTest, PerPageImagesGetFreshNumberedNames) {
     std::set<std::string> names;
     const QColor colours[] = {kRed, QColor(20, 160, 40), QColor(20, 40, 200)};
     for (const QColor& colour : colours) {
-        item.Picture()->SetGraphic(SolidJpeg(1600, 1200, colour));
+        item.Picture()->AdoptGraphic(SolidJpeg(1600, 1200, colour));
         report.PrintPage(&page);
         const std::string head = "/F0 10 Tf\nq\n640 0 0 480 77 326 cm\n/PRJpegImage1";
         const std::string tail = " Do\nQ\n";
@@ -198,12 +198,12 @@ TEST_F(ItemsTest, PerPageImagesGetFreshNumberedNames) {
 TEST_F(ItemsTest, TakenNamesAreSkippedByEachItemKindsRule) {
     TSingleLayout layout;
     layout.Item.SetSharedImage(false);
-    layout.Item.Picture()->SetGraphic(SolidJpeg(30, 20, kRed));
+    layout.Item.Picture()->AdoptGraphic(SolidJpeg(30, 20, kRed));
     TPRImage bitmapItem;
     bitmapItem.SetName("PRImage1");
     bitmapItem.SetParent(&layout.Panel);
     bitmapItem.SetSharedImage(false);
-    bitmapItem.Picture()->SetGraphic(std::make_unique<TBitmap>(4, 4));
+    bitmapItem.Picture()->AdoptGraphic(std::make_unique<TBitmap>(4, 4));
 
     RandSeed(7);
     int jpegFirst = Random(65535);
@@ -235,7 +235,7 @@ TEST_F(ItemsTest, BitmapItemStretchesOverTheWholeItem) {
     item.SetBounds(44, 44, 640, 960);
     auto bitmap = std::make_unique<TBitmap>(20, 10);
     bitmap->Image().fill(kRed);
-    item.Picture()->SetGraphic(std::move(bitmap));
+    item.Picture()->AdoptGraphic(std::move(bitmap));
     layout.Item.Picture()->Clear();
     fs::path pdf = FDir / "bitmap.pdf";
     layout.Report.SetFileName(pdf.string());
@@ -269,7 +269,7 @@ TEST_F(ItemsTest, UnstretchedPictureKeepsItsSizeClippedToTheItem) {
     for (const TCase& c : cases) {
         TSingleLayout layout;
         layout.Item.SetStretch(false);
-        layout.Item.Picture()->SetGraphic(SolidJpeg(c.Width, c.Height, kRed));
+        layout.Item.Picture()->AdoptGraphic(SolidJpeg(c.Width, c.Height, kRed));
         fs::path pdf = FDir / "unstretched.pdf";
         layout.Report.SetFileName(pdf.string());
         layout.Report.BeginDocument();
@@ -285,20 +285,20 @@ TEST_F(ItemsTest, ItemsWithoutAPictureOfTheirKindPrintNothing) {
     TSingleLayout layout;
     TPRImage bitmapItem;
     bitmapItem.SetParent(&layout.Panel);
-    bitmapItem.Picture()->SetGraphic(SolidJpeg(10, 10, kRed));            // a JPEG in a bitmap item
-    layout.Item.Picture()->SetGraphic(std::make_unique<TBitmap>(10, 10)); // and the reverse
+    bitmapItem.Picture()->AdoptGraphic(SolidJpeg(10, 10, kRed)); // a JPEG in a bitmap item
+    layout.Item.Picture()->AdoptGraphic(std::make_unique<TBitmap>(10, 10)); // and the reverse
     TPRJpegImage empty;
     empty.SetParent(&layout.Panel);
-    empty.Picture()->SetGraphic(std::make_unique<TJPEGImage>());
+    empty.Picture()->AdoptGraphic(std::make_unique<TJPEGImage>());
     TPRJpegImage hidden;
     hidden.SetName("hidden");
     hidden.SetParent(&layout.Panel);
     hidden.SetPrintable(false);
-    hidden.Picture()->SetGraphic(SolidJpeg(10, 10, kRed));
+    hidden.Picture()->AdoptGraphic(SolidJpeg(10, 10, kRed));
     TPRJpegImage sibling;
     sibling.SetName("sibling");
     sibling.SetParent(&layout.Panel);
-    sibling.Picture()->SetGraphic(SolidJpeg(10, 10, kRed));
+    sibling.Picture()->AdoptGraphic(SolidJpeg(10, 10, kRed));
 
     layout.Report.BeginDocument();
     layout.Report.PrintPage(&layout.Page);
@@ -308,9 +308,9 @@ TEST_F(ItemsTest, ItemsWithoutAPictureOfTheirKindPrintNothing) {
 
 TEST_F(ItemsTest, PictureSettersTakeOnlyTheirKind) {
     TPicture jpeg;
-    jpeg.SetGraphic(SolidJpeg(10, 10, kRed));
+    jpeg.AdoptGraphic(SolidJpeg(10, 10, kRed));
     TPicture bitmap;
-    bitmap.SetGraphic(std::make_unique<TBitmap>(3, 3));
+    bitmap.AdoptGraphic(std::make_unique<TBitmap>(3, 3));
 
     TPRImage bitmapItem;
     bitmapItem.SetPicture(&bitmap);
@@ -333,7 +333,7 @@ TEST_F(ItemsTest, PictureSettersTakeOnlyTheirKind) {
 
 TEST_F(ItemsTest, FailedConversionLeavesTheSharedNameFree) {
     TSingleLayout layout;
-    layout.Item.Picture()->SetGraphic(SolidJpeg(10, 10, kRed));
+    layout.Item.Picture()->AdoptGraphic(SolidJpeg(10, 10, kRed));
     layout.Report.BeginDocument();
     UnregisterImageCreator("Pdf-Jpeg");
     EXPECT_TRUE(FailsWith<Exception>([&] { layout.Report.PrintPage(&layout.Page); },

@@ -100,7 +100,7 @@ TEST_F(PaintTest, JpegItemShowsThePictureFittedAndItsColourAround) {
         if (At(empty, 0, y) == QColor(0, 0, 255)) ++blue;
     EXPECT_GT(blue, 0);
 
-    item.Picture()->SetGraphic(SolidJpeg(300, 200, QColor(200, 30, 40)));
+    item.Picture()->AdoptGraphic(SolidJpeg(300, 200, QColor(200, 30, 40)));
     QImage shown = Painted(panel);
     QColor centre = At(shown, 320, 480);
     EXPECT_NEAR(centre.red(), 200, 12);

@@ -208,7 +208,7 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
             if (jpeg->KeepsDataAsIs()) ++kept;
             if (options.Warnings && !jpeg->ReadWarning().empty())
                 options.Warnings->push_back({path, jpeg->ReadWarning()});
-            itemPicture.SetGraphic(std::move(jpeg));
+            itemPicture.AdoptGraphic(std::move(jpeg));
             report.PrintPage(&layout.PRPage1);
             if (options.OnPage) options.OnPage(i + 1, count, path);
         }

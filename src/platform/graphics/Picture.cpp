@@ -32,10 +32,10 @@ void TPicture::Hook() {
 
 void TPicture::SetGraphic(const TGraphic* graphic) {
     if (graphic == FGraphic.get() && graphic) return;
-    SetGraphic(graphic ? graphic->Clone() : std::unique_ptr<TGraphic>());
+    AdoptGraphic(graphic ? graphic->Clone() : std::unique_ptr<TGraphic>());
 }
 
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
+void TPicture::AdoptGraphic(std::unique_ptr<TGraphic> graphic) {
     if (FGraphic) {
         FGraphic->OnChange = nullptr;
         FGraphic->OnProgress = nullptr;
@@ -54,12 +54,12 @@ TBitmap& TPicture::Bitmap() {
     auto bitmap = std::make_unique<TBitmap>();
     if (FGraphic) bitmap->Assign(*FGraphic);
     TBitmap& result = *bitmap;
-    SetGraphic(std::move(bitmap));
+    AdoptGraphic(std::move(bitmap));
     return result;
 }
 
 void TPicture::LoadFromFile(const std::string& fileName) {
-    SetGraphic(ReadPictureFile(fileName));
+    AdoptGraphic(ReadPictureFile(fileName));
 }
 
 void TPicture::Changed() {

@@ -21,10 +21,10 @@ public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     // Stores a copy of the graphic (nullptr clears).
     void SetGraphic(const TGraphic* graphic);
-    // Takes ownership of a graphic (nullptr clears).
-    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    // Takes ownership of the graphic itself (nullptr clears).
+    void AdoptGraphic(std::unique_ptr<TGraphic> graphic);
     void Assign(const TPicture* other) { SetGraphic(other ? other->Graphic() : nullptr); }
-    void Clear() { SetGraphic(std::unique_ptr<TGraphic>()); }
+    void Clear() { AdoptGraphic(nullptr); }
 
     bool Empty() const { return !FGraphic || FGraphic->Empty(); }
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }

@@ -163,7 +163,7 @@ TEST(ImageColorizer, EightBitBitmapFileIsConvertedTo24BitsWithItsColours) {
 
 TEST(ImageColorizer, OtherGraphicsAreDrawnOntoWhiteAndReplacedByTheirBitmap) {
     TPane pane;
-    pane.Colorizer->PictureOriginal().SetGraphic(std::make_unique<TQuarterGraphic>());
+    pane.Colorizer->PictureOriginal().AdoptGraphic(std::make_unique<TQuarterGraphic>());
     const TBitmap& source = BitmapOf(pane.Colorizer->PictureOriginal());
     EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(source.Width(), 40);
@@ -174,7 +174,7 @@ TEST(ImageColorizer, OtherGraphicsAreDrawnOntoWhiteAndReplacedByTheirBitmap) {
 
 TEST(ImageColorizer, ClearingTheSourceEmptiesTheAdjustedPictureAndThePane) {
     TPane pane;
-    pane.Colorizer->PictureOriginal().SetGraphic(Gradient(200, 100).Clone());
+    pane.Colorizer->PictureOriginal().AdoptGraphic(Gradient(200, 100).Clone());
     ASSERT_NE(pane.Shot().pixelColor(160, 160), kBackground);
     pane.Colorizer->PictureOriginal().Clear();
     EXPECT_EQ(pane.Colorizer->PictureProcessed().Graphic(), nullptr);
@@ -185,7 +185,7 @@ TEST(ImageColorizer, ClearingTheSourceEmptiesTheAdjustedPictureAndThePane) {
 
 TEST(ImageColorizer, PaintingPropertiesRepaintWithoutTouchingAPixel) {
     TPane pane;
-    pane.Colorizer->PictureOriginal().SetGraphic(Gradient(200, 100).Clone());
+    pane.Colorizer->PictureOriginal().AdoptGraphic(Gradient(200, 100).Clone());
     QSignalSpy passes(pane.Colorizer, &TImageColorizer::OnAdjusted);
     const qint64 key = Pixels(pane.Colorizer->PictureProcessed()).cacheKey();
     const QImage before = pane.Shot();
@@ -220,7 +220,7 @@ TEST(ImageColorizer, PaintingPropertiesRepaintWithoutTouchingAPixel) {
 
 TEST(ImageColorizer, EveryEffectSetterRecomputesOnceWithItsValueLimited) {
     TPane pane;
-    pane.Colorizer->PictureOriginal().SetGraphic(Gradient(64, 64).Clone());
+    pane.Colorizer->PictureOriginal().AdoptGraphic(Gradient(64, 64).Clone());
     QSignalSpy passes(pane.Colorizer, &TImageColorizer::OnAdjusted);
     TImageColorizer& c = *pane.Colorizer;
     c.SetPicBrightness(300);
@@ -270,7 +270,7 @@ TEST(ImageColorizer, EmptyBitmapSourceTakesEffectsWithoutAPass) {
 TEST(ImageColorizer, NoiseStaysAcrossSliderMovesAndIsDrawnAnewForANewSource) {
     TPane pane;
     TImageColorizer& c = *pane.Colorizer;
-    c.PictureOriginal().SetGraphic(Gradient(120, 80).Clone());
+    c.PictureOriginal().AdoptGraphic(Gradient(120, 80).Clone());
     c.SetPicColorNoise(60);
     ASSERT_NE(c.NoiseLayer(), nullptr);
     const QImage noise = c.NoiseLayer()->Image().copy();
@@ -282,7 +282,7 @@ TEST(ImageColorizer, NoiseStaysAcrossSliderMovesAndIsDrawnAnewForANewSource) {
     EXPECT_EQ(c.NoiseLayer()->Image(), noise);
     EXPECT_EQ(Pixels(c.PictureProcessed()), noisy);
 
-    c.PictureOriginal().SetGraphic(Gradient(120, 80).Clone());
+    c.PictureOriginal().AdoptGraphic(Gradient(120, 80).Clone());
     ASSERT_NE(c.NoiseLayer(), nullptr);
     EXPECT_NE(c.NoiseLayer()->Image(), noise);
     EXPECT_NE(Pixels(c.PictureProcessed()), noisy);

@@ -90,18 +90,18 @@ TEST(ImageAdapter, PaintRectOfThePaneFollowsThePictureAndTheSettings) {
         {200, 100, {60, 110, 260, 210}},
     };
     for (const TCase& c : cases) {
-        pane.Viewer->Picture().SetGraphic(std::make_unique<TBitmap>(c.Width, c.Height));
+        pane.Viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(c.Width, c.Height));
         EXPECT_EQ(pane.Viewer->PaintRect(), c.Expected) << c.Width << " x " << c.Height;
     }
 
-    pane.Viewer->Picture().SetGraphic(std::make_unique<TBitmap>(1024, 768));
+    pane.Viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(1024, 768));
     pane.Viewer->SetCenter(false);
     EXPECT_EQ(pane.Viewer->PaintRect(), (TRect{0, 0, 1024, 768}));
     pane.Viewer->SetStretch(true);
     EXPECT_EQ(pane.Viewer->PaintRect(), (TRect{0, 0, 321, 321}));
 
     pane.Viewer->SetStretch(false);
-    pane.Viewer->Picture().SetGraphic(std::make_unique<TBitmap>(100, 100));
+    pane.Viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(100, 100));
     pane.Viewer->SetZoomX(200);
     EXPECT_EQ(pane.Viewer->PaintRect(), (TRect{0, 0, 200, 200}));
     pane.Viewer->SetCenter(true);
@@ -139,7 +139,7 @@ TEST(ImageAdapter, IsOpaqueOnlyWhenStretchedNotProportionalAndNotTransparent) {
     };
     for (const TCase& c : cases) {
         TImageAdapter viewer;
-        viewer.Picture().SetGraphic(std::make_unique<TBitmap>(20, 20));
+        viewer.Picture().AdoptGraphic(std::make_unique<TBitmap>(20, 20));
         viewer.SetStretch(c.Stretch);
         viewer.SetProportional(c.Proportional);
         viewer.SetTransparent(c.Transparent);
@@ -150,13 +150,13 @@ TEST(ImageAdapter, IsOpaqueOnlyWhenStretchedNotProportionalAndNotTransparent) {
     TImageAdapter viewer;
     viewer.SetStretch(true);
     viewer.SetProportional(false);
-    viewer.Picture().SetGraphic(std::make_unique<TBitmap>(20, 20));
+    viewer.Picture().AdoptGraphic(std::make_unique<TBitmap>(20, 20));
     EXPECT_TRUE(viewer.Opaque());
     viewer.Picture().Clear(); // an empty picture never covers anything
     EXPECT_FALSE(viewer.Opaque());
 
     // A metafile keeps its own transparency, so it is not opaque either.
-    viewer.Picture().SetGraphic(std::make_unique<TFakeMetafile>());
+    viewer.Picture().AdoptGraphic(std::make_unique<TFakeMetafile>());
     EXPECT_TRUE(viewer.Picture().Graphic()->Transparent());
     EXPECT_FALSE(viewer.Opaque());
 }
@@ -166,7 +166,7 @@ TEST(ImageAdapter, PaintsThePictureInsidePaintRectAndNothingElse) {
     QImage shot = pane.Shot();
     EXPECT_EQ(shot.pixelColor(160, 160), kBackground); // empty: nothing painted
 
-    pane.Viewer->Picture().SetGraphic(Filled(1024, 768, Qt::red).Clone());
+    pane.Viewer->Picture().AdoptGraphic(Filled(1024, 768, Qt::red).Clone());
     shot = pane.Shot();
     EXPECT_EQ(shot.pixelColor(160, 39), kBackground);
     EXPECT_EQ(shot.pixelColor(160, 40), QColor(Qt::red));
@@ -175,7 +175,7 @@ TEST(ImageAdapter, PaintsThePictureInsidePaintRectAndNothingElse) {
     EXPECT_EQ(shot.pixelColor(160, 280), kBackground);
 
     // A zoomed picture larger than the pane is clipped to it.
-    pane.Viewer->Picture().SetGraphic(Filled(300, 300, Qt::yellow).Clone());
+    pane.Viewer->Picture().AdoptGraphic(Filled(300, 300, Qt::yellow).Clone());
     pane.Viewer->SetZoomX(300);
     shot = pane.Shot();
     EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::yellow));
@@ -184,7 +184,7 @@ TEST(ImageAdapter, PaintsThePictureInsidePaintRectAndNothingElse) {
 
 TEST(ImageAdapter, RepaintsNewPixelsAfterEveryChangeOfThePicture) {
     TPane pane;
-    pane.Viewer->Picture().SetGraphic(Filled(2000, 1000, Qt::red).Clone());
+    pane.Viewer->Picture().AdoptGraphic(Filled(2000, 1000, Qt::red).Clone());
     EXPECT_EQ(pane.Shot().pixelColor(160, 160), QColor(Qt::red));
 
     // Pixels changed in place, then announced.
@@ -261,7 +261,7 @@ TEST(ImageAdapter, WritingThePictureCopiesIt) {
     WidgetTestApp();
     TImageAdapter viewer;
     TPicture source;
-    source.SetGraphic(std::make_unique<TBitmap>(30, 20));
+    source.AdoptGraphic(std::make_unique<TBitmap>(30, 20));
     viewer.SetPicture(&source);
     source.Bitmap().SetSize(5, 5);
     EXPECT_EQ(viewer.Picture().Width(), 30);
@@ -272,10 +272,10 @@ TEST(ImageAdapter, WritingThePictureCopiesIt) {
 
 TEST(ImageAdapter, AutoSizeTakesThePictureSizeAndKeepsThePosition) {
     TPane pane;
-    pane.Viewer->Picture().SetGraphic(std::make_unique<TBitmap>(200, 100));
+    pane.Viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(200, 100));
     pane.Viewer->SetAutoSize(true);
     EXPECT_EQ(pane.Viewer->geometry(), QRect(10, 10, 200, 100));
-    pane.Viewer->Picture().SetGraphic(std::make_unique<TBitmap>(64, 48));
+    pane.Viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(64, 48));
     EXPECT_EQ(pane.Viewer->geometry(), QRect(10, 10, 64, 48));
     pane.Viewer->resize(300, 300); // refused while AutoSize is on
     EXPECT_EQ(pane.Viewer->size(), QSize(64, 48));
@@ -302,7 +302,7 @@ TEST(ImageAdapter, RelaysProgressAndRepaintsAtOnceWhenIncremental) {
     WidgetTestApp();
     QWidget window;
     auto* viewer = new TCountingViewer(&window);
-    viewer->Picture().SetGraphic(std::make_unique<TBitmap>(40, 40));
+    viewer->Picture().AdoptGraphic(std::make_unique<TBitmap>(40, 40));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();

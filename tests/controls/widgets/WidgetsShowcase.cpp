@@ -60,7 +60,7 @@ void LoadPhoto(TImageAdapter& viewer, const QString& path) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return;
     }
-    viewer.Picture().SetGraphic(std::make_unique<TBitmap>(image));
+    viewer.Picture().AdoptGraphic(std::make_unique<TBitmap>(image));
 }
 
 } // namespace
