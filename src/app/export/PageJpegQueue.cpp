@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 #include "app/export/PictureExport.h"
 #include "core/Processors.h"
@@ -17,17 +19,15 @@ namespace {
 // the document takes a page, few enough to keep memory flat.
 constexpr std::size_t kPagesAheadPerWorker = 2;
 
-// The coefficients of progressive files that workers decode at once, whatever their
-// number: four photographs of 20 megapixels. One file beyond it is decoded alone.
-constexpr std::size_t kDecodeBudget = std::size_t(240) << 20;
-
 // The start of a file, where its headers are: what DecodeCost reads.
 constexpr std::size_t kHeaderBytes = 256 * 1024;
 
 } // namespace
 
-TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg)
-    : FPages(std::move(pages)), FQuality(quality), FKeepJpeg(keepJpeg), FSlots(FPages.size()) {
+TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg,
+                               std::size_t decodeBudget)
+    : FPages(std::move(pages)), FQuality(quality), FKeepJpeg(keepJpeg), FDecodeBudget(decodeBudget),
+      FSlots(FPages.size()) {
     if (threads < 1) threads = UsableProcessors();
     if (threads < 1) threads = 1;
     // More workers than pages would only wait.
@@ -53,7 +53,6 @@ TPageJpegQueue::~TPageJpegQueue() {
         FStopping = true;
     }
     FRoom.notify_all();
-    FBudget.notify_all();
     for (std::thread& worker : FWorkers)
         worker.join();
 }
@@ -73,29 +72,8 @@ std::size_t TPageJpegQueue::DecodeCost(const TPageSource& page) const {
     return cost;
 }
 
-void TPageJpegQueue::Make(std::size_t index, TSlot& slot) {
+void TPageJpegQueue::Make(std::size_t index, TSlot& slot) const {
     const std::string& path = FPages[index].FileName;
-    // Waits for room in the decoding budget; the first picture being decoded always has it.
-    std::size_t cost = FWorkers.empty() ? 0 : DecodeCost(FPages[index]);
-    if (cost) {
-        std::unique_lock lock(FMutex);
-        FBudget.wait(
-            lock, [&] { return FStopping || FDecoding == 0 || FDecoding + cost <= kDecodeBudget; });
-        if (FStopping) cost = 0;
-        FDecoding += cost;
-    }
-    struct TRelease {
-        TPageJpegQueue& Queue;
-        std::size_t Cost;
-        ~TRelease() {
-            if (!Cost) return;
-            {
-                std::lock_guard lock(Queue.FMutex);
-                Queue.FDecoding -= Cost;
-            }
-            Queue.FBudget.notify_all();
-        }
-    } release{*this, cost};
     try {
         slot.Jpeg = MakeExportPicture(FPages[index], FQuality, FKeepJpeg);
     } catch (const std::bad_alloc&) {
@@ -106,26 +84,53 @@ void TPageJpegQueue::Make(std::size_t index, TSlot& slot) {
     }
 }
 
+bool TPageJpegQueue::Fits(std::size_t cost) const {
+    return FDecoding == 0 || FDecoding + cost <= FDecodeBudget;
+}
+
 void TPageJpegQueue::Work() {
     for (;;) {
         std::size_t index = 0;
+        std::size_t cost = 0;
         {
             std::unique_lock lock(FMutex);
-            FRoom.wait(lock, [this] {
-                return FStopping || (FNext < FPages.size() && FNext < FTaken + FWindow);
-            });
-            if (FStopping) return;
-            index = FNext++;
+            // A page put aside for want of decoding memory comes first once it fits; else the
+            // next page of the window, whose cost is learnt without the lock.
+            for (;;) {
+                FRoom.wait(lock, [this] {
+                    return FStopping || (!FDeferred.empty() && Fits(FDeferred.front().second)) ||
+                           (FNext < FPages.size() && FNext < FTaken + FWindow);
+                });
+                if (FStopping) return;
+                if (!FDeferred.empty() && Fits(FDeferred.front().second)) {
+                    std::tie(index, cost) = FDeferred.front();
+                    FDeferred.erase(FDeferred.begin());
+                    break;
+                }
+                index = FNext++;
+                lock.unlock();
+                cost = DecodeCost(FPages[index]);
+                lock.lock();
+                if (Fits(cost)) break;
+                // Decoded later, when memory comes free; meanwhile this worker takes the
+                // next page, which may need little.
+                FDeferred.emplace(std::upper_bound(FDeferred.begin(), FDeferred.end(),
+                                                   std::make_pair(index, cost)),
+                                  index, cost);
+            }
+            FDecoding += cost;
         }
         TSlot made;
         Make(index, made);
         {
             std::lock_guard lock(FMutex);
+            FDecoding -= cost;
             FSlots[index].Jpeg = std::move(made.Jpeg);
             FSlots[index].Error = made.Error;
             FSlots[index].Ready = true;
         }
         FMade.notify_all();
+        FRoom.notify_all();
     }
 }
 

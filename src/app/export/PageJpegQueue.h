@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/export/PageSource.h"
@@ -27,7 +28,12 @@ public:
     // threads < 1 takes one per processor the process may use; with one thread the pictures are
     // made on the calling thread, inside Take. With keepJpeg, JPEG files that can go into a
     // PDF as they are keep their own bytes (see MakeExportPicture).
-    TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg = false);
+    // decodeBudget bounds the coefficients of the progressive files decoded at once, whatever
+    // the number of workers: four photographs of 20 megapixels; one file beyond it is
+    // decoded alone.
+    static constexpr std::size_t kDecodeBudget = std::size_t(240) << 20;
+    TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg = false,
+                   std::size_t decodeBudget = kDecodeBudget);
     // Stops the workers after the picture each one is making.
     ~TPageJpegQueue();
     TPageJpegQueue(const TPageJpegQueue&) = delete;
@@ -48,24 +54,28 @@ private:
     };
 
     void Work();
-    void Make(std::size_t index, TSlot& slot);
+    void Make(std::size_t index, TSlot& slot) const;
     // What decoding the page holds beyond a band of rows (see kDecodeBudget), from the
     // start of its file.
     std::size_t DecodeCost(const TPageSource& page) const;
+    // Whether a page of that cost may be decoded now (under the lock).
+    bool Fits(std::size_t cost) const;
 
     const TPageSources FPages;
     const int FQuality;
     const bool FKeepJpeg;
+    const std::size_t FDecodeBudget;
     int FThreadCount = 1;
     std::size_t FWindow = 1;
     std::vector<TSlot> FSlots;
     std::mutex FMutex;
     std::condition_variable FMade; // a slot became ready
-    std::condition_variable FRoom; // the window moved, or stop
+    std::condition_variable FRoom; // the window moved, memory came free, or stop
     std::size_t FNext = 0;         // the next entry a worker starts
     std::size_t FTaken = 0;        // entries handed over
     bool FStopping = false;
-    std::size_t FDecoding = 0;       // the cost of the pictures being decoded
-    std::condition_variable FBudget; // decoding memory came free
+    std::size_t FDecoding = 0; // the cost of the pictures being decoded
+    // Pages put aside until decoding memory comes free, with their costs, in page order.
+    std::vector<std::pair<std::size_t, std::size_t>> FDeferred;
     std::vector<std::thread> FWorkers;
 };

@@ -11,9 +11,11 @@
 #include "Samples.h"
 #include "app/export/FolderExport.h"
 #include "app/export/NaturalOrder.h"
+#include "app/export/PageJpegQueue.h"
 #include "app/export/PageSource.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
+#include "graphics/JpegMarkers.h"
 #include "graphics/Picture.h"
 #include "graphics/PictureFormats.h"
 #include "report/PRItems.h"
@@ -210,6 +212,34 @@ TEST_F(BatchExportTest, ParallelExportWritesTheSameBytesAsOneThread) {
     for (int threads : {2, 3, 8})
         EXPECT_TRUE(ExportWithThreads(FFolder, threads) == single) << threads << " threads";
     EXPECT_TRUE(PassesReaders(FFolder / "Vacances.pdf", 7));
+}
+
+TEST_F(BatchExportTest, ProgressiveFilesBeyondTheDecodingBudgetStillComeInOrder) {
+    // Progressive copies between baseline ones; with a budget of one byte no two progressive
+    // files are decoded at once, and baseline ones are made meanwhile.
+    TPageSources pages;
+    for (int i = 0; i < 8; ++i) {
+        const fs::path path = FDir / ("page" + std::to_string(i) + ".jpg");
+        const fs::path photo =
+            kPhotos / (i % 2 ? "handwritten-notes.jpg" : "book-beside-flowers.jpg");
+        if (i % 3 == 0) {
+            fs::copy(photo, path);
+        } else {
+            const TRun run =
+                RunProgram("jpegtran", {"-progressive", "-outfile", path.string(), photo.string()});
+            ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        }
+        pages.push_back({path.string(), 0, 0});
+    }
+    ASSERT_GT(JpegProgressiveCoefficientBytes(ReadWholeFileBytes(pages[1].FileName).data(),
+                                              fs::file_size(pages[1].FileName)),
+              240u * 320u * 2u);
+    TPageJpegQueue queue(pages, 80, 4, false, 1);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::unique_ptr<TJPEGImage> jpeg = queue.Take(i, {});
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_TRUE(jpeg->Data() == MakeExportPicture(pages[i], 80)->Data()) << i;
+    }
 }
 
 TEST_F(BatchExportTest, CancelWritesNothingAndKeepsTheEarlierFile) {
