@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kName = "Bitmap";
+constexpr const char* kName = "BMP";
 
 enum : std::uint32_t {
     kRgb = 0,
