@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -142,13 +143,11 @@ void SayEncoded(int pages, int kept, int quality) {
         std::to_string(quality) + ")");
 }
 
-int ExportFolderCommand(const std::string& folder, int quality, bool keepJpeg) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        Say("lumivel-pdf : dossier introuvable " + Quoted(folder));
-        return kFailed;
-    }
-    const std::string output = FolderPdfPath(folder);
+// Exports the pages that pages() lists into output: warnings for pictures read in part, with
+// keepJpeg how many pages were encoded, and progress lines on a terminal. No pages at all
+// names the folder they were looked for in.
+int ExportPagesCommand(const std::function<TPageSources()>& pages, const std::string& output,
+                       int quality, bool keepJpeg, const std::string& folder = {}) {
     return Run(output, true, [&] {
         TBatchLayout layout;
         TPictureWarnings warnings;
@@ -163,35 +162,26 @@ int ExportFolderCommand(const std::string& folder, int quality, bool keepJpeg) {
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
                     std::filesystem::path(path).filename().string());
             };
-        const int pages = ExportFolder(layout, folder, options);
-        if (pages == 0) {
+        const int count = ExportPages(layout, pages(), output, options);
+        if (count == 0) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
         }
         for (const TPictureWarning& w : warnings)
             Warn(w.FileName, w.Warning);
-        if (keepJpeg) SayEncoded(pages, kept, quality);
+        if (keepJpeg) SayEncoded(count, kept, quality);
         return 0;
     });
 }
 
-int ExportListCommand(const TPageSources& pages, const std::string& output, int quality,
-                      bool keepJpeg) {
-    return Run(output, true, [&] {
-        TBatchLayout layout;
-        TPictureWarnings warnings;
-        TExportOptions options;
-        options.Quality = quality;
-        options.Warnings = &warnings;
-        int kept = 0;
-        options.KeepJpeg = keepJpeg;
-        options.KeptJpegPages = &kept;
-        const int count = ExportPages(layout, pages, output, options);
-        for (const TPictureWarning& w : warnings)
-            Warn(w.FileName, w.Warning);
-        if (keepJpeg) SayEncoded(count, kept, quality);
-        return 0;
-    });
+int ExportFolderCommand(const std::string& folder, int quality, bool keepJpeg) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Say("lumivel-pdf : dossier introuvable " + Quoted(folder));
+        return kFailed;
+    }
+    return ExportPagesCommand([&] { return PageSourcesOf(ExportPaths(folder)); },
+                              FolderPdfPath(folder), quality, keepJpeg, folder);
 }
 
 // Clockwise quarter turns from degrees: 0, 90, 180 or 270, or the same anticlockwise with a
@@ -277,7 +267,7 @@ int ListCommand(const std::vector<std::string>& args, bool keepJpeg) {
             page.QuarterTurns = turns[i];
             pages.push_back(page);
         }
-    return ExportListCommand(pages, output, quality, keepJpeg);
+    return ExportPagesCommand([&] { return pages; }, output, quality, keepJpeg);
 }
 
 } // namespace
