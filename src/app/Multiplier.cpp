@@ -361,16 +361,18 @@ void TMultipleForm::QueueThumbnails() {
     FThumbnailWork = work;
     const QColor background = kBackground;
     const QColor frame = ButtonShadowColour();
+    // Drawn with the screen's pixels, so that they are sharp on a dense screen too.
+    const qreal ratio = devicePixelRatioF();
     for (TThumbnail* thumbnail : FAllThumbnails) {
         if (thumbnail->State() != TThumbnailState::tsPending) continue;
         const int index = thumbnail->Tag();
         const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
         std::function<void()> task = [this, work, index, path = page.FileName,
-                                      pageNumber = page.Page, background, frame] {
+                                      pageNumber = page.Page, background, frame, ratio] {
             TakeOver(&kThumbnailTasks);
             if (work->Cancelled) return;
             TThumbnailPicture picture =
-                MakeThumbnail(path, kThumbnailSize, background, frame, pageNumber);
+                MakeThumbnail(path, kThumbnailSize, background, frame, pageNumber, ratio);
             if (work->Cancelled) return;
             QMetaObject::invokeMethod(
                 this,

@@ -45,8 +45,9 @@ QPoint ThumbnailPosition(const TThumbnailGrid& grid, int index) {
     return {kThumbnailStep * column + kThumbnailGap, kThumbnailStep * row + kThumbnailGap};
 }
 
-TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
-                                const QColor& frame, int page) {
+TThumbnailPicture MakeThumbnail(const std::string& path, int logicalSize, const QColor& background,
+                                const QColor& frame, int page, qreal ratio) {
+    const int size = qRound(logicalSize * ratio);
     TThumbnailPicture result;
     QImage scaled;
     bool failed = false;
@@ -74,6 +75,7 @@ TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor&
         result.State = TThumbnailState::tsReady;
     }
     painter.end();
+    image.setDevicePixelRatio(ratio);
     result.Image = image;
     return result;
 }
@@ -91,7 +93,8 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
         QFont bold = font();
         bold.setBold(true);
         painter.setFont(bold);
-        const QRect inside = FPicture.Image.rect().adjusted(1, 1, -1, -1);
+        const QRect inside = QRect(QPoint(0, 0), FPicture.Image.deviceIndependentSize().toSize())
+                                 .adjusted(1, 1, -1, -1);
         QRect plate =
             painter.fontMetrics().boundingRect(kThumbnailErrorText).adjusted(-4, -2, 4, 2);
         plate.moveCenter(inside.center());
@@ -118,6 +121,7 @@ void TThumbnail::UpdateShown() {
     FShown = FPicture.State == TThumbnailState::tsReady && FQuarterTurns % 4 != 0
                  ? TurnedByQuarters(FPicture.Image, FQuarterTurns)
                  : FPicture.Image;
+    FShown.setDevicePixelRatio(FPicture.Image.devicePixelRatio());
     update();
 }
 

@@ -56,9 +56,11 @@ struct TThumbnailPicture {
 // colour around the background) with the picture scaled into it by ThumbnailGeometry.
 // A file that cannot be read gives the bare frame and tsFailed; page is one of the file's
 // pages (see PicturePages). JPEG files are decoded
-// at a reduced size, never whole. Safe to call on any thread.
+// at a reduced size, never whole. For a screen of ratio device pixels per pixel, the picture
+// has size x ratio device pixels a side (its device pixel ratio set), drawn the same way.
+// Safe to call on any thread.
 TThumbnailPicture MakeThumbnail(const std::string& path, int size, const QColor& background,
-                                const QColor& frame, int page = 0);
+                                const QColor& frame, int page = 0, qreal ratio = 1.0);
 
 // The marker drawn centred in the frame of a thumbnail whose file could not be read: white
 // letters on a red plate, which read on any background.

@@ -81,6 +81,16 @@ TEST(MakeThumbnail, DrawsTheScaledPictureCentredInItsFrameForEveryReader) {
         EXPECT_EQ(t.Image.pixelColor(66, 66), frame) << c.Name;
         EXPECT_EQ(t.Image.pixelColor(66, 0), frame) << c.Name;
     }
+    // On a screen of twice the density: twice the pixels each way, drawn the same way, and
+    // shown at the same size.
+    const TThumbnailPicture dense =
+        MakeThumbnail((dir / "wide.png").string(), 67, background, frame, 0, 2.0);
+    ASSERT_EQ(dense.State, TThumbnailState::tsReady);
+    EXPECT_EQ(dense.Image.size(), QSize(134, 134));
+    EXPECT_EQ(dense.Image.devicePixelRatio(), 2.0);
+    const TThumbnailGeometry g = ThumbnailGeometry(1000, 500, 134);
+    EXPECT_EQ(ColouredArea(dense.Image, colour), QRect(g.Left, g.Top, g.Width, g.Height));
+    EXPECT_EQ(dense.Image.pixelColor(133, 133), frame);
     const TThumbnailPicture failed =
         MakeThumbnail((dir / "missing.png").string(), 67, background, frame);
     EXPECT_EQ(failed.State, TThumbnailState::tsFailed);
