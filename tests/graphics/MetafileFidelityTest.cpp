@@ -82,8 +82,8 @@ TEST(MetafileFidelity, PicturesOfEmfPlusRecordsOnlyAreRefusedAsSuch) {
         TMetafile::ReadEnhanced(bytes.data(), bytes.size());
         ADD_FAILURE() << "read";
     } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(),
-                  "Metafile holds its drawing in EMF+ records only, which are not played");
+        EXPECT_EQ(e.Message(), "Métafichier non pris en charge : son dessin n'est fait que "
+                               "d'enregistrements EMF+, que Lumivel ne lit pas");
     }
 }
 

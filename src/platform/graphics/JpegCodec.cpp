@@ -74,7 +74,7 @@ void ProgressMonitor(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxScans) {
         auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-        std::snprintf(err->Message, sizeof err->Message, "Too many scans");
+        std::snprintf(err->Message, sizeof err->Message, "trop de passes");
         std::longjmp(err->Jump, 1);
     }
 }

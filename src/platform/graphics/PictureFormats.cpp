@@ -122,7 +122,7 @@ std::vector<int> PicturePages(const std::string& fileName) {
 std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName, int page,
                                           const TDecodeLimits& limits) {
     if (page == 0) return ReadPictureFile(fileName, limits);
-    if (!IsTiffName(fileName)) throw EInvalidGraphic("Picture file without pages");
+    if (!IsTiffName(fileName)) throw EInvalidGraphic("Ce fichier d'image n'a pas de pages");
     try {
         std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
         return ReadTiffPage(bytes.data(), bytes.size(), page, limits);

@@ -204,8 +204,8 @@ TEmfInfo ReadEmfInfo(TByteReader data) {
     }
     // A picture drawn wholly in EMF+ records leaves its plain records without any drawing.
     if (emfPlus && !drawing)
-        throw EInvalidGraphic(
-            "Metafile holds its drawing in EMF+ records only, which are not played");
+        throw EInvalidGraphic("Métafichier non pris en charge : son dessin n'est fait que "
+                              "d'enregistrements EMF+, que Lumivel ne lit pas");
     if (!info.DrawingRecords) throw EInvalidGraphic("Métafichier illisible : données invalides");
     info.Truncated = !ended && records < kMaxRecords;
     return info;
