@@ -14,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -155,20 +156,25 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
         grid->addWidget(FPreview, 1, grid->columnCount(), Qt::AlignTop);
     FitFileDialog(*this, parent);
     if (auto* model = findChild<QFileSystemModel*>())
-        connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
-            auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!FPendingSelection.isEmpty() && name && name->text() == FPendingSelection) {
-                selectFile(FPendingSelection);
-                name->setText(FPendingSelection);
-                name->selectAll(); // a name typed replaces it
-            }
-            FPendingSelection.clear();
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+            if (QDir(folder) == directory()) SelectPendingFile();
         });
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
-    // A name typed or set into the name field is previewed too.
+    // A name typed or set into the name field is previewed too, and the list keeps only
+    // that file selected (the dialog would add it to the file selected before).
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (!text.isEmpty()) ShowPreview(directory().absoluteFilePath(text));
+            if (text.isEmpty()) return;
+            ShowPreview(directory().absoluteFilePath(text));
+            auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list || !list->selectionModel()) return;
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            if (rows.size() < 2) return;
+            const QString typed = QFileInfo(text).fileName();
+            for (const QModelIndex& row : rows)
+                if (row.data().toString() != typed)
+                    list->selectionModel()->select(row, QItemSelectionModel::Deselect |
+                                                            QItemSelectionModel::Rows);
         });
     // Qt trims the descriptions it is given; the list shows them as they are written.
     if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
@@ -208,8 +214,22 @@ bool TPictureOpenDialog::Execute() {
     return true;
 }
 
+void TPictureOpenDialog::SelectPendingFile() {
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (FPendingSelection.isEmpty() || !name || name->text() != FPendingSelection) return;
+    auto* model = findChild<QFileSystemModel*>();
+    if (!model || !model->index(directory().absoluteFilePath(FPendingSelection)).isValid()) return;
+    // The dialog selects in its list the files its name field names, as the name changes.
+    name->clear();
+    name->setText(FPendingSelection);
+    name->selectAll(); // a name typed replaces it
+    FPendingSelection.clear();
+}
+
 void TPictureOpenDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
+    // The folder may have been read already, before the dialog came up.
+    QTimer::singleShot(0, this, &TPictureOpenDialog::SelectPendingFile);
     FPlacingMoves = 1;
     emit OnShow();
 }

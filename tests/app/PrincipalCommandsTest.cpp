@@ -180,6 +180,7 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
         QSize Size;
         int DateColumn = 0;
         QString Date;
+        QStringList ListSelected;
         QAbstractItemView* Popup = nullptr;
     } seen;
     AnswerNextModal(
@@ -191,6 +192,11 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
             seen.PreviewWidth = dialog->Preview()->Picture().Width();
             seen.Size = dialog->size();
             if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                // The list selects the file once it has read the folder.
+                for (int i = 0; i < 100 && list->selectionModel()->selectedRows().isEmpty(); ++i)
+                    QTest::qWait(10);
+                for (const QModelIndex& row : list->selectionModel()->selectedRows())
+                    seen.ListSelected << row.data().toString();
                 seen.DateColumn = list->header()->sectionSize(3);
                 seen.Date = QLocale().toString(QDateTime(QDate(2027, 12, 28), QTime(23, 58)),
                                                QLocale::ShortFormat);
@@ -210,6 +216,7 @@ TEST(PrincipalOpen, AfterAFileOpenedOtherwiseTheDialogStartsOnItRoomyAndLeavesNo
     ASSERT_TRUE(seen.Came);
     EXPECT_EQ(seen.Folder, QFileInfo(file).absolutePath());
     EXPECT_EQ(seen.Selected, QStringList{QFileInfo(file).absoluteFilePath()});
+    EXPECT_EQ(seen.ListSelected, QStringList{QFileInfo(file).fileName()});
     EXPECT_EQ(seen.PreviewWidth, 120);
     // As large as 900 x 560 or as the room on the screen from its place allows.
     const QRect area = AvailableScreenArea(f.Form.get());
