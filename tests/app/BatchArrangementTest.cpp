@@ -13,8 +13,6 @@
 #include "BatchTestSupport.h"
 #include "GreyTiff.h"
 #include "TestApplication.h"
-#include "app/Informations.h"
-#include "app/ProgramStart.h"
 #include "app/export/FolderExport.h"
 #include "controls/ImageAdapter.h"
 #include "core/DateTime.h"
@@ -22,19 +20,16 @@
 
 namespace {
 
-class BatchArrangement : public ::testing::Test {
+class BatchArrangement : public TBatchWindowFixture {
 protected:
-    void SetUp() override {
-        ConnectBatchToInformation(Form, Info);
-        Form.show();
-    }
+    BatchArrangement() : TBatchWindowFixture("arrangement") {}
 
     // count pictures named p00.png …, picture i being (40 + i) x 30 of its own colour: the
     // exported sizes tell the pages apart.
     void MakePictures(int count) {
         for (int i = 0; i < count; ++i)
             WritePicture(Dir / QStringLiteral("p%1.png").arg(i, 2, 10, QChar('0')).toStdString(),
-                         40 + i, 30, QColor::fromHsv((i * 67) % 360, 255, 220));
+                         40 + i, 30, Colour(i));
     }
     static std::string Size(int picture, bool turned = false) {
         return turned ? "30x" + std::to_string(40 + picture) : std::to_string(40 + picture) + "x30";
@@ -89,10 +84,6 @@ protected:
         fs::remove(pdf);
         return bytes;
     }
-
-    TInformationForm Info;
-    TMultipleForm Form;
-    TTempDir Dir{"arrangement"};
 };
 
 TEST_F(BatchArrangement, DraggedThumbnailTakesTheCellItIsDroppedOnAndTheExportFollows) {

@@ -19,8 +19,10 @@
 
 #include "../report/ReportTestSupport.h"
 #include "ModalAnswer.h"
+#include "app/Informations.h"
 #include "app/Multiplier.h"
 #include "app/MultiplierThumbnails.h"
+#include "app/ProgramStart.h"
 #include "graphics/JpegCodec.h"
 
 // A picture file of one colour (PNG or JPEG by the name's extension; any other extension
@@ -36,6 +38,23 @@ inline void WritePicture(const fs::path& path, int width, int height, const QCol
         ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
     }
 }
+
+// A batch window wired to its information window as the program wires them, shown, and a
+// fresh folder for its pictures.
+class TBatchWindowFixture : public ::testing::Test {
+protected:
+    explicit TBatchWindowFixture(const std::string& tag) : Dir(tag) {}
+    void SetUp() override {
+        ConnectBatchToInformation(Form, Info);
+        Form.show();
+    }
+    // The colour of picture i of a test folder: neighbours far apart.
+    static QColor Colour(int i) { return QColor::fromHsv((i * 67) % 360, 255, 220); }
+
+    TInformationForm Info;
+    TMultipleForm Form;
+    TTempDir Dir;
+};
 
 // Answers the window's folder dialog with folder (or cancels it when folder is empty),
 // records what the dialog was like, and waits for the thumbnails.

@@ -40,27 +40,18 @@ std::string Numbered(const char* name, int number, const char* extension) {
         .toStdString();
 }
 
-class BatchWindow : public ::testing::Test {
+class BatchWindow : public TBatchWindowFixture {
 protected:
-    void SetUp() override {
-        ConnectBatchToInformation(Form, Info);
-        Form.show();
-    }
+    BatchWindow() : TBatchWindowFixture("batch-window") {}
 
     // count pictures named picture0.png … (n - 1), each of its own colour.
     void MakePictures(int count) {
         for (int i = 0; i < count; ++i)
             WritePicture(Dir / Numbered("picture", i, ".png"), 40 + i, 30, Colour(i));
     }
-    static QColor Colour(int i) { return QColor::fromHsv((i * 67) % 360, 255, 220); }
-
     QPoint CentreOnScreen(const QRect& r) const {
         return r.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     }
-
-    TInformationForm Info;
-    TMultipleForm Form;
-    TTempDir Dir{"batch-window"};
 };
 
 bool Near(QRgb a, const QColor& b, int tolerance = 12) {
