@@ -66,7 +66,7 @@ void TPdfType1Font::SetData(TPdfDictionary* data) {
     // instead of running past the table.
     for (int i = 0; i < widths->ItemCount() && FFirstChar + i < 256; ++i)
         if (auto* width = dynamic_cast<TPdfNumber*>(widths->ItemAt(i)))
-            FWidths[static_cast<std::size_t>(FFirstChar + i)] =
+            FWidths[static_cast<std::size_t>(FFirstChar) + static_cast<std::size_t>(i)] =
                 static_cast<std::uint16_t>(width->Value());
 }
 

@@ -54,11 +54,13 @@ private:
     std::array<std::uint16_t, 256> FWidths{};
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument is the name of the class
 #define LUMIVEL_STANDARD_FONT(ClassName)                                                           \
     class ClassName : public TPdfType1Font {                                                       \
     public:                                                                                        \
         ClassName(TPdfObjectMgr* registry, const std::string& name);                               \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 LUMIVEL_STANDARD_FONT(TPdfFixedWidth);           // Courier
 LUMIVEL_STANDARD_FONT(TPdfFixedWidthBold);       // Courier-Bold

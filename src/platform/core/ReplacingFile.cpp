@@ -39,7 +39,7 @@ std::string ResolvedTarget(const std::string& fileName) {
         ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
         if (n < 0) return path;
         std::string next(link.data(), static_cast<std::size_t>(n));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+        path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
     }
     return path;
 }

@@ -41,6 +41,7 @@ void UnpackBitsRow(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* d
     std::size_t in = 0, out = 0;
     while (out < dstSize) {
         if (in >= srcSize) FailPicture(kName, "ligne PackBits tronquée");
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a run count is a signed byte
         int n = static_cast<std::int8_t>(src[in++]);
         if (n >= 0) {
             std::size_t count = static_cast<std::size_t>(n) + 1;

@@ -119,6 +119,7 @@ bool TPlayer::MakePen(QPen& pen, const QPainterPath& devicePath) const {
         for (qreal d : dashes)
             period += d * w;
         double length = devicePath.length() * FDeviceScale;
+        // NOLINTNEXTLINE(bugprone-integer-division): whole dash and gap pairs
         double count = period > 0 ? length / period * double(dashes.size() / 2) : 0;
         if (period > 0 && std::isfinite(length) && count <= 20000 && count * pixels <= 2e6)
             pen.setDashPattern(dashes);
