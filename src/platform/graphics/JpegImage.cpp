@@ -58,8 +58,17 @@ void TJPEGImage::Assign(const TGraphic& source) {
 
 void TJPEGImage::LoadFromData(const std::uint8_t* data, std::size_t size,
                               const TDecodeLimits& limits) {
-    TJpegInfo info = ReadJpegInfo(data, size, limits);
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+    // The headers first: data beyond the limits are refused before they are copied.
+    const TJpegInfo info = ReadJpegInfo(data, size, limits);
+    TakeBytes(info, std::make_shared<const std::vector<std::uint8_t>>(data, data + size));
+}
+
+void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> data, const TDecodeLimits& limits) {
+    const TJpegInfo info = ReadJpegInfo(data.data(), data.size(), limits);
+    TakeBytes(info, std::make_shared<const std::vector<std::uint8_t>>(std::move(data)));
+}
+
+void TJPEGImage::TakeBytes(const TJpegInfo& info, TBytes bytes) {
     FSource = bytes;
     FOrientation = info.Orientation;
     FKeptAsIs = false;

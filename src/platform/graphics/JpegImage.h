@@ -13,6 +13,8 @@
 #include "graphics/Graphic.h"
 #include "graphics/ReaderLimits.h"
 
+struct TJpegInfo;
+
 // A JPEG picture. It holds its encoded bytes and its pixels, each made from the other when
 // first needed:
 // - loaded from JPEG data, it keeps those bytes and saves them unchanged; its pixels are
@@ -48,6 +50,8 @@ public:
     // Takes JPEG data; reads its headers at once and throws EInvalidGraphic when they
     // cannot be read or declare a picture beyond the limits. The pixels are decoded later.
     void LoadFromData(const std::uint8_t* data, std::size_t size, const TDecodeLimits& limits = {});
+    // The same, taking over the bytes without a copy.
+    void LoadFromBytes(std::vector<std::uint8_t> bytes, const TDecodeLimits& limits = {});
     // Keeps the loaded data as they are, turned ones included: Data() then gives the bytes
     // loaded, stored as DataOrientation() says, and whoever places them turns them upright.
     // quarterTurns more quarters clockwise (negative: anticlockwise) come on top of the
@@ -77,6 +81,7 @@ public:
 private:
     using TBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     const QImage& Shown() const;
+    void TakeBytes(const TJpegInfo& info, TBytes bytes);
 
     TBytes FSource; // data the pixels are decoded from, with FOrientation
     int FOrientation = 1;

@@ -42,10 +42,10 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
 std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarterTurns) {
     if (!IsJpegFileName(fileName)) return nullptr;
     try {
-        const std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
         if (!JpegKeepableAsIs(bytes.data(), bytes.size())) return nullptr;
         auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromData(bytes.data(), bytes.size());
+        jpeg->LoadFromBytes(std::move(bytes));
         jpeg->KeepDataAsIs(quarterTurns);
         return jpeg;
     } catch (const EPictureTooLarge&) {
