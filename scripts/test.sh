@@ -53,7 +53,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Threaded tests under the thread sanitizer"
 cmake --preset tsan -DLUMIVEL_WERROR=ON >/dev/null
-cmake --build --preset tsan -j "$jobs"
+cmake --build --preset tsan -j "$jobs" --target lumivel_registered_tests
 run_with_display ctest --preset tsan -j "$jobs" --no-tests=error
 
 if [ -n "$(find fuzz -name '*.cpp' -print -quit)" ]; then
