@@ -4,12 +4,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/Fonts.h"
+
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, colour);
     pal.setColor(widget->backgroundRole(), colour);
     widget->setPalette(pal);
     widget->setAutoFillBackground(true);
+}
+
+void SetPanelLabelLook(QLabel* label, const QString& name, const QRect& box,
+                       Qt::Alignment alignment) {
+    label->setObjectName(name);
+    label->setGeometry(box);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setFont(MsSansSerifFont(11));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
 }
 
 TArtwork::TArtwork(QWidget* parent, const QString& name, const QRect& bounds,

@@ -11,6 +11,19 @@
 // the base colour).
 void SetBackground(QWidget* widget, const QColor& colour);
 
+// Gives a label of a window's panel its name, place and look: black text in the 11-pixel
+// "MS Sans Serif", aligned at the top as well.
+void SetPanelLabelLook(QLabel* label, const QString& name, const QRect& box,
+                       Qt::Alignment alignment);
+// A new label of the panel with that look (TLabel: QLabel or a class made from it).
+template <class TLabel = QLabel>
+TLabel* NewPanelLabel(QWidget* panel, const QString& name, const QString& caption, const QRect& box,
+                      Qt::Alignment alignment) {
+    auto* label = new TLabel(caption, panel);
+    SetPanelLabelLook(label, name, box, alignment);
+    return label;
+}
+
 // A picture of the window's decoration: an SVG of the program's resources drawn into the
 // widget's bounds, crisp at any device pixel ratio. It takes no clicks.
 class TArtwork : public QWidget {

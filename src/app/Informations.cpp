@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 
+#include "app/Decorations.h"
 #include "app/ElidedLabel.h"
 #include "app/Fonts.h"
 #include "controls/HelpContexts.h"
@@ -51,24 +52,6 @@ QString FormatTextOf(const QString& extension) {
 QString FrenchShortDate(const QDate& date) {
     return QLocale(QLocale::French, QLocale::France).toString(date, QLocale::ShortFormat);
 }
-
-namespace {
-
-template <class TLabel = QLabel>
-TLabel* NewPanelLabel(QWidget* panel, const QString& name, const QString& caption, int left,
-                      int top, int width, Qt::Alignment alignment) {
-    auto* label = new TLabel(caption, panel);
-    label->setObjectName(name);
-    label->setGeometry(left, top, width, 17);
-    label->setAlignment(alignment | Qt::AlignTop);
-    label->setFont(MsSansSerifFont(11));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
-    return label;
-}
-
-} // namespace
 
 TInformationForm::TInformationForm(QWidget* parent)
     : TSecondaryForm(parent, QStringLiteral("InformationForm"), kClientWidth, kClientHeight,
@@ -117,13 +100,13 @@ TInformationForm::TInformationForm(QWidget* parent)
     for (const TLine& line : lines) {
         // Captions are transparent: only their text is drawn.
         *line.Caption = NewPanelLabel(Panel1, QString::fromLatin1(line.CaptionName),
-                                      line.CaptionText, 8, top, 0, Qt::AlignLeft);
+                                      line.CaptionText, QRect(8, top, 0, 17), Qt::AlignLeft);
         (*line.Caption)->adjustSize();
         (*line.Caption)->resize((*line.Caption)->width(), 17);
         // Values are right-aligned in a fixed box whose right edge is at 304.
-        *line.Value = NewPanelLabel<TElidedLabel>(Panel1, QString::fromLatin1(line.ValueName),
-                                                  line.InitialText, line.ValueLeft, top,
-                                                  304 - line.ValueLeft, Qt::AlignRight);
+        *line.Value = NewPanelLabel<TElidedLabel>(
+            Panel1, QString::fromLatin1(line.ValueName), line.InitialText,
+            QRect(line.ValueLeft, top, 304 - line.ValueLeft, 17), Qt::AlignRight);
         // A little room between a caption and the value that fills its label.
         (*line.Value)->setContentsMargins(4, 0, 0, 0);
         top += 16;

@@ -64,19 +64,6 @@ QColor ButtonShadowColour() {
     return QApplication::palette().color(QPalette::Dark);
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& box,
-                 Qt::Alignment alignment) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(box);
-    label->setAlignment(alignment | Qt::AlignTop);
-    label->setFont(MsSansSerifFont(11));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
-    return label;
-}
-
 // A quality as the window writes it: "80 %".
 QString QualityText(int quality) {
     return QString::number(quality) + QStringLiteral(" %");
@@ -152,11 +139,12 @@ TMultipleForm::TMultipleForm(QWidget* parent)
     Panel1->setGeometry(0, 368, 684, 73);
     Panel1->setFocusPolicy(Qt::TabFocus);
     SetBackground(Panel1, ButtonFaceColour());
-    LabelSCALER = NewLabel(Panel1, QStringLiteral("LabelSCALER"),
-                           QStringLiteral("Pourcentage de compression"), QRect(26, 8, 159, 13),
-                           Qt::AlignLeft);
-    LabelPOURCENT = NewLabel(Panel1, QStringLiteral("LabelPOURCENT"), QualityText(kExportQuality),
-                             QRect(533, 8, 123, 13), Qt::AlignRight);
+    LabelSCALER = NewPanelLabel(Panel1, QStringLiteral("LabelSCALER"),
+                                QStringLiteral("Pourcentage de compression"), QRect(26, 8, 159, 13),
+                                Qt::AlignLeft);
+    LabelPOURCENT =
+        NewPanelLabel(Panel1, QStringLiteral("LabelPOURCENT"), QualityText(kExportQuality),
+                      QRect(533, 8, 123, 13), Qt::AlignRight);
 
     CheckBoxKeepJpeg = new QCheckBox(QStringLiteral("Conserver les JPEG d'origine"), Panel1);
     CheckBoxKeepJpeg->setObjectName(QStringLiteral("CheckBoxKeepJpeg"));

@@ -359,8 +359,8 @@ void TPrincipalForm::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TPrincipalForm::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+    const QMimeData* dropped = event->mimeData();
+    if (dropped->hasUrls() && !dropped->urls().isEmpty() && dropped->urls().first().isLocalFile())
         event->acceptProposedAction();
 }
 

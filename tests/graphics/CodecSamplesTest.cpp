@@ -177,8 +177,8 @@ TEST_P(CodecSamples, BadSamplesFailWithTheInvalidPictureErrorOrLoadAndDraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CodecSamples, testing::ValuesIn(kFormats),
-                         [](const testing::TestParamInfo<TFormat>& info) {
-                             return info.param.Folder;
+                         [](const testing::TestParamInfo<TFormat>& test) {
+                             return test.param.Folder;
                          });
 
 TEST(CodecSamplesPhotos, LargePhotographsLoadWithTheirExactPixels) {

@@ -257,8 +257,8 @@ TEST_P(GifFixtures, ReadAsImageMagickShowsThemOverWhite) {
         << where;
 }
 
-INSTANTIATE_TEST_SUITE_P(Gif, GifFixtures, testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.Name;
+INSTANTIATE_TEST_SUITE_P(Gif, GifFixtures, testing::ValuesIn(kCases), [](const auto& test) {
+    std::string name = test.param.Name;
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;

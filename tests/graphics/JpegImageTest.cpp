@@ -217,9 +217,9 @@ TEST(JpegImage, RoundTripKeepsTheSizeAndTheColours) {
     const auto ref = reference::Kept(reference::TestKey("jpeg"), [&] {
         const fs::path file = TempPath("roundtrip.jpg");
         WriteWholeFile(file, data);
-        auto read = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
+        auto fresh = reference::Decode(reference::kImageMagickProgram, "jpg:" + file.string(), "");
         fs::remove(file);
-        return read;
+        return fresh;
     });
     ASSERT_FALSE(ref.Empty()) << "no kept reference picture";
     EXPECT_EQ(

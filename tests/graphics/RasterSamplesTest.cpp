@@ -323,8 +323,8 @@ TEST_P(RasterValidSample, LoadsWithTheReferenceColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RasterValidSample, testing::ValuesIn(kValid),
-                         [](const testing::TestParamInfo<TValidCase>& info) {
-                             return CaseName(info.param);
+                         [](const testing::TestParamInfo<TValidCase>& test) {
+                             return CaseName(test.param);
                          });
 
 // Each sample of the valid folders has its row above, so that a sample added later is

@@ -216,7 +216,7 @@ int Expected8(const TCase& c, int x, int y, int ch, const std::vector<double>& r
     std::uint64_t v = RawSample(c, x, y, ch);
     if (c.Format == SAMPLEFORMAT_INT) v ^= c.Bits == 64 ? 1ULL << 63 : 1ULL << (c.Bits - 1);
     const long double max =
-        c.Bits == 64 ? 18446744073709551615.0L : (long double)((1ULL << c.Bits) - 1);
+        c.Bits == 64 ? 18446744073709551615.0L : static_cast<long double>((1ULL << c.Bits) - 1);
     return int(std::floor(static_cast<long double>(v) * 255 / max + 0.5L));
 }
 
@@ -238,7 +238,7 @@ QRgb ExpectedOverWhite(const TCase& c, int x, int y, const std::vector<double>& 
         r = v[0], g = v[1], b = v[2];
         break;
     case PHOTOMETRIC_SEPARATED: { // from the inks as written
-        const long double max = (long double)((1ULL << c.Bits) - 1);
+        const long double max = static_cast<long double>((1ULL << c.Bits) - 1);
         auto ink = [&](int i) {
             const long double k = max - RawSample(c, x, y, 3), s = max - RawSample(c, x, y, i);
             return int(std::floor(s * k / (max * max) * 255 + 0.5L));

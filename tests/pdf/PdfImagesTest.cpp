@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ImageBytes("9", "/DeviceRGB", "/Width 3\r\n/Height 1\r\n",
                                Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255}))}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(BitmapConversion, LeavesThePictureAsItWas) {
     TBitmap bitmap =

@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // 2.5 rounds to the even 2, 3.5 to 4.
                       TFitCase{1280, 5, "640 0 0 2 77 565", {77, 556, 717, 558}},
                       TFitCase{1280, 7, "640 0 0 4 77 564", {77, 555, 717, 559}}),
-    [](const auto& info) {
-        return std::to_string(info.param.PictureWidth) + "x" +
-               std::to_string(info.param.PictureHeight);
+    [](const auto& test) {
+        return std::to_string(test.param.PictureWidth) + "x" +
+               std::to_string(test.param.PictureHeight);
     });
 
 TEST_F(ItemsTest, FitRectangleIsRelativeToTheItem) {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "/Keywords (mer sable)\r\n/Subject (Plage)\r\n/Title (Vacances \\(2024\\))\r\n"
                      "/ModDate (D:20240131090516)\r\n>>",
                      3}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(ReportTest, OutlinesGiveARootWithoutEntries) {
     TPReport report;

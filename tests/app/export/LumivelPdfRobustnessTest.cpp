@@ -295,9 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                        kTooLarge.c_str()},
         THostileHeader{"emf 20000 x 20000", "emf", [] { return EmfWithFrame(20000, 20000); },
                        kTooLarge.c_str()}),
-    [](const auto& info) {
+    [](const auto& test) {
         std::string name;
-        for (char ch : std::string(info.param.Name))
+        for (char ch : std::string(test.param.Name))
             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
