@@ -52,6 +52,20 @@ protected:
     QPoint CentreOnScreen(const QRect& r) const {
         return r.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     }
+    // The name of the folder's PDF.
+    std::string PdfName() const { return Dir.Path().filename().string() + ".pdf"; }
+    // The export's final message after a yes to its question, with the line that says the
+    // file was made taken off; "(none)" when no final message came.
+    QString FinalMessageOfExport() {
+        TBoxSeen question, done;
+        AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
+        Form.Image18Click();
+        if (!done.Came) return QStringLiteral("(none)");
+        const QString created =
+            QStringLiteral("Le fichier ") + QString::fromStdString(PdfName()) +
+            QStringLiteral(" a été créé dans le répertoire en cours !       \n");
+        return done.Text.startsWith(created) ? done.Text.mid(created.size()) : done.Text;
+    }
 };
 
 bool Near(QRgb a, const QColor& b, int tolerance = 12) {
@@ -449,16 +463,9 @@ TEST_F(BatchWindow, KeepingTheJpegFilesPlacesTheirBytesAndTheMessageCountsBothKi
     EXPECT_EQ(Form.CheckBoxKeepJpeg->parentWidget(), Form.Panel1);
     Form.CheckBoxKeepJpeg->setChecked(true);
 
-    TBoxSeen question, done;
-    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
-    Form.Image18Click();
-    ASSERT_TRUE(done.Came);
-    const std::string name = Dir.Path().filename().string() + ".pdf";
-    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
-                             QStringLiteral(" a été créé dans le répertoire en cours !       \n"
-                                            "1 JPEG conservé(s) tels quels, 2 image(s) "
-                                            "réencodée(s)."));
-    const fs::path pdf = Dir / name;
+    EXPECT_EQ(FinalMessageOfExport(),
+              QStringLiteral("1 JPEG conservé(s) tels quels, 2 image(s) réencodée(s)."));
+    const fs::path pdf = Dir / PdfName();
     EXPECT_TRUE(PassesReaders(pdf, 3));
     EXPECT_NE(ReadWholeFile(pdf).find(ReadWholeFile(Dir / "photo.jpg")), std::string::npos);
 }
@@ -545,15 +552,9 @@ TEST_F(BatchWindow, PicturesReadOnlyInPartAreListedInTheFinalMessage) {
     const std::string whole = ReadWholeFile(Dir / "photo.jpg");
     WriteWholeFile(Dir / "photo.jpg", whole.substr(0, whole.size() / 2));
     ChooseFolder(Form, Dir.Path());
-    TBoxSeen question, done;
-    AnswerBox(question, QMessageBox::Yes, [&] { AnswerBox(done, QMessageBox::Ok); });
-    Form.Image18Click();
-    ASSERT_TRUE(done.Came);
-    const std::string name = Dir.Path().filename().string() + ".pdf";
-    EXPECT_EQ(done.Text, QStringLiteral("Le fichier ") + QString::fromStdString(name) +
-                             QStringLiteral(" a été créé dans le répertoire en cours !       \n"
-                                            "Images lues en partie seulement : photo.jpg."));
-    EXPECT_TRUE(PassesReaders(Dir / name, 3));
+    EXPECT_EQ(FinalMessageOfExport(),
+              QStringLiteral("Images lues en partie seulement : photo.jpg."));
+    EXPECT_TRUE(PassesReaders(Dir / PdfName(), 3));
 }
 
 TEST_F(BatchWindow, UnreadableFileStopsTheExportWithAMessageAndKeepsTheEarlierFile) {

@@ -17,6 +17,8 @@
 
 #include <jpeglib.h>
 
+#include "LibjpegFile.h"
+
 #include "ReferenceDecoder.h"
 #include "RunProcess.h"
 #include "core/Stream.h"
@@ -92,39 +94,6 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation) {
                     out.push_back(b);
         out.push_back(jpeg[i]);
     }
-    return out;
-}
-
-// Four-component (CMYK) or progressive data made with libjpeg directly, for kinds of file
-// our encoder never writes. Pixels are given as whole rows of samples.
-Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space,
-                    const std::vector<std::uint8_t>& samples, bool adobeMarker, bool progressive) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (space == JCS_CMYK) jpeg_set_colorspace(&info, JCS_CMYK);
-    info.write_Adobe_marker = adobeMarker;
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<JSAMPROW>(&samples[std::size_t(info.next_scanline) * width * components]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
     return out;
 }
 

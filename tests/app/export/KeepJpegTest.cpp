@@ -2,10 +2,8 @@
 // JPEG files placed in the export's PDF with their own bytes: every kind of file readers
 // take as it is comes back byte for byte and shows upright in three readers, turned ones
 // included; the others are encoded as without the option.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include "ExifBlock.h"
+#include "LibjpegFile.h"
 #include "ReportTestSupport.h"
 #include "app/export/FolderExport.h"
 #include "graphics/JpegCodec.h"
@@ -48,33 +46,11 @@ Bytes LibjpegFile(TKind kind, bool progressive, bool arithmetic = false) {
                                   : kind == TKind::Grey ? kGrey[q]
                                                         : kInvertedCmyk[q][c]);
             }
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = components;
-    info.in_color_space = kind == TKind::Colour ? JCS_RGB
-                          : kind == TKind::Grey ? JCS_GRAYSCALE
-                                                : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &samples[std::size_t(info.next_scanline) * kWidth * components];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return out;
+    const J_COLOR_SPACE space = kind == TKind::Colour ? JCS_RGB
+                                : kind == TKind::Grey ? JCS_GRAYSCALE
+                                                      : JCS_CMYK;
+    return LibjpegEncode(kWidth, kHeight, components, space, samples, kind == TKind::Cmyk,
+                         progressive, arithmetic);
 }
 
 // The page rendered at 72 dpi by one of the readers.
