@@ -157,7 +157,7 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     FitFileDialog(*this, parent);
     if (auto* model = findChild<QFileSystemModel*>())
         connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-            if (QDir(folder) == directory()) SelectPendingFile();
+            if (QDir(folder) == directory()) SelectPendingFile(true);
         });
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
     // A name typed or set into the name field is previewed too, and the list keeps only
@@ -214,7 +214,7 @@ bool TPictureOpenDialog::Execute() {
     return true;
 }
 
-void TPictureOpenDialog::SelectPendingFile() {
+void TPictureOpenDialog::SelectPendingFile(bool folderRead) {
     auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (FPendingSelection.isEmpty() || !name || name->text() != FPendingSelection) return;
     auto* model = findChild<QFileSystemModel*>();
@@ -223,13 +223,14 @@ void TPictureOpenDialog::SelectPendingFile() {
     name->clear();
     name->setText(FPendingSelection);
     name->selectAll(); // a name typed replaces it
-    FPendingSelection.clear();
+    // Reading the folder may drop a selection made before it ends: once more then.
+    if (folderRead) FPendingSelection.clear();
 }
 
 void TPictureOpenDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     // The folder may have been read already, before the dialog came up.
-    QTimer::singleShot(0, this, &TPictureOpenDialog::SelectPendingFile);
+    QTimer::singleShot(0, this, [this] { SelectPendingFile(false); });
     FPlacingMoves = 1;
     emit OnShow();
 }

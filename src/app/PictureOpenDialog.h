@@ -55,8 +55,8 @@ protected:
 private:
     void ShowPreview(const QString& path);
     // Selects the starting file in the list once the list holds it, unless a name was
-    // typed meanwhile.
-    void SelectPendingFile();
+    // typed meanwhile; folderRead: the list has read the whole folder.
+    void SelectPendingFile(bool folderRead);
 
     TImageAdapter* FPreview = nullptr;
     // The file the preview shows: a click sets both the current file and the name field,
