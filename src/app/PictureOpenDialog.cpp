@@ -32,6 +32,17 @@ constexpr qint64 kMaxPreviewFileBytes = 64 * 1024 * 1024;
 
 } // namespace
 
+namespace {
+
+// The main extension of the JPEG format: "jpg".
+QString JpegSuffix() {
+    for (const TStandardPictureFormat& format : StandardPictureFormats())
+        if (format.Jpeg) return QString::fromLatin1(format.Extensions.front().Name);
+    return {};
+}
+
+} // namespace
+
 QString OpenDialogFilter() {
     // Every name the picture layer reads goes into the patterns, so that the dialog lists
     // every file the program opens; a line's caption names the format's main extension.
@@ -139,7 +150,7 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::HideNameFilterDetails, true);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
-    setDefaultSuffix(QStringLiteral("jpg"));
+    setDefaultSuffix(JpegSuffix());
     const QStringList filters = NameFiltersOf(OpenDialogFilter());
     setNameFilters(filters);
     selectNameFilter(filters.first());

@@ -595,6 +595,10 @@ TEST(PictureFormatTable, EveryExtensionNamesOneFormatAndTheJpegOnesAreKnown) {
                            {"d.jpg/e", false}, {"x.jpg.txt", false}};
     for (const TCase& c : cases)
         EXPECT_EQ(IsJpegFileName(c.Name), c.Jpeg) << c.Name;
+    for (const char* name : {"scan.tif", "SCAN.TIFF", "b/c.Tif"})
+        EXPECT_TRUE(IsPagedFileName(name)) << name;
+    for (const char* name : {"x.jpg", "x.png", "tif", "x.tif.txt"})
+        EXPECT_FALSE(IsPagedFileName(name)) << name;
 }
 
 TEST(RasterReaders, AreRegisteredByExtensionWithoutRegardToCase) {

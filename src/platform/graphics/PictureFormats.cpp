@@ -104,25 +104,14 @@ std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
     }
 }
 
-namespace {
-
-bool IsTiffName(const std::string& fileName) {
-    std::string ext = std::filesystem::path(fileName).extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".tif" || ext == ".tiff";
-}
-
-} // namespace
-
 std::vector<int> PicturePages(const std::string& fileName) {
-    return IsTiffName(fileName) ? TiffPages(fileName) : std::vector<int>{0};
+    return IsPagedFileName(fileName) ? TiffPages(fileName) : std::vector<int>{0};
 }
 
 std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName, int page,
                                           const TDecodeLimits& limits) {
     if (page == 0) return ReadPictureFile(fileName, limits);
-    if (!IsTiffName(fileName)) throw EInvalidGraphic("Ce fichier d'image n'a pas de pages");
+    if (!IsPagedFileName(fileName)) throw EInvalidGraphic("Ce fichier d'image n'a pas de pages");
     try {
         std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
         return ReadTiffPage(bytes.data(), bytes.size(), page, limits);

@@ -53,6 +53,7 @@ struct TStandardPictureFormat {
     const char* OpenFilterName;  // the name of its own line in the open dialog, or nullptr
     bool Exported;               // the batch export takes its files
     bool Jpeg;                   // read by the JPEG codec, which can decode reduced or in bands
+    bool Pages = false;          // a file may hold several pictures, its pages (TIFF)
 };
 
 // Every picture format the program reads, in the order of the open dialog's filter. The
@@ -63,6 +64,8 @@ const std::vector<TStandardPictureFormat>& StandardPictureFormats();
 const TStandardPictureFormat* FindStandardPictureFormat(const std::string& extension);
 // Whether the file name's extension is one of a format the JPEG codec reads.
 bool IsJpegFileName(const std::string& fileName);
+// Whether the file name's extension is one of a format whose files may hold pages.
+bool IsPagedFileName(const std::string& fileName);
 
 // Registers the reader of every extension of the table. Safe to call more than once.
 void RegisterStandardPictureFormats();

@@ -99,7 +99,8 @@ const std::vector<TStandardPictureFormat>& StandardPictureFormats() {
          "Tagged Image Files",
          "Tagged Image Files",
          true,
-         false},
+         false,
+         true},
         {{Main("wmf")},
          ReadWindowsMetafile,
          "Windows Metafiles",
@@ -123,6 +124,12 @@ bool IsJpegFileName(const std::string& fileName) {
     const TStandardPictureFormat* format =
         FindStandardPictureFormat(std::filesystem::path(fileName).extension().string());
     return format && format->Jpeg;
+}
+
+bool IsPagedFileName(const std::string& fileName) {
+    const TStandardPictureFormat* format =
+        FindStandardPictureFormat(std::filesystem::path(fileName).extension().string());
+    return format && format->Pages;
 }
 
 void RegisterStandardPictureFormats() {
