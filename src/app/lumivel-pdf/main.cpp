@@ -89,6 +89,19 @@ void Warn(const std::string& picture, const std::string& warning) {
         warning);
 }
 
+// " ; illisibles aussi : « b », « c »" for the other pictures that stop an export, the first
+// five of them and how many more.
+std::string OthersUnreadable(const std::vector<std::string>& fileNames) {
+    if (fileNames.size() < 2) return {};
+    std::string text = " ; illisibles aussi : ";
+    constexpr std::size_t kListed = 5;
+    for (std::size_t i = 1; i < fileNames.size() && i <= kListed; ++i)
+        text += (i > 1 ? ", " : "") + Quoted(fileNames[i]);
+    if (fileNames.size() - 1 > kListed)
+        text += " et " + std::to_string(fileNames.size() - 1 - kListed) + " autres";
+    return text;
+}
+
 // Runs an export and turns its failures into the command's messages; a folder export says
 // that no PDF was written when one picture stops it.
 template <class TExport> int Run(const std::string& output, bool folder, TExport&& run) {
@@ -102,7 +115,7 @@ template <class TExport> int Run(const std::string& output, bool folder, TExport
             "crit");
     } catch (const EExportPictureError& e) {
         Say("lumivel-pdf : image illisible " + Quoted(e.FileName()) + " : " + e.Message() +
-            (folder ? kNothingWritten : ""));
+            OthersUnreadable(e.FileNames()) + (folder ? kNothingWritten : ""));
     } catch (const std::bad_alloc&) {
         Say("lumivel-pdf : \xC3\xA9"
             "chec de l'export vers " +

@@ -644,18 +644,27 @@ TEST(Messages, ControlCharactersInNamesAreShownEscaped) {
                            " : fichier introuvable\n");
 }
 
-TEST(Messages, ADamagedPictureStoppingAFolderSaysNoPdfWasWritten) {
+// The first damaged picture says why; the others that stop the export are named after it.
+TEST(Messages, DamagedPicturesStoppingAFolderAreNamedAndNoPdfIsWritten) {
     TTempDir dir("stopped");
     fs::path folder = dir / "Lot";
     fs::create_directories(folder);
     std::unique_ptr<TJPEGImage> jpeg = SolidJpeg(64, 48, Qt::blue);
     WriteWholeFile(folder / "a.jpg", Bytes(jpeg->Data().begin(), jpeg->Data().end()));
     WriteWholeFile(folder / "b.png", "not a picture");
+    const std::string stop = " ; aucun PDF n'a été écrit\n";
+    const std::string why = "Image PNG illisible : ce n'est pas un fichier PNG";
     TRun run = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, Refusal(folder / "b.png") +
-                           "Image PNG illisible : ce n'est pas un fichier PNG ; aucun PDF n'a "
-                           "été écrit\n");
+    EXPECT_EQ(run.Err, Refusal(folder / "b.png") + why + stop);
+    WriteWholeFile(folder / "c.jpg", "not a picture either");
+    WriteWholeFile(folder / "d.jpg", Bytes(jpeg->Data().begin(), jpeg->Data().end()));
+    WriteWholeFile(folder / "e.gif", "nor this");
+    run = RunProgram(kCommand, {"--folder", folder.string()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, Refusal(folder / "b.png") + why + " ; illisibles aussi : " + kOpen +
+                           (folder / "c.jpg").string() + kClose + ", " + kOpen +
+                           (folder / "e.gif").string() + kClose + stop);
     EXPECT_FALSE(fs::exists(folder / "Lot.pdf"));
 }
 
