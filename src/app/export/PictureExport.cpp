@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include "app/export/PageJpegQueue.h"
-#include "core/AnsiText.h"
 #include "core/ReplacingFile.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegReader.h"

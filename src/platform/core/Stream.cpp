@@ -6,8 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "core/AnsiText.h"
-
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count) throw EStreamError("Erreur de lecture : fin des données");
 }
