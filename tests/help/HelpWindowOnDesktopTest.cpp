@@ -59,7 +59,9 @@ void OpenHelpThenActivateTheWindowThatOpenedIt() {
     main.setWindowTitle(QStringLiteral("Fenêtre principale"));
     main.setGeometry(100, 100, 1060, 820); // larger than the help, so a corner stays visible
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // Mapping goes through the window manager, which on a busy machine takes its time.
+    constexpr int kMapTimeoutMs = 60000;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kMapTimeoutMs));
     {
         THHComp hh(&main);
         hh.SetHelpFile(QStringLiteral("Lumivel.chm"));
@@ -67,7 +69,7 @@ void OpenHelpThenActivateTheWindowThatOpenedIt() {
         hh.ShowHelp();
         THelpViewer* viewer = HtmlHelp(nullptr, hh.HelpPath(), THelpCommand::hhDisplayIndex, 0);
         ASSERT_NE(viewer, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer, kMapTimeoutMs));
         // Managed by the window manager, above the main window.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return Place(Stacking(), viewer->winId()) >= 0; }, 10000));
