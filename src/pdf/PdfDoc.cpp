@@ -257,12 +257,13 @@ void TPdfDoc::WriteOutFinishedPages(const std::string& fileName) {
     // (hidden entries, never written), and nothing draws on it again.
     TPdfDictionary* current = FPagesInMemory.back();
     FPagesInMemory.pop_back();
-    OpenSpillFile(fileName);
     // The XObjects drawn on them are complete too; one drawn again later keeps what the
-    // drawing looks up.
-    for (; FWrittenOutScanned < current->ObjectNumber(); ++FWrittenOutScanned)
-        if (dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned)))
-            FXref->Entry(FWrittenOutScanned)->WriteOut(FSpillFile.get());
+    // drawing looks up. Without a spill file they stay as they are: written into memory
+    // they would only trade their data for a copy of the same bytes.
+    if (OpenSpillFile(fileName))
+        for (; FWrittenOutScanned < current->ObjectNumber(); ++FWrittenOutScanned)
+            if (dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned)))
+                FXref->Entry(FWrittenOutScanned)->WriteOut(FSpillFile.get());
     for (TPdfDictionary* page : FPagesInMemory) {
         TPdfXrefEntry* contents = nullptr;
         if (TPdfObject* stream = page->Lookup("Contents"); stream && stream->Kind() == okIndirect)

@@ -77,11 +77,12 @@ public:
 
     // Moves the data of the XObjects registered since the last call, from minSize bytes
     // up, out of memory into a spill file beside fileName (made on the first call, and
-    // freed with the document). Without a spill file (the folder cannot take one, or
-    // the disk is full) the data stay in memory. The pages before the canvas's page are
-    // finished: each one, its content stream and the XObjects registered up to the
-    // canvas's page are written out early, into the spill file or else into memory, as
-    // the bytes they make instead of their objects. The saved file is the same either way.
+    // freed with the document). Without a spill file (the folder cannot take one, is held
+    // in memory, or the disk is full) the data stay in memory. The pages before the
+    // canvas's page are finished: each one, its content stream and (into a spill file
+    // only) the XObjects registered up to the canvas's page are written out early, into
+    // the spill file or else into memory, as the bytes they make instead of their objects.
+    // The saved file is the same either way.
     void SpillStreams(const std::string& fileName, std::size_t minSize = kSpillMinSize);
     // Bytes of stream data held in the spill file.
     std::int64_t SpilledBytes() const;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pdf/PdfSpill.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <random>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,12 +19,26 @@ constexpr std::size_t kCopyBlock = 1024 * 1024;
 // Runs from this size on are handed to the stream's CopyFromFile.
 constexpr std::size_t kKernelCopy = 64 * 1024;
 
+std::atomic<bool> spillInMemoryFolders{false};
+
+// Whether the folder's files are held in memory, not on a disk.
+bool HeldInMemory(const std::string& folder) {
+    struct statfs info {};
+    if (statfs(folder.c_str(), &info) != 0) return false;
+    return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
 } // namespace
+
+void TPdfSpillFile::SetSpillInMemoryFolders(bool spill) {
+    spillInMemoryFolders = spill;
+}
 
 std::unique_ptr<TPdfSpillFile> TPdfSpillFile::CreateBeside(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    if (!spillInMemoryFolders && HeldInMemory(folder)) return nullptr;
     // Nameless from the start where the file system can make such files, so that nothing
     // is left on disk whatever ends the process, a signal included.
     if (int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0)

@@ -25,8 +25,13 @@ struct TPdfSpillPiece {
 class TPdfSpillFile {
 public:
     // A spill file in the folder (for a document written to folder/name.pdf), or nullptr
-    // when the folder cannot take a new file: the data then stay in memory.
+    // when the folder cannot take a new file: the data then stay in memory. They stay there
+    // too where the folder is itself held in memory (tmpfs, ramfs): such a spill file would
+    // save no memory, and copying from it into the document costs as much as writing them.
     static std::unique_ptr<TPdfSpillFile> CreateBeside(const std::string& fileName);
+    // Whether CreateBeside makes spill files in folders held in memory all the same (off by
+    // default; for tests that check spilling wherever the temporary folder is).
+    static void SetSpillInMemoryFolders(bool spill);
     ~TPdfSpillFile();
     TPdfSpillFile(const TPdfSpillFile&) = delete;
     TPdfSpillFile& operator=(const TPdfSpillFile&) = delete;

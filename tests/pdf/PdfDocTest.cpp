@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <linux/magic.h>
 #include <sstream>
+#include <sys/vfs.h>
 
 #include "../support/OpenSpillFiles.h"
 #include "PdfTestSupport.h"
@@ -454,6 +456,7 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     std::filesystem::create_directory(folder);
     const int openBefore = OpenSpillFiles();
     {
+        const TSpillInMemoryFolders spillAnywhere;
         TPdfDoc spilled;
         AddImagePages(spilled, (folder / "out.pdf").string());
         // The large images' data, then the finished pages; the images written out early
@@ -471,14 +474,26 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
         spilled.DiscardDocument();
         EXPECT_EQ(OpenSpillFiles(), openBefore);
     }
-    // A folder that cannot take the spill file: the data stay in memory.
-    TPdfDoc nowhere;
-    AddImagePages(nowhere, (folder / "missing" / "out.pdf").string());
-    EXPECT_EQ(nowhere.SpilledBytes(), 0);
-    // The finished pages are written out all the same, into memory.
-    ExpectFinishedPagesWrittenOut(nowhere);
-    EXPECT_TRUE(Saved(nowhere) == expected);
+    // A folder that cannot take the spill file, and one held in memory (where a spill file
+    // would save no memory): the data stay in memory, the images as they are.
+    const auto memoryFolder =
+        std::filesystem::path("/dev/shm") / ("lumivel-spill-" + std::to_string(getpid()));
+    struct statfs shm {};
+    const bool shmInMemory = statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC;
+    if (shmInMemory) std::filesystem::create_directory(memoryFolder);
+    for (const auto& beside : {folder / "missing" / "out.pdf", memoryFolder / "out.pdf"}) {
+        if (!shmInMemory && beside.parent_path() == memoryFolder) continue;
+        TPdfDoc nowhere;
+        AddImagePages(nowhere, beside.string());
+        EXPECT_EQ(nowhere.SpilledBytes(), 0) << beside;
+        EXPECT_EQ(OpenSpillFiles(), openBefore) << beside;
+        EXPECT_EQ(nowhere.FindXObject("Img1_100001")->StreamData()->Size(), 100001) << beside;
+        // The finished pages are written out all the same, into memory.
+        ExpectFinishedPagesWrittenOut(nowhere);
+        EXPECT_TRUE(Saved(nowhere) == expected) << beside;
+    }
     std::filesystem::remove_all(folder);
+    if (shmInMemory) std::filesystem::remove_all(memoryFolder);
 }
 
 TEST_F(PdfDocTest, ScratchDocumentHasAPageAndASilentCanvas) {

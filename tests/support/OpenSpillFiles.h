@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "pdf/PdfSpill.h"
+
 // How many spill files this process holds open. They have no name in any folder, so only
 // the process's open files show them: "/x/#1234567 (deleted)" for one made nameless (as the
 // replacing file's temporary is too, so both count), "/x/.a.pdf.k3j9a0qz.spill (deleted)"
@@ -22,3 +24,12 @@ inline int OpenSpillFiles() {
     }
     return count;
 }
+
+// While it lives, spill files are made in the temporary folder even where it is held in
+// memory, so that tests of spilling spill wherever they run.
+struct TSpillInMemoryFolders {
+    TSpillInMemoryFolders() { TPdfSpillFile::SetSpillInMemoryFolders(true); }
+    ~TSpillInMemoryFolders() { TPdfSpillFile::SetSpillInMemoryFolders(false); }
+    TSpillInMemoryFolders(const TSpillInMemoryFolders&) = delete;
+    TSpillInMemoryFolders& operator=(const TSpillInMemoryFolders&) = delete;
+};

@@ -287,6 +287,7 @@ TEST_F(BatchExportTest, FailedOrCancelledExportLeavesNeitherSpillNorTemporary) {
     WriteWholeFile(folder / "noise4.jpg", "\xFF\xD8 not a picture");
     WriteWholeFile(folder / "Bruit.pdf", "earlier");
     const std::vector<std::string> before = FolderEntries(folder);
+    const TSpillInMemoryFolders spillAnywhere;
     const int openBefore = OpenSpillFiles();
 
     for (bool cancel : {false, true}) {
