@@ -321,6 +321,7 @@ void TReplacingFileStream::Commit() {
             int error = LinkUnnamed(FFd, FFolder, FBase);
             if (error == 0) {
                 CloseLinked(FBase);
+                CloseFolder();
                 return;
             }
             if (error != EEXIST) Fail(error);
@@ -334,9 +335,11 @@ void TReplacingFileStream::Commit() {
             }
             if (error != 0) Fail(error);
         }
+        // Closed before the move: a close that fails leaves the earlier file in place.
+        CloseLinked(FTempName);
         if (renameat(FFolder, FTempName.c_str(), FFolder, FBase.c_str()) != 0) Fail(errno);
         FTempName.clear();
-        CloseLinked(FBase);
+        CloseFolder();
     }
 }
 
@@ -350,6 +353,9 @@ void TReplacingFileStream::CloseLinked(const std::string& name) {
         Discard();
         throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
+}
+
+void TReplacingFileStream::CloseFolder() {
     fsync(FFolder); // best effort: the file is in place
     close(FFolder);
     FFolder = -1;

@@ -53,6 +53,8 @@ private:
     [[noreturn]] void Fail(int error);
     // Closes the file now linked under name; a failure removes it again and throws.
     void CloseLinked(const std::string& name);
+    // Makes the move lasting (best effort) and closes the folder.
+    void CloseFolder();
 
     std::string FFileName; // as the caller named it, for messages
     std::string FTarget;   // the file that gets replaced (a symbolic link's target)
