@@ -5,6 +5,7 @@
 
 #include "core/Exception.h"
 #include "core/ReplacingFile.h"
+#include "core/Stream.h"
 #include "pdf/PdfDoc.h"
 #include "report/PRPages.h"
 
@@ -75,8 +76,9 @@ namespace {
 // Passes the bytes on and reports every kProgressStep of them.
 class TProgressStream : public TStream {
 public:
-    TProgressStream(TStream& target, const std::function<void(std::int64_t)>& onProgress)
-        : FTarget(target), FOnProgress(onProgress) {}
+    TProgressStream(TStream& target, const std::string& fileName,
+                    const std::function<void(std::int64_t)>& onProgress)
+        : FTarget(target), FFileName(fileName), FOnProgress(onProgress) {}
 
     std::size_t Read(void*, std::size_t) override { return 0; }
     void Write(const void* buffer, std::size_t count) override {
@@ -91,7 +93,7 @@ public:
                 std::min<std::size_t>(size, static_cast<std::size_t>(kProgressStep));
             if (!FTarget.CopyFromFile(fd, offset, step)) {
                 if (first) return false;
-                throw EStreamError("Stream write error: copy stopped");
+                throw EStreamError(StreamWriteErrorText(FFileName, "copie interrompue"));
             }
             first = false;
             Counted(step);
@@ -117,6 +119,7 @@ private:
 
     static constexpr std::int64_t kProgressStep = 8 * 1024 * 1024;
     TStream& FTarget;
+    const std::string& FFileName;
     const std::function<void(std::int64_t)>& FOnProgress;
     std::int64_t FWritten = 0;
     std::int64_t FNextReport = kProgressStep;
@@ -129,7 +132,7 @@ void TPReport::EndDocument() {
     // Nothing on disk changes unless the whole file could be written.
     WriteFileReplacing(FFileName, [this](TStream& stream) {
         if (!OnWriteProgress) return FDoc->SaveToStream(stream);
-        TProgressStream watched(stream, OnWriteProgress);
+        TProgressStream watched(stream, FFileName, OnWriteProgress);
         FDoc->SaveToStream(watched);
     });
     FCanvas->SetPdfCanvas(nullptr);
