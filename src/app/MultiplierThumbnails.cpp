@@ -106,6 +106,7 @@ void TThumbnail::SetPicture(TThumbnailPicture picture) {
 }
 
 void TThumbnail::SetQuarterTurns(int quarterTurns) {
+    if (FQuarterTurns == quarterTurns) return; // the grid sets every page's turns at each move
     FQuarterTurns = quarterTurns;
     UpdateShown();
 }

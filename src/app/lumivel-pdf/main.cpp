@@ -229,7 +229,7 @@ bool EndsWithPdf(const std::string& name) {
 int ListCommand(const std::vector<std::string>& args, bool keepJpeg) {
     std::vector<std::string> files;
     std::vector<int> turns;
-    int quality = 80;
+    int quality = kExportQuality;
     int turn = 0;
     bool turnPending = false;
     bool optionsEnded = false;
