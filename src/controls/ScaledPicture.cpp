@@ -69,10 +69,19 @@ const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paint
         paintRect.height() <= graphic.Height()) {
         const QImage pixels = PixelsOf(graphic);
         if (!pixels.isNull()) {
-            const QSize device =
-                (QSizeF(paintRect.size()) * ratio).toSize().boundedTo(pixels.size());
+            const QSize full = (QSizeF(paintRect.size()) * ratio).toSize();
+            const QSize device = full.boundedTo(pixels.size());
             FImage = ShrinkSmoothly(pixels, device);
-            FImage.setDevicePixelRatio(qreal(device.width()) / paintRect.width());
+            // One ratio serves both axes while they are reduced alike. A stretch that changes
+            // the proportions can leave one axis with fewer pixels than the device has: that
+            // axis is then brought up to the device's pixels, so the copy fills paintRect.
+            const qreal scale = qreal(device.width()) / paintRect.width();
+            if (qAbs(paintRect.height() * scale - device.height()) < 1) {
+                FImage.setDevicePixelRatio(scale);
+            } else {
+                FImage = FImage.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                FImage.setDevicePixelRatio(ratio);
+            }
             FValid = true;
             return FImage;
         }

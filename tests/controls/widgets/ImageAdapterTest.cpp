@@ -254,6 +254,13 @@ TEST(ImageAdapter, ReducesToTheDevicesPixelsAtAHigherPixelRatio) {
             scaled.Render(*graphic, QRect(0, 0, 625, 500), QRect(0, 0, 700, 700), at, 2.0);
         EXPECT_EQ(image.size(), QSize(1000, 800));
         EXPECT_EQ(image.deviceIndependentSize().toSize(), QSize(625, 500));
+        // A stretch out of proportion, with fewer pixels than the device on one axis only,
+        // still fills its rectangle on both.
+        TScaledPicture stretched;
+        const QImage& wide =
+            stretched.Render(*graphic, QRect(0, 0, 800, 500), QRect(0, 0, 900, 900), at, 2.0);
+        EXPECT_EQ(wide.deviceIndependentSize().toSize(), QSize(800, 500));
+        EXPECT_EQ(wide.size(), QSize(1600, 1000));
     }
 }
 
