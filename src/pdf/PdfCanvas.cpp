@@ -167,8 +167,8 @@ void TPdfCanvas::DrawXObject(const std::string& name, float x, float y, float wi
     RestoreState();
 }
 
-void TPdfCanvas::DrawXObjectOriented(const std::string& name, float x, float y, float width,
-                                     float height, int orientation) {
+void TPdfCanvas::ConcatOrientedMatrix(float x, float y, float width, float height,
+                                      int orientation) {
     // Image space (u, v), v upwards, onto the rectangle: the stored picture's column u and
     // row 1 - v land where the upright picture shows them.
     struct TMatrix {
@@ -178,25 +178,31 @@ void TPdfCanvas::DrawXObjectOriented(const std::string& name, float x, float y, 
         {1, 0, 0, 1, 0, 0},   {1, 0, 0, 1, 0, 0},  {-1, 0, 0, 1, 1, 0},
         {-1, 0, 0, -1, 1, 1}, {1, 0, 0, -1, 0, 1}, {0, -1, -1, 0, 1, 1},
         {0, -1, 1, 0, 0, 1},  {0, 1, 1, 0, 0, 0},  {0, 1, -1, 0, 1, 0}};
-    if (orientation < 1 || orientation > 8) orientation = 1;
-    if (orientation == 1) return DrawXObject(name, x, y, width, height);
+    if (orientation < 2 || orientation > 8) return ConcatMatrix(width, 0, 0, height, x, y);
     const TMatrix& m = kMatrices[orientation];
-    TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectOriented", name);
-    SaveState();
     ConcatMatrix(m.A * width, m.B * height, m.C * width, m.D * height, x + m.E * width,
                  y + m.F * height);
+}
+
+void TPdfCanvas::DrawXObjectOriented(const std::string& name, float x, float y, float width,
+                                     float height, int orientation) {
+    if (orientation < 2 || orientation > 8) return DrawXObject(name, x, y, width, height);
+    TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectOriented", name);
+    SaveState();
+    ConcatOrientedMatrix(x, y, width, height, orientation);
     PaintXObject(XObjectName(xobject));
     RestoreState();
 }
 
 void TPdfCanvas::DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
-                               float clipX, float clipY, float clipWidth, float clipHeight) {
+                               float clipX, float clipY, float clipWidth, float clipHeight,
+                               int orientation) {
     TPdfStream* xobject = RegisterXObjectOnPage("DrawXObjectEx", name);
     SaveState();
     AppendRectangle(clipX, clipY, clipWidth, clipHeight);
     ClipNonZero();
     EndPathNoPaint();
-    ConcatMatrix(width, 0, 0, height, x, y);
+    ConcatOrientedMatrix(x, y, width, height, orientation);
     PaintXObject(XObjectName(xobject));
     RestoreState();
 }

@@ -82,7 +82,8 @@ public:
                              int orientation);
     // The same, clipped to the clip rectangle.
     void DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
-                       float clipX, float clipY, float clipWidth, float clipHeight);
+                       float clipX, float clipY, float clipWidth, float clipHeight,
+                       int orientation = 1);
 
     void SaveState();                                                        // q
     void RestoreState();                                                     // Q
@@ -100,6 +101,9 @@ private:
     // Forgets the page without touching it (its document is being freed).
     void Detach();
     TPdfStream* RegisterXObjectOnPage(const char* operation, const std::string& name);
+    // The matrix that places an image stored as the orientation says upright into the
+    // rectangle whose lower-left corner is (x, y).
+    void ConcatOrientedMatrix(float x, float y, float width, float height, int orientation);
 
     TPdfStream* FContents = nullptr;
     TPdfDictionary* FPage = nullptr;

@@ -9,6 +9,7 @@
 
 #include "core/Random.h"
 #include "graphics/Bitmap.h"
+#include "graphics/Orientation.h"
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfImages.h"
 #include "report/PReport.h"
@@ -109,34 +110,42 @@ std::string TPRImage::FreeImageName(TPdfDoc* doc) const {
     return SpareImageName(doc, Name());
 }
 
-std::string TPRImage::PrepareImage(TPdfDoc* doc, int& width, int& height) const {
+std::string TPRImage::PrepareImage(TPdfDoc* doc, int& width, int& height, int& orientation) const {
     const TGraphic& picture = *FPicture->Graphic();
     width = picture.Width();
     height = picture.Height();
+    orientation = DataOrientation();
     std::string name;
     if (FSharedImage) {
         name = Name();
         if (TPdfStream* existing = doc->FindXObject(name)) {
-            // The image converted for the first page is drawn again, at its own proportions.
-            width = NumberEntry(existing, "Width", width);
-            height = NumberEntry(existing, "Height", height);
+            // The image converted for the first page is drawn again, at its own proportions
+            // and turned as its data are.
+            orientation = existing == FSharedStream ? FSharedOrientation : 1;
+            const bool swapped = OrientationSwapsSides(orientation);
+            width = NumberEntry(existing, swapped ? "Height" : "Width", width);
+            height = NumberEntry(existing, swapped ? "Width" : "Height", height);
             return name;
         }
     } else {
         name = FreeImageName(doc);
     }
     doc->AddImage(name, ConvertPicture(picture, ConverterName()));
+    if (FSharedImage) {
+        FSharedStream = doc->FindXObject(name);
+        FSharedOrientation = orientation;
+    }
     return name;
 }
 
 void TPRImage::PrintUnstretched(TPRCanvas* ACanvas, const TRect& rect, const std::string& name,
-                                int width, int height) const {
+                                int width, int height, int orientation) const {
     const int pageHeight = Page()->Height();
     ACanvas->PdfCanvas()->DrawXObjectEx(
         name, static_cast<float>(rect.Left), static_cast<float>(pageHeight - rect.Top - height),
         static_cast<float>(width), static_cast<float>(height), static_cast<float>(rect.Left),
         static_cast<float>(pageHeight - rect.Top - Height()), static_cast<float>(Width()),
-        static_cast<float>(Height()));
+        static_cast<float>(Height()), orientation);
 }
 
 void TPRImage::Print(TPRCanvas* ACanvas, const TRect& rect) {
@@ -144,10 +153,10 @@ void TPRImage::Print(TPRCanvas* ACanvas, const TRect& rect) {
     TPRPage* page = Page();
     if (!page) throw EInvalidOperation("Print --the item is not on a page..");
     TPdfDoc* doc = ACanvas->PdfCanvas()->GetDoc();
-    int width = 0, height = 0;
-    std::string name = PrepareImage(doc, width, height);
+    int width = 0, height = 0, orientation = 1;
+    std::string name = PrepareImage(doc, width, height, orientation);
     if (!FStretch) {
-        PrintUnstretched(ACanvas, rect, name, width, height);
+        PrintUnstretched(ACanvas, rect, name, width, height, orientation);
         return;
     }
     ACanvas->PdfCanvas()->DrawXObject(name, static_cast<float>(rect.Left),

@@ -19,6 +19,7 @@
 #include "report/PRPages.h"
 
 class TPdfDoc;
+class TPdfStream;
 class TPRCanvas;
 
 class TPRItem : public TControl {
@@ -77,11 +78,15 @@ protected:
     virtual const char* ConverterName() const { return "Pdf-Bitmap"; }
     // A name of the item's that the document does not hold yet.
     virtual std::string FreeImageName(TPdfDoc* doc) const;
-    // Finds or registers the image for this print; gives its name and size in pixels.
-    std::string PrepareImage(TPdfDoc* doc, int& width, int& height) const;
+    // How the data the picture converts into are turned to show it upright (an EXIF
+    // orientation value); 1 for pixels.
+    virtual int DataOrientation() const { return 1; }
+    // Finds or registers the image for this print; gives its name, its size in pixels as
+    // shown and how its data are turned.
+    std::string PrepareImage(TPdfDoc* doc, int& width, int& height, int& orientation) const;
     // Stretch off: the picture at its own size from the item's top-left corner, clipped.
     void PrintUnstretched(TPRCanvas* ACanvas, const TRect& rect, const std::string& name, int width,
-                          int height) const;
+                          int height, int orientation) const;
     // The name, or the outline without a picture.
     void PaintPlaceholder(QPainter& painter) const;
 
@@ -89,6 +94,10 @@ private:
     std::unique_ptr<TPicture> FPicture;
     bool FSharedImage = true;
     bool FStretch = true;
+    // The shared image this item registered last and how its data are turned: drawn again,
+    // it is turned as it was then, whatever picture the item holds now.
+    mutable const TPdfStream* FSharedStream = nullptr;
+    mutable int FSharedOrientation = 1;
 };
 
 // Fits a picture of pictureWidth x pictureHeight into a box without enlarging it,

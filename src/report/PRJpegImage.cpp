@@ -25,6 +25,12 @@ TRect TPRJpegImage::ClientRect() const {
     return FitPictureRect(Picture()->Width(), Picture()->Height(), Width(), Height());
 }
 
+int TPRJpegImage::DataOrientation() const {
+    // Bytes kept as they are and stored turned are turned upright by the placement alone.
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(Picture()->Graphic());
+    return jpeg ? jpeg->DataOrientation() : 1;
+}
+
 std::string TPRJpegImage::FreeImageName(TPdfDoc* doc) const {
     // A fresh random number for every attempt.
     if (doc->XObjectCount() < kImageNumbers)
@@ -40,14 +46,12 @@ void TPRJpegImage::Print(TPRCanvas* ACanvas, const TRect& rect) {
     TPRPage* page = Page();
     if (!page) throw EInvalidOperation("Print --the item is not on a page..");
     TPdfDoc* doc = ACanvas->PdfCanvas()->GetDoc();
-    int width = 0, height = 0;
-    std::string name = PrepareImage(doc, width, height);
+    int width = 0, height = 0, orientation = 1;
+    std::string name = PrepareImage(doc, width, height, orientation);
     if (!Stretch()) {
-        PrintUnstretched(ACanvas, rect, name, width, height);
+        PrintUnstretched(ACanvas, rect, name, width, height, orientation);
         return;
     }
-    // Bytes kept as they are and stored turned are turned upright by the placement alone.
-    const int orientation = static_cast<const TJPEGImage*>(Picture()->Graphic())->DataOrientation();
     TRect fitted = FitPictureRect(width, height, Width(), Height());
     const int left = rect.Left + fitted.Left;
     const int top = rect.Top + fitted.Top;

@@ -25,4 +25,5 @@ protected:
     bool HoldsItsKind() const override;
     const char* ConverterName() const override { return "Pdf-Jpeg"; }
     std::string FreeImageName(TPdfDoc* doc) const override;
+    int DataOrientation() const override;
 };

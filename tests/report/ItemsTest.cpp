@@ -5,10 +5,14 @@
 #include <ostream>
 #include <set>
 
+#include <QPainter>
+
+#include "ExifBlock.h"
 #include "ReportFixture.h"
 #include "Samples.h"
 #include "core/Random.h"
 #include "graphics/Bitmap.h"
+#include "graphics/JpegCodec.h"
 #include "graphics/PictureFormats.h"
 #include "pdf/PdfDoc.h"
 
@@ -278,6 +282,77 @@ TEST_F(ItemsTest, UnstretchedPictureKeepsItsSizeClippedToTheItem) {
         layout.Report.EndDocument();
         ASSERT_TRUE(PassesReaders(pdf, 1));
         EXPECT_TRUE(PictureFillsRect(RenderPage(pdf, 1), c.OnPage, kRed)) << c.Width;
+    }
+}
+
+// A file of four coloured quarters stored 96 x 64, kept as it is: shown as its EXIF
+// orientation and the quarter turns say.
+std::unique_ptr<TJPEGImage> KeptQuarters(int orientation, int quarterTurns) {
+    QImage stored(96, 64, QImage::Format_RGB32);
+    QPainter painter(&stored);
+    painter.fillRect(0, 0, 48, 32, QColor(220, 30, 30));
+    painter.fillRect(48, 0, 48, 32, QColor(30, 200, 30));
+    painter.fillRect(0, 32, 48, 32, QColor(30, 30, 220));
+    painter.fillRect(48, 32, 48, 32, QColor(230, 220, 40));
+    painter.end();
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromBytes(WithExifBlock(EncodeJpeg(stored, 95, false), orientation));
+    jpeg->KeepDataAsIs(quarterTurns);
+    return jpeg;
+}
+
+// Whether the middle of each quarter of rect on the page shows the colour the upright
+// picture has there.
+::testing::AssertionResult ShowsUpright(const QImage& page, const TRect& rect,
+                                        const QImage& upright) {
+    for (int qy : {1, 3})
+        for (int qx : {1, 3}) {
+            const QColor shown = page.pixelColor(rect.Left + rect.Width() * qx / 4,
+                                                 rect.Top + rect.Height() * qy / 4);
+            const QColor wanted =
+                upright.pixelColor(upright.width() * qx / 4, upright.height() * qy / 4);
+            if (std::max({std::abs(shown.red() - wanted.red()),
+                          std::abs(shown.green() - wanted.green()),
+                          std::abs(shown.blue() - wanted.blue())}) > 24)
+                return ::testing::AssertionFailure()
+                       << "quarter " << qx << "," << qy << " shows " << shown.name().toStdString()
+                       << " for " << wanted.name().toStdString();
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Kept bytes stored turned show upright whichever way the item places them: at their own
+// size, and drawn again as the shared image after the item took another picture.
+TEST_F(ItemsTest, KeptTurnedJpegShowsUprightUnstretchedAndWhenDrawnAgain) {
+    struct TCase {
+        int Orientation, QuarterTurns;
+        bool Stretch;
+        TRect OnPage; // 64 x 96 upright: at the item's corner, or centred in it
+    };
+    const TCase cases[] = {{6, 0, false, {77, 77, 141, 173}},
+                           {8, 0, false, {77, 77, 141, 173}},
+                           {1, 1, false, {77, 77, 141, 173}},
+                           {6, 0, true, {365, 509, 429, 605}},
+                           {8, 0, true, {365, 509, 429, 605}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Orientation << " turned " << c.QuarterTurns
+                                          << (c.Stretch ? " stretched" : " unstretched"));
+        TSingleLayout layout;
+        layout.Item.SetStretch(c.Stretch);
+        auto kept = KeptQuarters(c.Orientation, c.QuarterTurns);
+        const QImage upright = kept->Bitmap().Image();
+        ASSERT_EQ(upright.size(), QSize(64, 96));
+        layout.Item.Picture()->SetGraphic(kept.get());
+        fs::path pdf = FDir / "kept.pdf";
+        layout.Report.SetFileName(pdf.string());
+        layout.Report.BeginDocument();
+        layout.Report.PrintPage(&layout.Page);
+        layout.Item.Picture()->AdoptGraphic(SolidJpeg(300, 200, kRed));
+        layout.Report.PrintPage(&layout.Page);
+        layout.Report.EndDocument();
+        ASSERT_TRUE(PassesReaders(pdf, 2));
+        for (int page = 1; page <= 2; ++page)
+            EXPECT_TRUE(ShowsUpright(RenderPage(pdf, page), c.OnPage, upright)) << "page " << page;
     }
 }
 
