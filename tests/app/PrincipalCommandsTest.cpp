@@ -482,15 +482,7 @@ TEST(PrincipalQuit, YesEndsTheEventLoop) {
         AnswerBox(box, QMessageBox::Yes);
         QTest::mouseClick(f.Form->Image28, Qt::LeftButton);
     });
-    QTimer watchdog;
-    bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        QApplication::exit(1);
-    });
-    watchdog.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(ExecEventLoop(), 0);
     EXPECT_TRUE(box.Came);
 }
 

@@ -68,15 +68,7 @@ TEST(ProgramStart, MainWindowHasItsClientAreaAndColourAndEndsTheLoopWhenClosed) 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("LUMIVEL 1.2"));
 
     QTimer::singleShot(0, &w, &QWidget::close);
-    QTimer watchdog;
-    bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        QApplication::exit(1);
-    });
-    watchdog.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(ExecEventLoop(), 0);
 }
 
 TEST(ProgramStart, FrenchTranslationGivesFrenchStandardButtons) {

@@ -13,39 +13,6 @@
 
 namespace {
 
-enum : std::uint32_t {
-    kMoveTo = 27,
-    kSetBkMode = 18,
-    kSetBkColor = 25,
-    kSelectObject = 37,
-    kCreatePen = 38,
-    kCreateBrush = 39,
-    kRectangle = 43,
-    kLineTo = 54,
-    kComment = 70,
-    kCreateFont = 82,
-    kExtTextOutW = 84,
-    kPolygon16 = 86,
-    kCreateMonoBrush = 93,
-    kCreateDibPatternBrush = 94,
-    kSetTextJustification = 120
-};
-constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
-std::int32_t Rgb(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}
-const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
-
-std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadEnhanced(bytes.data(), bytes.size());
-}
-
-std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadWindows(bytes.data(), bytes.size());
-}
-
 // A red/blue checker of 8 x 8 pixels.
 std::vector<QColor> Checker() {
     std::vector<QColor> pixels;
@@ -61,9 +28,7 @@ TEST(MetafileFidelity, PlaybackGoesOnPastRecordsThatCannotBeChecked) {
     // A text justification record of 16 bytes, which libUEMF's size check rejects, then
     // ten rectangles in a row.
     TEmfWriter w(200, 20);
-    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0})
-        .Record(kSelectObject, {1})
-        .Record(kSelectObject, {kNullPen});
+    Paint(w, Rgb(255, 0, 0));
     w.Record(kSetTextJustification, {0, 0});
     for (int i = 0; i < 10; ++i)
         w.Record(kRectangle, {20 * i, 0, 20 * i + 15, 15});
@@ -210,16 +175,9 @@ TEST(MetafileFidelity, AdjacentFillsLeaveNoSeam) {
     // Two red triangles sharing a diagonal, drawn at a scale that puts the diagonal across
     // pixels.
     TEmfWriter w(100, 100);
-    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0})
-        .Record(kSelectObject, {1})
-        .Record(kSelectObject, {kNullPen});
+    Paint(w, Rgb(255, 0, 0));
     auto triangle = [&](std::initializer_list<int> xy) {
-        std::vector<std::uint8_t> r;
-        for (int v : {0, 0, 100, 100, 3})
-            Put32(r, v);
-        for (int v : xy)
-            Put16(r, v);
-        w.Raw(kPolygon16, r);
+        w.Raw(kPolygon16, Polygon16({0, 0, 100, 100}, xy));
     };
     triangle({0, 0, 100, 0, 0, 100});
     triangle({100, 0, 100, 100, 0, 100});

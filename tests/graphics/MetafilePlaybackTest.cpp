@@ -10,64 +10,6 @@
 #include "MetafileTestSupport.h"
 #include "graphics/Metafile.h"
 
-namespace {
-
-// Enhanced metafile record types.
-enum : std::uint32_t {
-    kSetWindowExt = 9,
-    kSetWindowOrg = 10,
-    kSetViewportExt = 11,
-    kSetMapMode = 17,
-    kSetBkMode = 18,
-    kSetTextAlign = 22,
-    kSetTextColor = 24,
-    kExcludeClipRect = 29,
-    kIntersectClipRect = 30,
-    kSaveDC = 33,
-    kRestoreDC = 34,
-    kSetWorldTransform = 35,
-    kSelectObject = 37,
-    kCreatePen = 38,
-    kCreateBrush = 39,
-    kEllipse = 42,
-    kRectangle = 43,
-    kBeginPath = 59,
-    kEndPath = 60,
-    kFillPath = 62,
-    kSelectClipPath = 67,
-    kComment = 70,
-    kStretchDIBits = 81,
-    kCreateFont = 82,
-    kExtTextOutW = 84,
-    kPolygon16 = 86
-};
-constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
-
-std::int32_t Rgb(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}
-
-// A solid brush in slot 1, selected, and the null pen: shapes show their fill alone.
-TEmfWriter& Paint(TEmfWriter& w, std::int32_t colour, std::int32_t slot = 1) {
-    return w.Record(kCreateBrush, {slot, 0, colour, 0})
-        .Record(kSelectObject, {slot})
-        .Record(kSelectObject, {kNullPen});
-}
-
-std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadEnhanced(bytes.data(), bytes.size());
-}
-
-std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadWindows(bytes.data(), bytes.size());
-}
-
-const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
-
-} // namespace
-
 TEST(MetafileSize, EnhancedIsTheFrameOnANinetySixDpiScreen) {
     struct {
         int frame[4], device[4];
@@ -192,13 +134,8 @@ TEST(MetafilePlayback, ClipsAndRestoresTheClipWithTheSavedState) {
 TEST(MetafilePlayback, FillsRecordedPathsAndClipsToThem) {
     TEmfWriter w(100, 100);
     Paint(w, Rgb(255, 0, 0));
-    std::vector<std::uint8_t> triangle;
-    for (int v : {0, 0, 99, 99, 3})
-        Put32(triangle, v); // bounds and count
-    for (int v : {10, 10, 90, 10, 10, 90})
-        Put16(triangle, v);
     w.Record(kBeginPath, {})
-        .Raw(kPolygon16, triangle)
+        .Raw(kPolygon16, Polygon16({0, 0, 99, 99}, {10, 10, 90, 10, 10, 90}))
         .Record(kEndPath, {})
         .Record(kFillPath, {0, 0, 99, 99});
     auto filled = Render(*Emf(w), 100, 100);

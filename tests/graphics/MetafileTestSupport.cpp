@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "graphics/Graphic.h"
+#include "graphics/Metafile.h"
 
 namespace {
 
@@ -41,6 +42,33 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& mor
 // fontconfig keeps a few blocks it never frees; the sanitizer run is about ours.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
+}
+
+std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
+    std::vector<std::uint8_t> bytes = w.Bytes();
+    return TMetafile::ReadEnhanced(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w) {
+    std::vector<std::uint8_t> bytes = w.Bytes();
+    return TMetafile::ReadWindows(bytes.data(), bytes.size());
+}
+
+TEmfWriter& Paint(TEmfWriter& w, std::int32_t colour, std::int32_t slot) {
+    return w.Record(kCreateBrush, {slot, 0, colour, 0})
+        .Record(kSelectObject, {slot})
+        .Record(kSelectObject, {kNullPen});
+}
+
+std::vector<std::uint8_t> Polygon16(std::initializer_list<int> bounds,
+                                    std::initializer_list<int> points) {
+    std::vector<std::uint8_t> r;
+    for (int v : bounds)
+        Put32(r, v);
+    Put32(r, static_cast<std::int64_t>(points.size() / 2));
+    for (int v : points)
+        Put16(r, v);
+    return r;
 }
 
 void Put16(std::vector<std::uint8_t>& out, std::int32_t v) {

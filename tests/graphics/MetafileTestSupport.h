@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,55 @@
 #include <QImage>
 
 class TGraphic;
+class TMetafile;
+
+// Enhanced metafile record types.
+enum : std::uint32_t {
+    kSetWindowExt = 9,
+    kSetWindowOrg = 10,
+    kSetViewportExt = 11,
+    kSetMapMode = 17,
+    kSetBkMode = 18,
+    kSetTextAlign = 22,
+    kSetTextColor = 24,
+    kSetBkColor = 25,
+    kMoveTo = 27,
+    kExcludeClipRect = 29,
+    kIntersectClipRect = 30,
+    kSaveDC = 33,
+    kRestoreDC = 34,
+    kSetWorldTransform = 35,
+    kSelectObject = 37,
+    kCreatePen = 38,
+    kCreateBrush = 39,
+    kEllipse = 42,
+    kRectangle = 43,
+    kLineTo = 54,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kFillPath = 62,
+    kSelectClipPath = 67,
+    kComment = 70,
+    kStretchDIBits = 81,
+    kCreateFont = 82,
+    kExtTextOutA = 83,
+    kExtTextOutW = 84,
+    kPolygon16 = 86,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrush = 94,
+    kPolyTextOutA = 96,
+    kPolyTextOutW = 97,
+    kSmallTextOut = 108,
+    kSetTextJustification = 120
+};
+// The stock null pen.
+constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
+// A colour as the records hold it: red in the low byte.
+constexpr std::int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
+inline const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0), kGreen(0, 255, 0),
+    kBlue(0, 0, 255);
 
 // Small metafiles written record by record, so that a test shows the bytes it plays.
 class TEmfWriter {
@@ -44,6 +94,16 @@ private:
     int FBox[4];
     int FInch;
 };
+
+// The metafiles the writers' bytes make.
+std::unique_ptr<TMetafile> Emf(const TEmfWriter& w);
+std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w);
+// A solid brush in the slot, selected, and the null pen: shapes show their fill alone.
+TEmfWriter& Paint(TEmfWriter& w, std::int32_t colour, std::int32_t slot = 1);
+// A 16-bit polygon record's payload: its bounds (left, top, right, bottom) and its points
+// (x, y, x, y, ...).
+std::vector<std::uint8_t> Polygon16(std::initializer_list<int> bounds,
+                                    std::initializer_list<int> points);
 
 // Little-endian bytes for record payloads.
 void Put16(std::vector<std::uint8_t>& out, std::int32_t v);

@@ -11,26 +11,7 @@
 
 namespace {
 
-enum : std::uint32_t {
-    kSetBkMode = 18,
-    kSetBkColor = 25,
-    kSelectObject = 37,
-    kCreateBrush = 39,
-    kCreateFont = 82,
-    kExtTextOutA = 83,
-    kExtTextOutW = 84,
-    kPolygon16 = 86,
-    kPolyTextOutA = 96,
-    kPolyTextOutW = 97,
-    kSmallTextOut = 108
-};
 constexpr std::uint32_t kOpaque = 0x2, kClipped = 0x4, kNoRect = 0x100, kSmallChars = 0x200;
-constexpr std::int32_t kNullPen = std::int32_t(0x80000008u);
-const QColor kBlack(0, 0, 0), kGreen(0, 255, 0), kRed(255, 0, 0), kWhite(255, 255, 255);
-
-std::int32_t Rgb(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}
 
 // One string of a text record: reference point, options, rectangle (left out with
 // ETO_NO_RECT), characters, and the advance after each (none: the font's own).
@@ -106,16 +87,6 @@ std::vector<std::uint8_t> SmallText(const TString& s) {
         if (!(s.Options & kSmallChars)) r.push_back(0);
     }
     return r;
-}
-
-std::unique_ptr<TMetafile> Emf(const TEmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadEnhanced(bytes.data(), bytes.size());
-}
-
-std::unique_ptr<TMetafile> Wmf(const TWmfWriter& w) {
-    std::vector<std::uint8_t> bytes = w.Bytes();
-    return TMetafile::ReadWindows(bytes.data(), bytes.size());
 }
 
 // Columns holding ink (dark pixels) in rows top to bottom, as [first, last]; -1 without.
@@ -284,16 +255,9 @@ TEST(MetafileText, RequestedWidthIsAScaleOfTheAverageCharacterWidth) {
 // take levels between the fill and the background.
 TEST(MetafileText, EdgesAreSmoothAndSharedEdgesLeaveNoSeam) {
     TEmfWriter w(100, 100);
-    w.Record(kCreateBrush, {1, 0, Rgb(255, 0, 0), 0})
-        .Record(kSelectObject, {1})
-        .Record(kSelectObject, {kNullPen});
+    Paint(w, Rgb(255, 0, 0));
     auto triangle = [&](std::initializer_list<int> xy) {
-        std::vector<std::uint8_t> r;
-        for (int v : {0, 0, 100, 100, 3})
-            Put32(r, v);
-        for (int v : xy)
-            Put16(r, v);
-        w.Raw(kPolygon16, r);
+        w.Raw(kPolygon16, Polygon16({0, 0, 100, 100}, xy));
     };
     // Two triangles sharing the diagonal of the upper half, and the lower half left empty:
     // the edge from (0, 100) to (100, 50) is oblique and free.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 namespace {
 
 int argc = 1;
@@ -27,4 +29,17 @@ public:
 QApplication& TestApplication() {
     if (!app) app = new QApplication(argc, argv);
     return *app;
+}
+
+int ExecEventLoop() {
+    QTimer watchdog;
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::exit(1);
+    });
+    watchdog.start(10000);
+    const int code = QApplication::exec();
+    EXPECT_FALSE(timedOut) << "the event loop was still running after ten seconds";
+    return code;
 }

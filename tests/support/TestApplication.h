@@ -7,3 +7,7 @@
 // of the test run to its end (a global test environment), so that it goes before Qt's
 // own globals are torn down at exit.
 QApplication& TestApplication();
+
+// Runs the application's event loop and gives its exit code. A loop still running after ten
+// seconds is ended with 1 and fails the test.
+int ExecEventLoop();
