@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// What the JPEG benchmarks measure against: libjpeg-turbo alone, and a reporter that keeps
-// each benchmark's time for the ratios printed at the end.
-
-#include <benchmark/benchmark.h>
+// What the JPEG benchmarks measure against: libjpeg-turbo alone.
 
 #include <cstdlib>
-#include <map>
-#include <string>
-#include <vector>
 
 #include <QImage>
 
@@ -42,19 +36,3 @@ inline unsigned long EncodeWithLibjpeg(const QImage& pixels, int quality) {
     std::free(out);
     return size;
 }
-
-// Keeps each benchmark's time per iteration (the median when repeated), in real and in
-// processor time, for the ratios printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    std::map<std::string, double> CpuTimes;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                CpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <QApplication>
 
+#include "../RatioReporter.h"
 #include "ExifBlock.h"
 #include "app/Multiplier.h"
 #include "app/MultiplierThumbnails.h"
@@ -120,27 +120,10 @@ void ThumbnailsOneThread(benchmark::State& state) {
             benchmark::DoNotOptimize(MakeThumbnail(path, kThumbnailSize, background, frame));
 }
 
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class TTimesReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        gPhoto = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    TakePhotoArgument(argc, argv, gPhoto);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TExportServices services;
@@ -165,12 +148,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    TTimesReporter reporter;
+    TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* reference) {
-        if (reporter.Seconds.count(ours) && reporter.Seconds[reference] > 0)
-            std::printf("%s / %s: %.3f\n", ours, reference,
-                        reporter.Seconds[ours] / reporter.Seconds[reference]);
+        if (const double r = reporter.Ratio(ours, reference))
+            std::printf("%s / %s: %.3f\n", ours, reference, r);
     };
     ratio("WindowThumbnails", "DecodeWholeOneThread");
     ratio("ThumbnailsOneThread", "DecodeWholeOneThread");

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,6 +30,7 @@
 #include <QWidget>
 
 #include "../LibjpegReference.h"
+#include "../RatioReporter.h"
 #include "app/PdfCommands.h"
 #include "app/Principal.h"
 #include "controls/ImageAdapter.h"
@@ -183,11 +183,10 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"SaveAsPdf", "SaveAsPdfClick"})
-        if (reporter.Times.count(name) && reporter.Times.count("EncodeLibjpeg"))
+        if (const double r = reporter.Ratio(name, "EncodeLibjpeg"))
             std::printf("%s / EncodeLibjpeg: %.3f in time, %.3f in processor time "
                         "(goal: at most 1.1)\n",
-                        name, reporter.Times[name] / reporter.Times["EncodeLibjpeg"],
-                        reporter.CpuTimes[name] / reporter.CpuTimes["EncodeLibjpeg"]);
+                        name, r, reporter.Ratio(name, "EncodeLibjpeg", true));
     benchmark::Shutdown();
     fs::remove(Shared().File);
     gFixture.reset();

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "../LibjpegReference.h"
+#include "../RatioReporter.h"
 #include "graphics/JpegImage.h"
 
 namespace {
@@ -92,12 +92,7 @@ void EncodeLibjpeg(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        gPhoto = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    TakePhotoArgument(argc, argv, gPhoto);
     LoadPhoto();
     std::printf("%s: %d x %d, %zu bytes\n", gPhoto.c_str(), gPixels.Width(), gPixels.Height(),
                 gFile.size());
@@ -111,10 +106,8 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* library) {
-        if (reporter.Times.count(ours) && reporter.Times.count(library) &&
-            reporter.Times[library] > 0)
-            std::printf("%s / %s: %.3f\n", ours, library,
-                        reporter.Times[ours] / reporter.Times[library]);
+        if (const double r = reporter.Ratio(ours, library))
+            std::printf("%s / %s: %.3f\n", ours, library, r);
     };
     ratio("DecodeTJPEGImage", "DecodeLibjpeg");
     ratio("EncodeTJPEGImage", "EncodeLibjpeg");

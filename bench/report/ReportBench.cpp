@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../RatioReporter.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegImage.h"
 #include "pdf/PdfFonts.h"
@@ -158,21 +158,6 @@ BENCHMARK(BM_WriteSameBytes)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                FTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-                FCpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> FTime;
-    std::map<std::string, double> FCpu;
-};
-
 long StatusKiB(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -205,15 +190,12 @@ void MeasurePeakMemory(TFixture& f) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     MeasurePeakMemory(Shared());
-    RatioReporter reporter;
+    TRatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto report = reporter.FTime.find("BM_Report50Pages");
-    auto bytes = reporter.FTime.find("BM_WriteSameBytes");
-    if (report != reporter.FTime.end() && bytes != reporter.FTime.end() && bytes->second > 0)
+    if (const double r = reporter.Ratio("BM_Report50Pages", "BM_WriteSameBytes"))
         std::printf("\nReport / writing the same bytes: %.3f in time (goal: at most 1.2), %.3f in "
                     "processor time\n",
-                    report->second / bytes->second,
-                    reporter.FCpu["BM_Report50Pages"] / reporter.FCpu["BM_WriteSameBytes"]);
+                    r, reporter.Ratio("BM_Report50Pages", "BM_WriteSameBytes", true));
     std::error_code ignored;
     fs::remove(Shared().ReportFile, ignored);
     fs::remove(Shared().BytesFile, ignored);
