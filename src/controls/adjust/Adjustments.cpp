@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "controls/adjust/Adjustments.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "controls/adjust/AdjustPlan.h"
@@ -53,7 +54,7 @@ bool AdjustVectorCodeAvailable() {
 }
 
 void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
-                  const TAdjustValues& values, TAdjustPath path) {
+                  const TAdjustValues& values, TAdjustPath path, const TAdjustedRows* adjusted) {
     if (!Is24Bit(base) || !Is24Bit(dest) || !SameSize(base, dest) ||
         (noise && (!Is24Bit(*noise) || !SameSize(*noise, base))))
         throw EInvalidOperation("AdjustPixels --bitmaps must be 24-bit and of one size");
@@ -102,6 +103,19 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
             }
         }
     };
-    RunInRowBands(height, static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 3,
-                  adjustRows);
+    const std::size_t bytes =
+        static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 3;
+    if (!adjusted || !adjusted->Done) {
+        RunInRowBands(height, bytes, adjustRows);
+        return;
+    }
+    const int group = std::clamp(adjusted->Rows, 1, height);
+    RunInRowBands((height + group - 1) / group, bytes, [&](int firstGroup, int endGroup) {
+        for (int g = firstGroup; g < endGroup; ++g) {
+            const int first = g * group;
+            const int end = std::min(height, first + group);
+            adjustRows(first, end);
+            adjusted->Done(first, end);
+        }
+    });
 }

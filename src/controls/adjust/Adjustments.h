@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
+
 #include "graphics/Bitmap.h"
 
 // The colour settings of the adjustment pass, as the setters stored them. Every value is
@@ -36,8 +38,20 @@ enum class TAdjustPath { Best, Plain };
 //   8 invert: v := 255 − v
 // base, noise and dest are 24-bit bitmaps of one size (dest may be base itself); anything
 // else throws EInvalidOperation and writes nothing.
+//
+// With adjusted given, the rows are handed on as soon as they are written, to a reader that
+// wants them while they are still in the caches (the pass then keeps its stores in the
+// caches): the rows are split into groups of adjusted->Rows rows (the last may be shorter),
+// each band of the pass does whole groups, and right after writing a group [first, end) the
+// thread that wrote it calls adjusted->Done(first, end). Every group is handed on once;
+// groups of different bands may be handed on at the same time.
+struct TAdjustedRows {
+    int Rows = 1;
+    std::function<void(int first, int end)> Done;
+};
 void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
-                  const TAdjustValues& values, TAdjustPath path = TAdjustPath::Best);
+                  const TAdjustValues& values, TAdjustPath path = TAdjustPath::Best,
+                  const TAdjustedRows* adjusted = nullptr);
 
 // Whether this processor runs the vector code (the Best path then uses it where it can).
 bool AdjustVectorCodeAvailable();

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -106,4 +109,55 @@ TEST(AdjustPixels, InPlaceInBandsMatchesTheReference) {
     const TBitmap want = ReferenceAdjust(base, nullptr, v);
     AdjustPixels(base, nullptr, base, v);
     EXPECT_TRUE(SamePixels(base, want));
+}
+
+// Rows handed on as they are written: whole groups, each once, already adjusted when
+// handed on, the bands of a large picture on several threads, the last group shorter.
+TEST(AdjustPixels, InBandsHandsOnEachGroupOnceWritten) {
+    struct TCase {
+        int Width, Height, Rows;
+    };
+    const int tall = kSanitized ? 1200 : 2400;
+    for (const TCase& c : {TCase{2400, tall, 18}, TCase{2400, tall, 7}, TCase{31, 5, 1},
+                           TCase{31, 5, 2}, TCase{31, 5, 9}, TCase{2, 1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " by " +
+                     std::to_string(c.Rows));
+        const TBitmap base = RandomBitmap(c.Width, c.Height, 9);
+        const TAdjustValues v{.Brightness = -12, .Contrast = 30, .Saturation = 50};
+        const TBitmap want = ReferenceAdjust(base, nullptr, v);
+        TBitmap dest(c.Width, c.Height, TPixelFormat::pf24bit);
+        const std::uint8_t* bits = dest.ScanLine(0);
+        const std::ptrdiff_t stride = dest.BytesPerLine();
+        const std::size_t rowBytes = std::size_t(c.Width) * 3;
+
+        std::mutex lock;
+        std::set<std::pair<int, int>> groups;
+        std::set<std::thread::id> threads;
+        bool written = true;
+        const TAdjustedRows adjusted{
+            c.Rows, [&](int first, int end) {
+                bool same = true;
+                for (int y = first; y < end; ++y)
+                    same = same && std::memcmp(bits + y * stride, want.ScanLine(y), rowBytes) == 0;
+                std::lock_guard<std::mutex> guard(lock);
+                written = written && same;
+                EXPECT_TRUE(groups.insert({first, end}).second);
+                threads.insert(std::this_thread::get_id());
+            }};
+        AdjustPixels(base, nullptr, dest, v, TAdjustPath::Best, &adjusted);
+
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(SamePixels(dest, want));
+        const int rows = std::max(1, c.Rows);
+        int next = 0;
+        for (const auto& [first, end] : groups) {
+            EXPECT_EQ(first, next);
+            EXPECT_EQ(end, std::min(c.Height, first + rows));
+            next = end;
+        }
+        EXPECT_EQ(next, c.Height);
+        if (rowBytes * std::size_t(c.Height) >= 16 * kMiB && UsableProcessors() > 1) {
+            EXPECT_GT(threads.size(), 1u);
+        }
+    }
 }
