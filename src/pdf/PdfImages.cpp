@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pdf/PdfImages.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "graphics/Bitmap.h"
 #include "pdf/PdfJpegImage.h"
+#include "pdf/PdfKindRegistry.h"
 
 namespace {
 
-std::vector<std::pair<std::string, TPdfImageCreatorClass>>& CreatorClasses() {
-    static std::vector<std::pair<std::string, TPdfImageCreatorClass>> classes;
+TPdfKindRegistry<TPdfImageCreatorClass>& CreatorClasses() {
+    static TPdfKindRegistry<TPdfImageCreatorClass> classes;
     return classes;
 }
 
@@ -120,21 +119,15 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const TGraphic& picture)
 }
 
 void RegisterImageCreator(const std::string& name, TPdfImageCreatorClass kind) {
-    UnregisterImageCreator(name);
-    if (kind) CreatorClasses().emplace_back(name, kind);
+    CreatorClasses().Register(name, kind);
 }
 
 TPdfImageCreatorClass FindImageCreator(const std::string& name) {
-    for (auto& [alias, kind] : CreatorClasses())
-        if (alias == name) return kind;
-    return nullptr;
+    return CreatorClasses().Find(name);
 }
 
 void UnregisterImageCreator(const std::string& name) {
-    auto& classes = CreatorClasses();
-    classes.erase(std::remove_if(classes.begin(), classes.end(),
-                                 [&](const auto& row) { return row.first == name; }),
-                  classes.end());
+    CreatorClasses().Unregister(name);
 }
 
 std::unique_ptr<TPdfImage> ConvertPicture(const TGraphic& picture, const std::string& name) {
