@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The adjustment pass over a 6000 × 4000 picture, as a slider movement runs it, beside
 // memcpy of the same source into the same destination; then each structural filter and
-// noise fill on the same picture. One thread. The table ends with each pass's time as a
-// multiple of memcpy's (goal for brightness + contrast + saturation: at most 2).
+// noise fill on the same picture. The pass runs in bands on up to four of the processors
+// the process may use (taskset -c 3 gives one). The table ends with each pass's time as a
+// multiple of memcpy's (goal for brightness + contrast + saturation: at most 2 on one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,6 +106,9 @@ void BM_PassBrightnessContrastSaturation(benchmark::State& state) {
         e.SetPicSaturation(80);
     });
 }
+void BM_PassBrightnessOnly(benchmark::State& state) {
+    RunPass(state, [](auto& e) { e.SetPicBrightness(40); });
+}
 void BM_PassAllZero(benchmark::State& state) {
     RunPass(state, [](auto&) {});
 }
@@ -127,14 +131,25 @@ void BM_PassSplitLight(benchmark::State& state) {
     RunPass(state, [](auto& e) { e.SetPicSplitlight(2); });
 }
 
-// The plain path of the same brightness + contrast + saturation pass, for comparison.
-void BM_PlainBrightnessContrastSaturation(benchmark::State& state) {
+// The same brightness + contrast + saturation pass through each other path, for comparison
+// (a path the processor cannot run is skipped).
+void RunPath(benchmark::State& state, TAdjustPath path) {
+    if (!AdjustPathAvailable(path)) {
+        state.SkipWithError("this processor cannot run that path");
+        return;
+    }
     TFixture& f = Fixture();
     TAdjustValues v{.Brightness = 40, .Contrast = 60, .Saturation = 80};
     for (auto _ : state) {
-        AdjustPixels(f.Source(), nullptr, f.Out(), v, TAdjustPath::Plain);
+        AdjustPixels(f.Source(), nullptr, f.Out(), v, path);
         benchmark::ClobberMemory();
     }
+}
+void BM_Avx2BrightnessContrastSaturation(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2);
+}
+void BM_PlainBrightnessContrastSaturation(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Plain);
 }
 
 // A filter on a fresh copy of the source; the copy is not timed.
@@ -193,12 +208,14 @@ void BM_MonoNoiseFill(benchmark::State& s) {
 #define PASS(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)
 PASS(BM_Memcpy);
 PASS(BM_PassBrightnessContrastSaturation);
+PASS(BM_PassBrightnessOnly);
 PASS(BM_PassAllZero);
 PASS(BM_PassColourNoise);
 PASS(BM_PassGreyScale);
 PASS(BM_PassContrastOnly);
 PASS(BM_PassPosterizeSaturation);
 PASS(BM_PassSplitLight);
+PASS(BM_Avx2BrightnessContrastSaturation);
 PASS(BM_PlainBrightnessContrastSaturation);
 #define FILTER(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
 FILTER(BM_Emboss);

@@ -37,6 +37,8 @@ struct TAdjustPlan {
     // Stage 2 has one when the saturation factor q × 255 + r keeps q <= 128.
     bool VectorStage2 = false;
     std::int16_t SaturationWhole = 0, SaturationRest = 0; // factor div 255, factor mod 255
+    // ceil(rest × 65536 / 255): (a × this) >> 16 is (a × rest) div 255 for 0 <= a <= 170.
+    std::uint16_t SaturationRestMagic = 0;
 };
 
 TAdjustPlan BuildAdjustPlan(const TAdjustValues& values, bool noise);
@@ -47,7 +49,7 @@ void AdjustStage1Plain(const std::uint8_t* base, const std::uint8_t* noise, std:
                        int x0, int x1, const TAdjustPlan& plan);
 void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& plan);
 
-// Vector rows (x86 with AVX2 only; callers check AdjustVectorCodeAvailable()). Each does a
+// Vector rows (x86 with AVX2 only; callers check AdjustPathAvailable). Each does a
 // whole row, its tail through the plain code.
 // Per channel only: stage 1 arithmetic, no solarize, no mixing.
 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
@@ -55,3 +57,10 @@ void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, 
 // Both stages with planes of 32 pixels: stage 1 arithmetic (or absent), stage 2 vector.
 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                          int width, const TAdjustPlan& plan);
+
+// AVX-512 rows (F, BW and VBMI; callers check AdjustPathAvailable). Each does a whole row,
+// tails included, from the plan's table: no noise. Stage 2 is none, grey or saturation with
+// VectorStage2. With stream the stores bypass the caches (for pictures far larger than
+// them).
+void AdjustRowAvx512(const std::uint8_t* base, std::uint8_t* dest, int width,
+                     const TAdjustPlan& plan, bool stream);

@@ -30,11 +30,14 @@ TAdjustPlan Stage2Only(const TAdjustPlan& plan) {
     return second;
 }
 
-enum class TRowKind { Copy, Channels, Planes, TablesThenPlanes, Plain };
+enum class TRowKind { Copy, Avx512, Channels, Planes, TablesThenPlanes, Plain };
 
-TRowKind ChooseRows(const TAdjustPlan& plan, bool vector) {
+TRowKind ChooseRows(const TAdjustPlan& plan, TAdjustPath path) {
     if (plan.Identity) return TRowKind::Copy;
-    if (!vector) return TRowKind::Plain;
+    if (path == TAdjustPath::Plain) return TRowKind::Plain;
+    if ((path == TAdjustPath::Avx512 || path == TAdjustPath::Avx512Streamed) && !plan.Noise &&
+        (plan.Mix == TMix::None || plan.VectorStage2))
+        return TRowKind::Avx512;
     if (plan.ArithmeticStage1 && plan.Mix == TMix::None && !plan.Solarize)
         return TRowKind::Channels;
     if (plan.ArithmeticStage1 && plan.VectorStage2) return TRowKind::Planes;
@@ -42,14 +45,35 @@ TRowKind ChooseRows(const TAdjustPlan& plan, bool vector) {
     return TRowKind::Plain;
 }
 
+TAdjustPath BestPath() {
+    for (TAdjustPath path : {TAdjustPath::Avx512, TAdjustPath::Avx2})
+        if (AdjustPathAvailable(path)) return path;
+    return TAdjustPath::Plain;
+}
+
+// Outputs of at least this many bytes are stored past the caches, which they would only
+// flush.
+constexpr std::size_t kStreamBytes = 64 * 1024 * 1024;
+
 } // namespace
 
-bool AdjustVectorCodeAvailable() {
+bool AdjustPathAvailable(TAdjustPath path) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 =
+        avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    switch (path) {
+    case TAdjustPath::Avx512:
+    case TAdjustPath::Avx512Streamed:
+        return avx512;
+    case TAdjustPath::Avx2:
+        return avx2;
+    default:
+        return true;
+    }
 #else
-    return false;
+    return path == TAdjustPath::Best || path == TAdjustPath::Plain;
 #endif
 }
 
@@ -62,8 +86,19 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
     if (width <= 0 || height <= 0) return;
 
     const TAdjustPlan plan = BuildAdjustPlan(values, noise != nullptr);
-    const TRowKind kind =
-        ChooseRows(plan, path == TAdjustPath::Best && AdjustVectorCodeAvailable());
+    if (!AdjustPathAvailable(path))
+        throw EInvalidOperation("AdjustPixels --this processor cannot run that path");
+    const std::size_t bytes =
+        static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 3;
+    // A reader of each group of rows wants them in the caches.
+    const bool handedOn = adjusted && adjusted->Done;
+    if (path == TAdjustPath::Best) {
+        path = BestPath();
+        if (path == TAdjustPath::Avx512 && bytes >= kStreamBytes && !handedOn)
+            path = TAdjustPath::Avx512Streamed;
+    }
+    const TRowKind kind = ChooseRows(plan, path);
+    const bool stream = path == TAdjustPath::Avx512Streamed;
     const TAdjustPlan second = kind == TRowKind::TablesThenPlanes ? Stage2Only(plan) : plan;
 
     // The destination's rows first: that detaches its pixels if they were still shared
@@ -86,6 +121,9 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
             case TRowKind::Copy:
                 if (s != d) std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
                 break;
+            case TRowKind::Avx512:
+                AdjustRowAvx512(s, d, width, plan, stream);
+                break;
             case TRowKind::Channels:
                 AdjustRowChannelsAvx2(s, n, d, width, plan);
                 break;
@@ -103,9 +141,7 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
             }
         }
     };
-    const std::size_t bytes =
-        static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 3;
-    if (!adjusted || !adjusted->Done) {
+    if (!handedOn) {
         RunInRowBands(height, bytes, adjustRows);
         return;
     }

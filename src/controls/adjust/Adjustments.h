@@ -21,9 +21,13 @@ struct TAdjustValues {
     int Solorize = 0;
 };
 
-// Which code computes the pass. Every path gives the same bytes; Plain exists so tests can
-// hold the vector code against it.
-enum class TAdjustPath { Best, Plain };
+// Which code computes the pass. Every path gives the same bytes: Best is the quickest this
+// processor runs; the others exist so tests and benchmarks can hold each against the plain
+// code. Avx512 falls back to Avx2 for what it does not cover, Avx2 to Plain.
+// Avx512Streamed is Avx512 with stores that go past the caches, as Best does for outputs
+// far larger than them (which a pass through the caches would only flush) unless its rows
+// are handed on to a reader.
+enum class TAdjustPath { Best, Avx512Streamed, Avx512, Avx2, Plain };
 
 // dest := the adjusted base, pixel by pixel, with the noise bytes (or none) added to the
 // channels. For each channel c, n its noise byte:
@@ -53,5 +57,5 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
                   const TAdjustValues& values, TAdjustPath path = TAdjustPath::Best,
                   const TAdjustedRows* adjusted = nullptr);
 
-// Whether this processor runs the vector code (the Best path then uses it where it can).
-bool AdjustVectorCodeAvailable();
+// Whether this processor runs the path (Best and Plain always).
+bool AdjustPathAvailable(TAdjustPath path);

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AdjustReference.h"
 #include "TestPictures.h"
@@ -42,15 +43,31 @@ std::string FirstDifference(const TBitmap& base, const TBitmap& got, const TBitm
     return {};
 }
 
-// Runs both paths into fresh bitmaps and compares each with the reference.
+struct TNamedPath {
+    TAdjustPath Path;
+    const char* Name;
+};
+
+// Every path this processor runs.
+std::vector<TNamedPath> Paths() {
+    std::vector<TNamedPath> paths;
+    for (TNamedPath p : {TNamedPath{TAdjustPath::Best, "best"},
+                         {TAdjustPath::Avx512Streamed, "streamed avx512"},
+                         {TAdjustPath::Avx512, "avx512"},
+                         {TAdjustPath::Avx2, "avx2"},
+                         {TAdjustPath::Plain, "plain"}})
+        if (AdjustPathAvailable(p.Path)) paths.push_back(p);
+    return paths;
+}
+
+// Runs every path into fresh bitmaps and compares each with the reference.
 void ExpectMatchesReference(const TBitmap& base, const TBitmap* noise, const TAdjustValues& v) {
     const TBitmap want = ReferenceAdjust(base, noise, v);
-    for (TAdjustPath path : {TAdjustPath::Best, TAdjustPath::Plain}) {
+    for (const TNamedPath& p : Paths()) {
         TBitmap got(base.Width(), base.Height(), TPixelFormat::pf24bit);
-        AdjustPixels(base, noise, got, v, path);
+        AdjustPixels(base, noise, got, v, p.Path);
         std::string diff = FirstDifference(base, got, want);
-        EXPECT_EQ(diff, "") << (path == TAdjustPath::Best ? "best path, " : "plain path, ")
-                            << Describe(v, noise != nullptr);
+        EXPECT_EQ(diff, "") << p.Name << " path, " << Describe(v, noise != nullptr);
     }
 }
 
@@ -138,10 +155,10 @@ TEST(SplitLight, CurvePointsAndTheOneExactHalf) {
 
 TEST(AdjustPixels, AllZeroCopiesTheBase) {
     TBitmap base = RandomBitmap(67, 13, 5);
-    for (TAdjustPath path : {TAdjustPath::Best, TAdjustPath::Plain}) {
+    for (const TNamedPath& p : Paths()) {
         TBitmap out(67, 13);
-        AdjustPixels(base, nullptr, out, {}, path);
-        EXPECT_TRUE(SamePixels(out, base));
+        AdjustPixels(base, nullptr, out, {}, p.Path);
+        EXPECT_TRUE(SamePixels(out, base)) << p.Name;
     }
 }
 
@@ -156,11 +173,14 @@ TEST(AdjustPixels, RefusesBitmapsOfAnotherFormatOrSize) {
 }
 
 TEST(AdjustPixels, WorksInPlace) {
-    TBitmap base = RandomBitmap(99, 5, 3);
+    const TBitmap original = RandomBitmap(199, 5, 3);
     TAdjustValues v{.Brightness = 20, .Contrast = 60, .Saturation = 90};
-    TBitmap want = ReferenceAdjust(base, nullptr, v);
-    AdjustPixels(base, nullptr, base, v);
-    EXPECT_TRUE(SamePixels(base, want));
+    TBitmap want = ReferenceAdjust(original, nullptr, v);
+    for (const TNamedPath& p : Paths()) {
+        TBitmap base = original;
+        AdjustPixels(base, nullptr, base, v, p.Path);
+        EXPECT_TRUE(SamePixels(base, want)) << p.Name;
+    }
 }
 
 // Every colour of the cube through the rules that mix channels: grey scale, saturation,
@@ -253,13 +273,25 @@ TEST(AdjustPixels, SweepOfSettingsMatchesTheReference) {
     }
 }
 
-// Narrow pictures run the tails of the vector rows only, or nearly.
+// Every saturation the slider reaches, each over every distance a channel can have from its
+// pixel's mean: S + 255 takes every remainder modulo 255 and the whole parts 0, 1 and 2.
+TEST(AdjustPixels, EverySaturationOfTheSliderMatchesTheReference) {
+    // (v, w, w) for every v and w: v − m runs over −170 .. 170.
+    const TBitmap base = MakeBitmap(256, 256, [](int x, int y) { return Rgb{x, y, y}; });
+    for (int s = -255; s <= 255; s += kSanitized ? 7 : 1) {
+        ExpectMatchesReference(base, nullptr, {.Saturation = s});
+        if (HasFailure()) return;
+    }
+}
+
+// Narrow pictures run the heads and tails of the vector rows only, or nearly: every width
+// up to three blocks of 64 pixels, with rows starting at many offsets from a cache line.
 TEST(AdjustPixels, EveryWidthUpToThreeBlocks) {
     const TAdjustValues configs[] = {{.Brightness = 9, .Contrast = 140, .Saturation = 70},
                                      {.GrayScale = true, .Invert = true},
                                      {.Contrast = -30, .Invert = true},
                                      {.Lightness = 40, .Solorize = 90}};
-    for (int width = 1; width <= 97; ++width) {
+    for (int width = 1; width <= 193; ++width) {
         TBitmap base = RandomBitmap(width, 3, width);
         TBitmap noise = RandomBitmap(width, 3, width + 1000);
         for (const TAdjustValues& v : configs) {
