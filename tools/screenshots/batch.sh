@@ -25,8 +25,9 @@ done
 cp "$(ls "$samples"/png/valid/*.png | head -1)" "$folder/plan.png"
 head -c 3000 "$samples/photos/book-beside-flowers.jpg" > "$folder/IMG_0006 (copie).JPG"
 
-# The windows are centred on the 1280 x 1024 screen, as Qt rounds it (in device pixels).
-centred() { echo $(((1279 / 2 - $1 / 2) * ratio)) $(((1023 / 2 - $2 / 2) * ratio)); }
+# The windows are centred on the 1280 x 1024 screen as Qt centres a rectangle on another:
+# the middle pixels, (1279 / 2, 1023 / 2), meet (in device pixels).
+centred() { echo $(((1279 / 2 - ($1 - 1) / 2) * ratio)) $(((1023 / 2 - ($2 - 1) / 2) * ratio)); }
 read -r batch_x batch_y < <(centred 684 452)
 read -r main_x main_y < <(centred 770 568)
 read -r info_x info_y < <(centred 313 452)
@@ -49,10 +50,11 @@ run() {
     # The second thumbnail of the first row.
     click_at $((batch_x + ratio * (8 + 73 + 30))) $((batch_y + ratio * (8 + 3 + 30))) 1 1.5
     shoot_box 684 452 "$batch_x" "$batch_y" "$out/batch-window.png"
-    # Arranging the pages: the clicked one turned a quarter right, the fourth left out, and
-    # the first dragged to the second row, caught while it is carried.
+    # Arranging the pages: the clicked one turned a quarter right, the damaged file (second
+    # of the second row) left out, and the first dragged to the second row, caught while it
+    # is carried.
     xdotool key ctrl+Right
-    click_at $((batch_x + ratio * (8 + 213 + 30))) $((batch_y + ratio * (8 + 3 + 30))) 1 0.5
+    click_at $((batch_x + ratio * (8 + 73 + 30))) $((batch_y + ratio * (8 + 73 + 30))) 1 0.5
     xdotool key Delete
     sleep 0.5
     xdotool mousemove $((batch_x + ratio * (8 + 3 + 30))) $((batch_y + ratio * (8 + 3 + 30))) mousedown 1
@@ -77,7 +79,8 @@ run() {
     click_at $((batch_x + ratio * (326 + 16))) $((batch_y + ratio * (150 + 16))) 1 1
     shoot_screen "$out/batch-question.png"
     xdotool key Return
-    sleep 1.5
+    # The pages are made in parallel and quickly: the dialog is caught early.
+    sleep 0.4
     shoot_screen "$out/batch-progress.png"
     xdotool key Escape
     sleep 1

@@ -17,7 +17,7 @@
 # the window positions they click and crop by $ratio (use another folder for those pictures).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build/release}"
-samples="$root/../shared/samples"
+samples="$(cd "$root/.." && pwd)/shared/samples"
 ratio="${LUMIVEL_SCREEN_RATIO:-1}"
 export ratio
 

@@ -14,9 +14,10 @@ trap 'rm -rf "$folder"' EXIT
 cp "$samples/photos/alfred-schrock-shoE2y51uX0-unsplash.jpg" "$folder/plage.jpg"
 photo="$folder/plage.jpg"
 
-# The main window is centred on the 1280 x 1024 screen, as Qt rounds it.
-main_x=$(((1279 / 2 - 770 / 2) * ratio))
-main_y=$(((1023 / 2 - 568 / 2) * ratio))
+# The main window is centred on the 1280 x 1024 screen as Qt centres a rectangle on another:
+# the middle pixels meet.
+main_x=$(((1279 / 2 - (770 - 1) / 2) * ratio))
+main_y=$(((1023 / 2 - (568 - 1) / 2) * ratio))
 
 click_at() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.7}"; }
 
