@@ -76,6 +76,8 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
         std::int64_t s = ChannelSum(toned, v);
         plan.Lut[c] = finish[ClampByte(s)];
         plan.Term[c] = static_cast<std::int16_t>(s < -255 ? -255 : s > 255 ? 255 : s);
+        plan.TermAbove[c] = static_cast<std::uint8_t>(plan.Term[c] > 0 ? plan.Term[c] : 0);
+        plan.TermBelow[c] = static_cast<std::uint8_t>(plan.Term[c] < 0 ? -plan.Term[c] : 0);
         plan.Finish[c] = finish[c];
         if (plan.Lut[c] != c) identity = false;
     }

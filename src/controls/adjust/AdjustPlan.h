@@ -18,6 +18,8 @@ struct TAdjustPlan {
     std::uint8_t Lut[256];       // without noise: final channel value
     std::int16_t Term[256];      // with noise: c + t + l + k + brightness, limited to ±255
     std::uint8_t Finish[256];    // with noise: split light (and invert) of the clamped sum
+    std::uint8_t TermAbove[256]; // with noise: max(Term, 0)
+    std::uint8_t TermBelow[256]; // with noise: max(−Term, 0)
     bool Identity = false;       // the output equals the base
     bool InvertChannels = false; // invert folded into the tables (no mixing)
 
@@ -59,8 +61,8 @@ void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, st
                          int width, const TAdjustPlan& plan);
 
 // AVX-512 rows (F, BW and VBMI; callers check AdjustPathAvailable). Each does a whole row,
-// tails included, from the plan's table: no noise. Stage 2 is none, grey or saturation with
+// tails included, stage 1 from the plan's tables. Stage 2 is none, grey or saturation with
 // VectorStage2. With stream the stores bypass the caches (for pictures far larger than
 // them).
-void AdjustRowAvx512(const std::uint8_t* base, std::uint8_t* dest, int width,
-                     const TAdjustPlan& plan, bool stream);
+void AdjustRowAvx512(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                     int width, const TAdjustPlan& plan, bool stream);

@@ -163,7 +163,7 @@ LUMIVEL_AVX2_INLINE __m256i Grey(__m256i r, __m256i g, __m256i b, const std::uin
     _mm256_store_si256(reinterpret_cast<__m256i*>(bb), b);
     _mm256_store_si256(reinterpret_cast<__m256i*>(tt), tie);
     for (int i = 0; i < 16; ++i)
-        if (tt[i]) yy[i] -= 1 - ((ties[(rr[i] << 8) | gg[i]] >> (bb[i] / 100)) & 1);
+        if (tt[i]) yy[i] -= GreyTieDrop(ties, rr[i], gg[i], bb[i]);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(yy));
 }
 

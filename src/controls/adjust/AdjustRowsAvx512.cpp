@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The adjustment pass with AVX-512 byte permutes, compiled for that instruction set alone
-// and chosen at run time. Stage 1 is the plan's 256-entry table, looked up 64 bytes at a
-// time by two two-register permutes and a select on the top bit; blocks of 64 pixels are
-// split into planes and merged back by permutes; stage 2 works on the planes in 16-bit
-// lanes.
+// and chosen at run time. Stage 1 is made of the plan's 256-entry tables, each looked up 64
+// bytes at a time by two two-register permutes and a select on the top bit; blocks of 64
+// pixels are split into planes and merged back by permutes; stage 2 works on the planes in
+// 16-bit lanes.
 #include "controls/adjust/AdjustPlan.h"
 
 #include <cstdint>
+
+#include "controls/adjust/GreyLevel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -142,63 +144,119 @@ LUMIVEL_AVX512_INLINE __m512i Grey(__m512i r, __m512i g, __m512i b, const std::u
     __m512i y = _mm512_srli_epi16(_mm512_mulhi_epu16(s50, _mm512_set1_epi16(20972)), 5);
     __mmask32 tie = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(y, _mm512_set1_epi16(100)), s50);
     if (tie == 0) return y;
-    alignas(64) std::uint16_t yy[32], rr[32], gg[32], bb[32];
-    _mm512_store_si512(yy, y);
-    _mm512_store_si512(rr, r);
-    _mm512_store_si512(gg, g);
-    _mm512_store_si512(bb, b);
+    alignas(64) std::uint16_t level[32], red[32], green[32], blue[32];
+    _mm512_store_si512(level, y);
+    _mm512_store_si512(red, r);
+    _mm512_store_si512(green, g);
+    _mm512_store_si512(blue, b);
     for (std::uint32_t left = tie; left != 0; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        yy[i] = static_cast<std::uint16_t>(
-            yy[i] - (1 - ((ties[(rr[i] << 8) | gg[i]] >> (bb[i] / 100)) & 1)));
+        level[i] =
+            static_cast<std::uint16_t>(level[i] - GreyTieDrop(ties, red[i], green[i], blue[i]));
     }
-    return _mm512_load_si512(yy);
+    return _mm512_load_si512(level);
 }
 
-// Stage 1 only, byte by byte: the table, 64 bytes at a time.
-template <bool kStream>
-LUMIVEL_AVX512 void ChannelRow(const std::uint8_t* base, std::uint8_t* dest, int width,
-                               const TAdjustPlan& plan) {
-    const TTable table = LoadTable(plan.Lut);
+// Stage 1 on 64 channel values c with their noise bytes n. Without noise it is the plan's
+// table; with noise, the clamped c + t + l + k + brightness + n is
+// (max(sum, 0) + n, saturated) − max(−sum, 0), saturated, since one of the two is 0, and
+// the finishing table follows.
+template <bool kNoise> struct TStage1 { TTable First, Below, Finish; };
+
+template <bool kNoise> LUMIVEL_AVX512_INLINE TStage1<kNoise> MakeStage1(const TAdjustPlan& plan) {
+    TStage1<kNoise> s;
+    if constexpr (kNoise) {
+        s.First = LoadTable(plan.TermAbove);
+        s.Below = LoadTable(plan.TermBelow);
+        s.Finish = LoadTable(plan.Finish);
+    } else {
+        s.First = LoadTable(plan.Lut);
+    }
+    return s;
+}
+
+template <bool kNoise>
+LUMIVEL_AVX512_INLINE __m512i Stage1(const TStage1<kNoise>& s, __m512i c, __m512i n) {
+    if constexpr (kNoise)
+        return LookUp(s.Finish, _mm512_subs_epu8(_mm512_adds_epu8(LookUp(s.First, c), n),
+                                                 LookUp(s.Below, c)));
+    else
+        return LookUp(s.First, c);
+}
+
+// Stage 1 on the `count` bytes at `at` (at most 64; whole vectors only when kWhole).
+template <bool kNoise, bool kStream, bool kWhole>
+LUMIVEL_AVX512_INLINE void ChannelBytes(const std::uint8_t* base, const std::uint8_t* noise,
+                                        std::uint8_t* dest, int at, int count,
+                                        const TStage1<kNoise>& s1) {
+    if constexpr (kWhole) {
+        const __m512i n = kNoise ? Bytes(noise + at) : _mm512_setzero_si512();
+        Store<kStream>(dest + at, Stage1(s1, Bytes(base + at), n));
+    } else {
+        const __mmask64 mask = FirstBytes(count);
+        const __m512i n =
+            kNoise ? _mm512_maskz_loadu_epi8(mask, noise + at) : _mm512_setzero_si512();
+        _mm512_mask_storeu_epi8(dest + at, mask,
+                                Stage1(s1, _mm512_maskz_loadu_epi8(mask, base + at), n));
+    }
+}
+
+// Stage 1 only, byte by byte, 64 bytes at a time.
+template <bool kNoise, bool kStream>
+LUMIVEL_AVX512 void ChannelRow(const std::uint8_t* base, const std::uint8_t* noise,
+                               std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+    const TStage1<kNoise> s1 = MakeStage1<kNoise>(plan);
     const int bytes = 3 * width;
     int i = 0;
     if constexpr (kStream) {
         // Up to the first 64-byte boundary of the destination with a masked store.
         const int head =
             static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(dest) & 63)) & 63);
-        const __mmask64 mask = FirstBytes(head < bytes ? head : bytes);
-        _mm512_mask_storeu_epi8(dest, mask, LookUp(table, _mm512_maskz_loadu_epi8(mask, base)));
         i = head < bytes ? head : bytes;
+        ChannelBytes<kNoise, false, false>(base, noise, dest, 0, i, s1);
     }
     for (; i + 128 <= bytes; i += 128) {
-        __m512i a = LookUp(table, Bytes(base + i)), b = LookUp(table, Bytes(base + i + 64));
-        Store<kStream>(dest + i, a);
-        Store<kStream>(dest + i + 64, b);
+        ChannelBytes<kNoise, kStream, true>(base, noise, dest, i, 64, s1);
+        ChannelBytes<kNoise, kStream, true>(base, noise, dest, i + 64, 64, s1);
     }
-    for (; i < bytes; i += 64) {
-        const __mmask64 mask = FirstBytes(bytes - i);
-        _mm512_mask_storeu_epi8(dest + i, mask,
-                                LookUp(table, _mm512_maskz_loadu_epi8(mask, base + i)));
-    }
+    for (; i < bytes; i += 64)
+        ChannelBytes<kNoise, false, false>(base, noise, dest, i, bytes - i, s1);
     if constexpr (kStream) _mm_sfence();
 }
 
-// Both stages on one block of up to 64 pixels, in planes.
-template <TMix kMix, bool kSolarize, bool kStream, bool kWhole>
-LUMIVEL_AVX512_INLINE void PlanesBlock(const std::uint8_t* base, std::uint8_t* dest, int pixels,
-                                       const TTable& table, __m512i solarizeAbove,
-                                       const TMixing& mix) {
+LUMIVEL_AVX512_INLINE void Split(const __m512i v[3], __m512i planes[3]) {
     const TPermutes& p = kPermutes;
-    const TBlockMasks masks = MasksOf(kWhole ? 192 : 3 * pixels);
-    __m512i v[3];
-    for (int j = 0; j < 3; ++j)
-        v[j] =
-            kWhole ? Bytes(base + 64 * j) : _mm512_maskz_loadu_epi8(masks.Part[j], base + 64 * j);
-    __m512i planes[3];
     for (int k = 0; k < 3; ++k)
         planes[k] =
             _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(v[0], Bytes(p.Split[k]), v[1]),
                                          p.SplitMask[k], Bytes(p.SplitLast[k]), v[2]);
+}
+
+// 64 pixels as three planes: from three whole vectors, or the first `bytes` bytes only.
+template <bool kWhole>
+LUMIVEL_AVX512_INLINE void LoadPlanes(const std::uint8_t* at, const TBlockMasks& masks,
+                                      __m512i planes[3]) {
+    __m512i v[3];
+    for (int j = 0; j < 3; ++j)
+        v[j] = kWhole ? Bytes(at + 64 * j) : _mm512_maskz_loadu_epi8(masks.Part[j], at + 64 * j);
+    Split(v, planes);
+}
+
+struct TRowConstants {
+    __m512i SolarizeAbove;
+    TMixing Mix;
+};
+
+// Both stages on one block of up to 64 pixels, in planes.
+template <TMix kMix, bool kSolarize, bool kNoise, bool kStream, bool kWhole>
+LUMIVEL_AVX512_INLINE void PlanesBlock(const std::uint8_t* base, const std::uint8_t* noise,
+                                       std::uint8_t* dest, int pixels, const TStage1<kNoise>& s1,
+                                       const TRowConstants& constants) {
+    const TPermutes& p = kPermutes;
+    const TMixing& mix = constants.Mix;
+    const TBlockMasks masks = MasksOf(kWhole ? 192 : 3 * pixels);
+    __m512i planes[3];
+    LoadPlanes<kWhole>(base, masks, planes);
     const __m512i zero = _mm512_setzero_si512();
     if constexpr (kSolarize) {
         // All three channels of a pixel flip when r + g + b >= the plan's sum.
@@ -210,13 +268,15 @@ LUMIVEL_AVX512_INLINE void PlanesBlock(const std::uint8_t* base, std::uint8_t* d
                                         _mm512_unpackhi_epi8(planes[2], zero));
         const __m512i k255 = _mm512_set1_epi16(255);
         __m512i flip = _mm512_packus_epi16(
-            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(low, solarizeAbove), k255),
-            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(high, solarizeAbove), k255));
+            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(low, constants.SolarizeAbove), k255),
+            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(high, constants.SolarizeAbove), k255));
         for (int k = 0; k < 3; ++k)
             planes[k] = _mm512_xor_si512(planes[k], flip);
     }
+    __m512i grain[3] = {zero, zero, zero};
+    if constexpr (kNoise) LoadPlanes<kWhole>(noise, masks, grain);
     for (int k = 0; k < 3; ++k)
-        planes[k] = LookUp(table, planes[k]);
+        planes[k] = Stage1(s1, planes[k], grain[k]);
 
     __m512i out[3];
     if constexpr (kMix == TMix::Grey) {
@@ -264,12 +324,13 @@ LUMIVEL_AVX512_INLINE void PlanesBlock(const std::uint8_t* base, std::uint8_t* d
     }
 }
 
-template <TMix kMix, bool kSolarize, bool kStream>
-LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, std::uint8_t* dest, int width,
-                              const TAdjustPlan& plan) {
-    const TTable table = LoadTable(plan.Lut);
-    const __m512i solarizeAbove = _mm512_set1_epi16(static_cast<short>(plan.SolarizeSum - 1));
-    const TMixing mix = MakeMixing(plan);
+template <TMix kMix, bool kSolarize, bool kNoise, bool kStream>
+LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise,
+                              std::uint8_t* dest, int width, const TAdjustPlan& plan) {
+    const TStage1<kNoise> s1 = MakeStage1<kNoise>(plan);
+    const TRowConstants constants{_mm512_set1_epi16(static_cast<short>(plan.SolarizeSum - 1)),
+                                  MakeMixing(plan)};
+    auto grain = [noise](int x) { return kNoise ? noise + 3 * x : nullptr; };
     int x = 0;
     if constexpr (kStream) {
         // 3 × 43 = 1 modulo 64: the first x that puts dest + 3x on a 64-byte boundary.
@@ -277,49 +338,52 @@ LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, std::uint8_t* dest, int 
         const int head = ((64 - misalign) & 63) * 43 & 63;
         x = head < width ? head : width;
         if (x > 0)
-            PlanesBlock<kMix, kSolarize, false, false>(base, dest, x, table, solarizeAbove, mix);
+            PlanesBlock<kMix, kSolarize, kNoise, false, false>(base, grain(0), dest, x, s1,
+                                                               constants);
     }
     for (; x + 64 <= width; x += 64)
-        PlanesBlock<kMix, kSolarize, kStream, true>(base + 3 * x, dest + 3 * x, 64, table,
-                                                    solarizeAbove, mix);
+        PlanesBlock<kMix, kSolarize, kNoise, kStream, true>(base + 3 * x, grain(x), dest + 3 * x,
+                                                            64, s1, constants);
     if (x < width)
-        PlanesBlock<kMix, kSolarize, false, false>(base + 3 * x, dest + 3 * x, width - x, table,
-                                                   solarizeAbove, mix);
+        PlanesBlock<kMix, kSolarize, kNoise, false, false>(base + 3 * x, grain(x), dest + 3 * x,
+                                                           width - x, s1, constants);
     if constexpr (kStream) _mm_sfence();
 }
 
-using TRow = void (*)(const std::uint8_t*, std::uint8_t*, int, const TAdjustPlan&);
+using TRow = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int,
+                      const TAdjustPlan&);
 
-template <bool kStream> TRow PlanesFor(TMix mix, bool solarize) {
-    switch (mix) {
+template <TMix kMix, bool kNoise, bool kStream> TRow PlanesFor(bool solarize) {
+    return solarize ? PlanesRow<kMix, true, kNoise, kStream>
+                    : PlanesRow<kMix, false, kNoise, kStream>;
+}
+
+template <bool kNoise, bool kStream> TRow RowFor(const TAdjustPlan& plan) {
+    switch (plan.Mix) {
     case TMix::Grey:
-        return solarize ? PlanesRow<TMix::Grey, true, kStream>
-                        : PlanesRow<TMix::Grey, false, kStream>;
+        return PlanesFor<TMix::Grey, kNoise, kStream>(plan.Solarize);
     case TMix::Saturation:
-        return solarize ? PlanesRow<TMix::Saturation, true, kStream>
-                        : PlanesRow<TMix::Saturation, false, kStream>;
+        return PlanesFor<TMix::Saturation, kNoise, kStream>(plan.Solarize);
     default:
-        return solarize ? PlanesRow<TMix::None, true, kStream>
-                        : PlanesRow<TMix::None, false, kStream>;
+        return plan.Solarize ? PlanesRow<TMix::None, true, kNoise, kStream>
+                             : ChannelRow<kNoise, kStream>;
     }
 }
 
 } // namespace
 
-void AdjustRowAvx512(const std::uint8_t* base, std::uint8_t* dest, int width,
-                     const TAdjustPlan& plan, bool stream) {
-    if (plan.Mix == TMix::None && !plan.Solarize)
-        (stream ? ChannelRow<true> : ChannelRow<false>)(base, dest, width, plan);
-    else
-        (stream ? PlanesFor<true>(plan.Mix, plan.Solarize)
-                : PlanesFor<false>(plan.Mix, plan.Solarize))(base, dest, width, plan);
+void AdjustRowAvx512(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                     int width, const TAdjustPlan& plan, bool stream) {
+    TRow row = noise ? (stream ? RowFor<true, true>(plan) : RowFor<true, false>(plan))
+                     : (stream ? RowFor<false, true>(plan) : RowFor<false, false>(plan));
+    row(base, noise, dest, width, plan);
 }
 
 #else
 
-void AdjustRowAvx512(const std::uint8_t* base, std::uint8_t* dest, int width,
-                     const TAdjustPlan& plan, bool) {
-    AdjustStage1Plain(base, nullptr, dest, 0, width, plan);
+void AdjustRowAvx512(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
+                     int width, const TAdjustPlan& plan, bool) {
+    AdjustStage1Plain(base, noise, dest, 0, width, plan);
     AdjustStage2Plain(dest, 0, width, plan);
 }
 

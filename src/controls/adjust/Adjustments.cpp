@@ -35,7 +35,7 @@ enum class TRowKind { Copy, Avx512, Channels, Planes, TablesThenPlanes, Plain };
 TRowKind ChooseRows(const TAdjustPlan& plan, TAdjustPath path) {
     if (plan.Identity) return TRowKind::Copy;
     if (path == TAdjustPath::Plain) return TRowKind::Plain;
-    if ((path == TAdjustPath::Avx512 || path == TAdjustPath::Avx512Streamed) && !plan.Noise &&
+    if ((path == TAdjustPath::Avx512 || path == TAdjustPath::Avx512Streamed) &&
         (plan.Mix == TMix::None || plan.VectorStage2))
         return TRowKind::Avx512;
     if (plan.ArithmeticStage1 && plan.Mix == TMix::None && !plan.Solarize)
@@ -122,7 +122,7 @@ void AdjustPixels(const TBitmap& base, const TBitmap* noise, TBitmap& dest,
                 if (s != d) std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
                 break;
             case TRowKind::Avx512:
-                AdjustRowAvx512(s, d, width, plan, stream);
+                AdjustRowAvx512(s, n, d, width, plan, stream);
                 break;
             case TRowKind::Channels:
                 AdjustRowChannelsAvx2(s, n, d, width, plan);

@@ -20,11 +20,17 @@
 // set when that colour rounds up.
 const std::uint8_t* GreyTieTable();
 
+// For a colour whose exact sum is a half: 1 when its level is one below s50 div 100 (the
+// extended arithmetic rounds it down), else 0.
+inline int GreyTieDrop(const std::uint8_t* ties, int r, int g, int b) {
+    return 1 - ((ties[(r << 8) | g] >> (b / 100)) & 1);
+}
+
 // The level for the table above. s50 := 30r + 59g + 11b + 50 is 100 × (exact sum + 0.5).
 inline int GreyLevel(const std::uint8_t* ties, int r, int g, int b) {
     int s50 = 30 * r + 59 * g + 11 * b + 50;
     int y = s50 / 100;
-    if (s50 == 100 * y) y -= 1 - ((ties[(r << 8) | g] >> (b / 100)) & 1);
+    if (s50 == 100 * y) y -= GreyTieDrop(ties, r, g, b);
     return y;
 }
 
