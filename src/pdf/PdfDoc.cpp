@@ -237,7 +237,9 @@ void TPdfDoc::SpillStreams(const std::string& fileName, std::size_t minSize) {
         // Only XObjects: their data are complete once registered, while a page's content
         // stream may still grow.
         auto* xobject = dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FSpillScanned));
-        if (!xobject || xobject->IsSpilled() || xobject->DataSize() < minSize) continue;
+        if (!xobject || xobject->IsSpilled() || xobject->HasFileData() ||
+            xobject->DataSize() < minSize)
+            continue;
         if (!OpenSpillFile(fileName) || !xobject->SpillData(*FSpillFile)) FSpillRefused = true;
     }
     WriteOutFinishedPages(fileName);
@@ -259,10 +261,13 @@ void TPdfDoc::WriteOutFinishedPages(const std::string& fileName) {
     FPagesInMemory.pop_back();
     // The XObjects drawn on them are complete too; one drawn again later keeps what the
     // drawing looks up. Without a spill file they stay as they are: written into memory
-    // they would only trade their data for a copy of the same bytes.
+    // they would only trade their data for a copy of the same bytes. So do those whose
+    // data stay in their own file, which writing copies from there.
     if (OpenSpillFile(fileName))
         for (; FWrittenOutScanned < current->ObjectNumber(); ++FWrittenOutScanned)
-            if (dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned)))
+            if (auto* xobject =
+                    dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned));
+                xobject && !xobject->HasFileData())
                 FXref->Entry(FWrittenOutScanned)->WriteOut(FSpillFile.get());
     for (TPdfDictionary* page : FPagesInMemory) {
         TPdfXrefEntry* contents = nullptr;

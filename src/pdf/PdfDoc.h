@@ -82,7 +82,8 @@ public:
     // canvas's page are finished: each one, its content stream and (into a spill file
     // only) the XObjects registered up to the canvas's page are written out early, into
     // the spill file or else into memory, as the bytes they make instead of their objects.
-    // The saved file is the same either way.
+    // XObjects whose data stay in their own file (TPdfStream::SetFileData) are left as they
+    // are. The saved file is the same either way.
     void SpillStreams(const std::string& fileName, std::size_t minSize = kSpillMinSize);
     // Bytes of stream data held in the spill file.
     std::int64_t SpilledBytes() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pdf/PdfJpegImage.h"
 
+#include "core/FileBytes.h"
 #include "graphics/JpegImage.h"
 #include "graphics/Orientation.h"
 
@@ -60,10 +61,16 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     if (!jpeg) throw EPdfInvalidValue("only jpeg image is allowed.");
 
     auto image = std::make_unique<TPdfImage>();
-    // The picture's stored JPEG stream, encoded first by the picture when it holds only pixels.
-    const std::vector<std::uint8_t>& bytes = jpeg->Data();
-    // One pass over the bytes: copied straight into the stream's buffer, never zero-filled.
-    *image->StreamData() = TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    // Bytes still in their file go from there into the document; the headers suffice here.
+    const std::shared_ptr<const TFileBytes>& file = jpeg->DataFile();
+    // Else the picture's stored JPEG stream, encoded first by the picture when it holds only
+    // pixels, copied straight into the stream's buffer in one pass, never zero-filled.
+    if (file)
+        image->SetFileData(file);
+    else
+        *image->StreamData() =
+            TMemoryStream(std::vector<std::uint8_t>(jpeg->Data().begin(), jpeg->Data().end()));
+    const std::vector<std::uint8_t>& bytes = file ? file->Head() : jpeg->Data();
 
     bool inverted = false;
     const char* space = JpegColorSpace(bytes.data(), bytes.size(), inverted);

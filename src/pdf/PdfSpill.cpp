@@ -11,13 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/FileBytes.h"
 #include "core/Stream.h"
 
 namespace {
-
-constexpr std::size_t kCopyBlock = 1024 * 1024;
-// Runs from this size on are handed to the stream's CopyFromFile.
-constexpr std::size_t kKernelCopy = 64 * 1024;
 
 std::atomic<bool> spillInMemoryFolders{false};
 
@@ -85,21 +82,8 @@ std::int64_t TPdfSpillFile::Append(const void* data, std::size_t size) {
 }
 
 void TPdfSpillFile::CopyTo(std::int64_t offset, std::size_t size, TStream& stream) const {
-    // Image data are copied by the system, file to file, without passing through memory;
-    // short runs (object texts) go through the stream's buffer.
-    if (size >= kKernelCopy && stream.CopyFromFile(FFd, offset, size)) return;
-    std::vector<std::uint8_t> block(std::min(size, kCopyBlock));
-    while (size > 0) {
-        const std::size_t want = std::min(size, block.size());
-        ssize_t n = pread(FFd, block.data(), want, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw EStreamError(std::string("Erreur de lecture du fichier d'attente des pages : ") +
-                               (n < 0 ? FileErrorReason(errno) : "fin du fichier"));
-        stream.Write(block.data(), static_cast<std::size_t>(n));
-        offset += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    // Image data are copied by the system, file to file, without passing through memory.
+    CopyFileBytes(FFd, offset, size, stream, "Erreur de lecture du fichier d'attente des pages : ");
 }
 
 void TPdfSpillPieces::Write(const void* buffer, std::size_t count) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/FileBytes.h"
 #include "pdf/PdfSpill.h"
 
 namespace {
@@ -286,13 +287,23 @@ void TPdfStream::WriteValue(TStream& stream) {
         pieces->AddSpilled(FSpillOffset, FSpillSize);
     else if (FSpillFile)
         FSpillFile->CopyTo(FSpillOffset, FSpillSize, stream);
+    else if (FFileData)
+        FFileData->CopyTo(stream);
     else
         stream.Write(data.data(), data.size());
     Put(stream, "\nendstream");
 }
 
 std::size_t TPdfStream::DataSize() const {
+    if (FFileData) return static_cast<std::size_t>(FFileData->Size());
     return FSpillFile ? FSpillSize : FStreamData->Bytes().size();
+}
+
+void TPdfStream::SetFileData(std::shared_ptr<const TFileBytes> file) {
+    *FStreamData = TMemoryStream();
+    FSpillFile = nullptr;
+    FSpillSize = 0;
+    FFileData = std::move(file);
 }
 
 void TPdfStream::ReleaseContents() {
@@ -303,10 +314,12 @@ void TPdfStream::ReleaseContents() {
     *FStreamData = TMemoryStream();
     FSpillFile = nullptr;
     FSpillSize = 0;
+    FFileData.reset();
 }
 
 bool TPdfStream::SpillData(TPdfSpillFile& file) {
-    if (FSpillFile) return true;
+    // Data left in their own file take no memory already.
+    if (FSpillFile || FFileData) return true;
     const std::vector<std::uint8_t>& data = FStreamData->Bytes();
     std::int64_t offset = file.Append(data.data(), data.size());
     if (offset < 0) return false;

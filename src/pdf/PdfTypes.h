@@ -76,6 +76,7 @@ enum TPdfObjectKind : std::uint8_t {
 
 class TPdfObject;
 class TPdfSpillFile;
+class TFileBytes;
 
 // The registry that numbers indirect objects (TPdfXref is the implementation).
 class TPdfObjectMgr {
@@ -323,7 +324,11 @@ public:
     // still in memory, when the spill file cannot take them.
     bool SpillData(TPdfSpillFile& file);
     bool IsSpilled() const { return FSpillFile != nullptr; }
-    // The length of the data, in memory or spilled.
+    // Takes the data as the whole content of a file that stays where it is: writing copies
+    // them from there into place (see TFileBytes), and nothing of them is held in memory.
+    void SetFileData(std::shared_ptr<const TFileBytes> file);
+    bool HasFileData() const { return FFileData != nullptr; }
+    // The length of the data, in memory, spilled or in their file.
     std::size_t DataSize() const;
     // An XObject keeps what is looked up on it when it is drawn again: its Type, Subtype,
     // Name, Width and Height.
@@ -335,6 +340,7 @@ private:
     TPdfSpillFile* FSpillFile = nullptr;
     std::int64_t FSpillOffset = 0;
     std::size_t FSpillSize = 0;
+    std::shared_ptr<const TFileBytes> FFileData;
 };
 
 // A stream that is an external object (Type XObject).

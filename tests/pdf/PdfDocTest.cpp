@@ -8,8 +8,10 @@
 #include <sys/vfs.h>
 
 #include "../support/OpenSpillFiles.h"
+#include "../support/WholeFile.h"
 #include "PdfTestSupport.h"
 #include "RunProcess.h"
+#include "core/FileBytes.h"
 
 namespace {
 
@@ -414,8 +416,10 @@ TEST_F(PdfDocTest, DiscardFreesTheDocumentAndStartBeginsAfresh) {
     EXPECT_EQ(Saved(doc), kOnePageDocument);
 }
 
-// Three pages, each with a large image (spilled) and a small one (kept in memory).
-void AddImagePages(TPdfDoc& doc, const std::string& spillBeside) {
+// Three pages, each with a large image (spilled) and a small one (kept in memory). With a
+// data folder, the large images' data stay in files there instead.
+void AddImagePages(TPdfDoc& doc, const std::string& spillBeside,
+                   const std::filesystem::path& dataFolder = {}) {
     doc.StartDocument();
     for (int page = 0; page < 3; ++page) {
         doc.AddPage();
@@ -424,7 +428,16 @@ void AddImagePages(TPdfDoc& doc, const std::string& spillBeside) {
             std::vector<std::uint8_t> bytes(size);
             for (std::size_t i = 0; i < size; ++i)
                 bytes[i] = static_cast<std::uint8_t>(i * 7 + page);
-            *image->StreamData() = TMemoryStream(std::move(bytes));
+            if (!dataFolder.empty() && size > 10) {
+                const std::string path = (dataFolder / std::to_string(page)).string();
+                WriteWholeFile(path, bytes);
+                struct stat status {};
+                ASSERT_EQ(stat(path.c_str(), &status), 0);
+                image->SetFileData(std::make_shared<const TFileBytes>(
+                    path, status, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16)));
+            } else {
+                *image->StreamData() = TMemoryStream(std::move(bytes));
+            }
             const std::string name = "Img" + std::to_string(page) + "_" + std::to_string(size);
             doc.AddImage(name, std::move(image));
             doc.GetCanvas()->DrawXObject(name, 10, 10, 100, 100);
@@ -494,6 +507,43 @@ TEST_F(PdfDocTest, SpilledImageDataWriteTheSameFileAsDataInMemory) {
     }
     std::filesystem::remove_all(folder);
     if (shmInMemory) std::filesystem::remove_all(memoryFolder);
+}
+
+// Data left in their files are copied from there into place: the same file as with the data
+// in memory, whether finished pages go to a spill file or not, and nothing of them is spilled.
+// A file that changed since it was looked at stops the saving, naming it.
+TEST_F(PdfDocTest, DataLeftInTheirFilesWriteTheSameFileAsDataInMemory) {
+    TPdfDoc inMemory;
+    AddImagePages(inMemory, "");
+    const std::string expected = Saved(inMemory);
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("lumivel-file-data-" + std::to_string(getpid()));
+    std::filesystem::create_directory(dir);
+    const TSpillInMemoryFolders spillAnywhere;
+    for (const std::string& beside : {std::string(), (dir / "out.pdf").string()}) {
+        SCOPED_TRACE(beside);
+        TPdfDoc fromFiles;
+        AddImagePages(fromFiles, beside, dir);
+        EXPECT_LT(fromFiles.SpilledBytes(), 4096);
+        TPdfStream* image = fromFiles.FindXObject("Img1_100001");
+        EXPECT_TRUE(image->HasFileData());
+        EXPECT_TRUE(image->StreamData()->Bytes().empty());
+        EXPECT_EQ(image->DataSize(), 100001u);
+        EXPECT_FALSE(fromFiles.ObjectMgr()->Entry(image->ObjectNumber())->IsWrittenOut());
+        EXPECT_TRUE(Saved(fromFiles) == expected);
+
+        WriteWholeFile(dir / "1", "changed");
+        const std::string changed = (dir / "1").string();
+        EXPECT_TRUE(
+            FailsWith<EStreamError>([&] { Saved(fromFiles); },
+                                    "Le fichier « " + changed + " » a changé depuis sa lecture"));
+        std::filesystem::remove(dir / "1");
+        EXPECT_TRUE(FailsWith<EStreamError>([&] { Saved(fromFiles); },
+                                            "Impossible d'ouvrir le fichier « " + changed +
+                                                " » : fichier introuvable"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PdfDocTest, ScratchDocumentHasAPageAndASilentCanvas) {

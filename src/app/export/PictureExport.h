@@ -145,7 +145,9 @@ public:
 // EExportPictureError names the first file and lists every one that cannot be read (running
 // out of memory with one picture counts as that picture's failure), and nothing is written.
 // EExportOverwritesInput, before anything else, when pdfPath is one of the pictures. On any failure
-// or cancel the begun document is dropped with its spilled data.
+// or cancel the begun document is dropped with its spilled data. JPEG bytes kept as they are
+// are copied from their files when the PDF is written: a file changed since its page was
+// made stops the export with EStreamError naming it.
 int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::string& pdfPath,
                 const TExportOptions& options);
 // Every page of the picture files (PageSourcesOf: a multi-page TIFF gives all of its pages),

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "app/services/ProgramVersion.h"
 #include "core/Stream.h"
 #include "graphics/PaintThreads.h"
+#include "graphics/PictureFormats.h"
 
 namespace {
 
@@ -136,7 +138,33 @@ template <class TExport> int Run(const std::string& output, bool folder, TExport
     return kFailed;
 }
 
+// The arguments the GUI application is made with, which must outlive it, and main's holder
+// of the application, which goes before the program's own ending.
+int gArgc = 1;
+char** gArgv = nullptr;
+std::unique_ptr<QGuiApplication>* gApplication = nullptr;
+
+// Readers that draw (metafiles, layered pictures) need a GUI application, which takes a
+// while to start (its platform, its fonts, and more again when it ends); JPEG files are
+// read, encoded and placed without one, so it is made only when another file is to be read.
+// Then Qt's painting workers start too. False, with the message said, when they cannot.
+bool PreparePictures(const TPageSources& pages) {
+    const bool jpegOnly = std::all_of(pages.begin(), pages.end(), [](const TPageSource& page) {
+        return IsJpegFileName(page.FileName);
+    });
+    if (!jpegOnly && !*gApplication) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        *gApplication = std::make_unique<QGuiApplication>(gArgc, gArgv);
+    }
+    if (!PreparePaintThreads()) {
+        Say(std::string("lumivel-pdf : ") + EOutOfMemory::kOutOfMemoryText);
+        return false;
+    }
+    return true;
+}
+
 int ExportOne(const std::string& picture, const std::string& output, bool keepJpeg) {
+    if (!PreparePictures({TPageSource{picture, 0, 0}})) return kFailed;
     return Run(output, false, [&] {
         TSinglePictureLayout layout;
         std::string warning = ExportPictureFile(layout, picture, output, keepJpeg);
@@ -161,6 +189,8 @@ void SayEncoded(int pages, int kept, int quality) {
 // names the folder they were looked for in.
 int ExportPagesCommand(const std::function<TPageSources()>& pages, const std::string& output,
                        int quality, bool keepJpeg, const std::string& folder = {}) {
+    const TPageSources list = pages();
+    if (!PreparePictures(list)) return kFailed;
     return Run(output, true, [&] {
         TBatchLayout layout;
         TPictureWarnings warnings;
@@ -175,7 +205,7 @@ int ExportPagesCommand(const std::function<TPageSources()>& pages, const std::st
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
                     std::filesystem::path(path).filename().string());
             };
-        const int count = ExportPages(layout, pages(), output, options);
+        const int count = ExportPages(layout, list, output, options);
         if (count == 0) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
@@ -293,18 +323,13 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : kFailed;
     }
-    // Readers that draw (metafiles) need a GUI application; this command shows no window,
-    // and its standard error carries only its own lines.
+    // This command shows no window, and its standard error carries only its own lines.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    if (!PreparePaintThreads()) {
-        Say(std::string("lumivel-pdf : ") + EOutOfMemory::kOutOfMemoryText);
-        return kFailed;
-    }
+    std::unique_ptr<QGuiApplication> application;
+    gArgv = argv;
+    gApplication = &application;
 
     // --keep-jpeg may stand anywhere among the options, before a "--" that ends them.
     const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// The system is asked to start writing the file to the disk after every run of this many
+// bytes, so that the flush before the move into place waits only for the last ones.
+constexpr std::int64_t kWriteBehind = 4 * 1024 * 1024;
 
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -237,7 +240,17 @@ void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count)
         }
         data += n;
         count -= static_cast<std::size_t>(n);
+        FNotWrittenBack += n;
     }
+    StartWriteBack();
+}
+
+void TReplacingFileStream::StartWriteBack() {
+    if (FNotWrittenBack < kWriteBehind) return;
+    // Only a start, for the whole file, of what is not on its way yet: Commit's fsync still
+    // waits for every byte.
+    sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    FNotWrittenBack = 0;
 }
 
 void TReplacingFileStream::FlushBuffer() {
@@ -285,7 +298,9 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
             throw EStreamError(StreamWriteErrorText(FFileName, error));
         }
         done += static_cast<std::size_t>(n);
+        FNotWrittenBack += n;
     }
+    StartWriteBack();
     FPosition += static_cast<std::int64_t>(size);
     if (FPosition > FSize) FSize = FPosition;
     return true;

@@ -3,13 +3,14 @@
 
 // Writing a file so that it either appears complete or not at all: the bytes go to a
 // new temporary file in the target's folder, which is flushed to the disk and then moved
-// into place. Until Commit succeeds, the target is untouched. The temporary file has no
-// name: a new target is linked to it in one step, an existing one is replaced by a rename
-// from a short hidden name that exists only for that moment, so that nothing is left
-// behind even when the process is killed. Where the file system cannot make unnamed files
-// it is a short hidden file beside the target (".lumivel-" and 8 letters or digits), which
-// a writer that fails or is dropped removes. Names are used relative to the folder, so a
-// target of any legal length works.
+// into place (the system is asked to start its disk writes every few MiB as the bytes come,
+// so that the flush waits for little more than the last ones). Until Commit succeeds, the target is
+// untouched. The temporary file has no name: a new target is linked to it in one step, an existing
+// one is replaced by a rename from a short hidden name that exists only for that moment, so that
+// nothing is left behind even when the process is killed. Where the file system cannot make unnamed
+// files it is a short hidden file beside the target (".lumivel-" and 8 letters or digits), which a
+// writer that fails or is dropped removes. Names are used relative to the folder, so a target of
+// any legal length works.
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,8 @@ public:
 private:
     void FlushBuffer();
     void WriteAll(const std::uint8_t* data, std::size_t count);
+    // Starts the disk writes of the file once a long run was written since the last start.
+    void StartWriteBack();
     void Discard();
     // Removes the temporary file and throws "Impossible de créer le fichier ...".
     [[noreturn]] void Fail(int error);
@@ -65,6 +68,7 @@ private:
     std::vector<std::uint8_t> FBuffer;
     std::int64_t FPosition = 0;
     std::int64_t FSize = 0;
+    std::int64_t FNotWrittenBack = 0; // bytes written since the disk writes last started
 };
 
 // Writes a file through the writer: atomically, as above, for a regular file or a new

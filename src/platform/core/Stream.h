@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Exception.h"
@@ -73,6 +74,11 @@ public:
     std::int64_t Size() const override { return static_cast<std::int64_t>(FData.size()); }
 
     const std::vector<std::uint8_t>& Bytes() const { return FData; }
+    // Hands the bytes over, leaving the stream empty.
+    std::vector<std::uint8_t> TakeBytes() {
+        FPosition = 0;
+        return std::exchange(FData, {});
+    }
     std::string Text() const { return std::string(FData.begin(), FData.end()); }
     void Clear();
     void Reserve(std::size_t count) { FData.reserve(count); }

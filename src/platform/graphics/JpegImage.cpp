@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "core/FileBytes.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/Orientation.h"
@@ -43,6 +44,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
     } else {
         TBitmap bitmap;
         bitmap.Assign(source);
+        FFile.reset();
         FSource.reset();
         FOrientation = 1;
         FKeptAsIs = false;
@@ -68,7 +70,27 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> data, const TDecodeLimi
     TakeBytes(info, std::make_shared<const std::vector<std::uint8_t>>(std::move(data)));
 }
 
+void TJPEGImage::LoadKeptFile(std::shared_ptr<const TFileBytes> file, int quarterTurns) {
+    const std::vector<std::uint8_t>& head = file->Head();
+    const TJpegInfo info = ReadJpegInfo(head.data(), head.size(), {});
+    TakeBytes(info, nullptr);
+    FFile = std::move(file);
+    KeepDataAsIs(quarterTurns);
+}
+
+void TJPEGImage::ReadFile() const {
+    if (!FFile) return;
+    try {
+        FSource = std::make_shared<const std::vector<std::uint8_t>>(FFile->ReadAll());
+    } catch (const EStreamError& e) {
+        throw EInvalidGraphic(e.Message());
+    }
+    FFile.reset();
+    if (FKeptAsIs) FData = FSource;
+}
+
 void TJPEGImage::TakeBytes(const TJpegInfo& info, TBytes bytes) {
+    FFile.reset();
     FSource = bytes;
     FOrientation = info.Orientation;
     FKeptAsIs = false;
@@ -83,7 +105,7 @@ void TJPEGImage::TakeBytes(const TJpegInfo& info, TBytes bytes) {
 }
 
 void TJPEGImage::KeepDataAsIs(int quarterTurns) {
-    if (!FSource) return;
+    if (!FSource && !FFile) return;
     const int turned = TurnedOrientation(FOrientation, quarterTurns);
     if (OrientationSwapsSides(turned) != OrientationSwapsSides(FOrientation))
         std::swap(FWidth, FHeight);
@@ -105,6 +127,7 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
 
 const std::vector<std::uint8_t>& TJPEGImage::Data() const {
     static const std::vector<std::uint8_t> none;
+    ReadFile();
     if (!FData) {
         if (Empty()) return none;
         DIBNeeded();
@@ -130,6 +153,7 @@ void TJPEGImage::Compress() {
 }
 
 void TJPEGImage::DIBNeeded() const {
+    if (FPixels.isNull()) ReadFile();
     if (!FPixels.isNull() || !FSource) return;
     std::string warning;
     QImage stored = DecodeJpeg(FSource->data(), FSource->size(), FGrayscale, 8, &warning);
@@ -159,6 +183,7 @@ void TJPEGImage::StretchDraw(QPainter& painter, const QRect& rect) const {
 }
 
 void TJPEGImage::Clear() {
+    FFile.reset();
     FSource.reset();
     FOrientation = 1;
     FKeptAsIs = false;

@@ -14,6 +14,7 @@
 #include "graphics/ReaderLimits.h"
 
 struct TJpegInfo;
+class TFileBytes;
 
 // A JPEG picture. It holds its encoded bytes and its pixels, each made from the other when
 // first needed:
@@ -58,6 +59,13 @@ public:
     // EXIF orientation, for the size and pixels as shown too. Until the data change, which
     // ends it (a new load, Compress, Assign of other pixels, Clear).
     void KeepDataAsIs(int quarterTurns = 0);
+    // Takes a JPEG file whose bytes are kept as they are (then as KeepDataAsIs(quarterTurns)),
+    // from its headers alone: file's head must hold them up to the first scan. The bytes stay
+    // in the file, read when Data() or the pixels are first asked for; DataFile() names it
+    // until then. Throws EInvalidGraphic as LoadFromData does.
+    void LoadKeptFile(std::shared_ptr<const TFileBytes> file, int quarterTurns = 0);
+    // The file that holds the bytes Data() would give, while they are still only there.
+    const std::shared_ptr<const TFileBytes>& DataFile() const { return FFile; }
     bool KeepsDataAsIs() const { return FKeptAsIs; }
     // How the bytes Data() gives are to be turned to show the picture as Width() x Height()
     // (an EXIF orientation value): 1 unless the data are kept as they are.
@@ -82,8 +90,12 @@ private:
     using TBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     const QImage& Shown() const;
     void TakeBytes(const TJpegInfo& info, TBytes bytes);
+    // Reads the bytes that are still only in FFile.
+    void ReadFile() const;
 
-    TBytes FSource; // data the pixels are decoded from, with FOrientation
+    mutable TBytes FSource; // data the pixels are decoded from, with FOrientation
+    // The bytes of FSource (and of FData, kept as they are), while they are only in their file.
+    mutable std::shared_ptr<const TFileBytes> FFile;
     int FOrientation = 1;
     bool FKeptAsIs = false;        // FData are FSource whatever FOrientation
     mutable TBytes FData;          // the bytes saved

@@ -27,11 +27,18 @@ struct TSegment {
 
 // The segments from the start of the file up to and including the first scan header.
 // Calls visit(segment) for each; stops when visit answers false. False when the headers
-// end early or are not marker segments.
+// end early or are not marker segments; cutShort, when given, tells the first from the
+// second: the data ended before the headers did.
 template <class TVisit>
-bool WalkHeaders(const std::uint8_t* data, std::size_t size, TVisit&& visit) {
+bool WalkHeaders(const std::uint8_t* data, std::size_t size, TVisit&& visit,
+                 bool* cutShort = nullptr) {
+    if (cutShort) *cutShort = false;
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     std::size_t pos = 2;
+    const auto ended = [cutShort] {
+        if (cutShort) *cutShort = true;
+        return false;
+    };
     while (pos + 2 <= size) {
         if (data[pos] != 0xFF) return false;
         const std::uint8_t marker = data[pos + 1];
@@ -44,15 +51,16 @@ bool WalkHeaders(const std::uint8_t* data, std::size_t size, TVisit&& visit) {
             pos += 2;
             continue;
         }
-        if (pos + 4 > size) return false;
+        if (pos + 4 > size) return ended();
         const std::size_t length = static_cast<std::size_t>(data[pos + 2]) << 8 | data[pos + 3];
-        if (length < 2 || length > size - pos - 2) return false;
+        if (length < 2) return false;
+        if (length > size - pos - 2) return ended();
         const TSegment segment{marker, pos + 4, length - 2};
         if (!visit(segment)) return true;
         if (marker == 0xDA) return true;
         pos += 2 + length;
     }
-    return false;
+    return ended();
 }
 
 // Whether an end-of-picture marker follows from the offset: within entropy-coded data a
@@ -71,30 +79,40 @@ bool HasEndOfPicture(const std::uint8_t* data, std::size_t size, std::size_t fro
 
 } // namespace
 
-bool JpegKeepableAsIs(const std::uint8_t* data, std::size_t size) {
+std::size_t JpegKeepableScanStart(const std::uint8_t* data, std::size_t size) {
     bool frameFine = false;
     bool frameSeen = false;
     std::size_t scanEnd = 0;
-    const bool walked = WalkHeaders(data, size, [&](const TSegment& s) {
-        if (IsFrameMarker(s.Marker)) {
-            if (frameSeen) return false; // a second frame: hierarchical
-            frameSeen = true;
-            const std::uint8_t* f = data + s.Payload;
-            if (s.PayloadSize < 6) return false;
-            const int precision = f[0];
-            const int height = f[1] << 8 | f[2];
-            const int width = f[3] << 8 | f[4];
-            const int components = f[5];
-            frameFine = (s.Marker == 0xC0 || s.Marker == 0xC1 || s.Marker == 0xC2) &&
-                        precision == 8 && height > 0 && width > 0 &&
-                        (components == 1 || components == 3 || components == 4) &&
-                        s.PayloadSize >= 6 + 3 * static_cast<std::size_t>(components);
-            return frameFine;
-        }
-        if (s.Marker == 0xDA) scanEnd = s.Payload + s.PayloadSize;
-        return true;
-    });
-    return walked && frameFine && scanEnd > 0 && HasEndOfPicture(data, size, scanEnd);
+    bool cutShort = false;
+    const bool walked = WalkHeaders(
+        data, size,
+        [&](const TSegment& s) {
+            if (IsFrameMarker(s.Marker)) {
+                if (frameSeen) return false; // a second frame: hierarchical
+                frameSeen = true;
+                const std::uint8_t* f = data + s.Payload;
+                if (s.PayloadSize < 6) return false;
+                const int precision = f[0];
+                const int height = f[1] << 8 | f[2];
+                const int width = f[3] << 8 | f[4];
+                const int components = f[5];
+                frameFine = (s.Marker == 0xC0 || s.Marker == 0xC1 || s.Marker == 0xC2) &&
+                            precision == 8 && height > 0 && width > 0 &&
+                            (components == 1 || components == 3 || components == 4) &&
+                            s.PayloadSize >= 6 + 3 * static_cast<std::size_t>(components);
+                return frameFine;
+            }
+            if (s.Marker == 0xDA) scanEnd = s.Payload + s.PayloadSize;
+            return true;
+        },
+        &cutShort);
+    if (!walked && cutShort) return kMoreHeaders;
+    return walked && frameFine ? scanEnd : 0;
+}
+
+bool JpegKeepableAsIs(const std::uint8_t* data, std::size_t size) {
+    const std::size_t scanStart = JpegKeepableScanStart(data, size);
+    return scanStart != kMoreHeaders && scanStart > 0 && HasEndOfPicture(data, size, scanStart);
 }
 
 TJpegPart ExifThumbnail(const std::uint8_t* data, std::size_t size) {

@@ -15,6 +15,13 @@
 // files that end early or have no frame are not.
 bool JpegKeepableAsIs(const std::uint8_t* data, std::size_t size);
 
+// The first part of that test, for data that may be only the start of the file: the
+// offset just past the first scan header when the headers up to it are those of a file
+// kept as it is; 0 when they are not; kMoreHeaders when they go on past the data. The file
+// is kept as it is when an end of picture (FF D9) follows somewhere from that offset on.
+inline constexpr std::size_t kMoreHeaders = static_cast<std::size_t>(-1);
+std::size_t JpegKeepableScanStart(const std::uint8_t* data, std::size_t size);
+
 // A run of bytes inside the file.
 struct TJpegPart {
     std::size_t Offset = 0;

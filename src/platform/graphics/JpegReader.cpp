@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics/JpegReader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/FileBytes.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/JpegImage.h"
 #include "graphics/JpegMarkers.h"
@@ -39,14 +46,82 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
     }
 }
 
+namespace {
+
+// The start of a file read first for its headers: camera files carry their EXIF block,
+// preview and colour profile there, mostly within it.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+// The end of a file is searched backwards in blocks of this size.
+constexpr std::size_t kTailBlock = 4 * 1024;
+
+struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+};
+
+// Reads size bytes from offset, all of them or false.
+bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, data + done, size - done,
+                                static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether an end of picture (FF D9) starts somewhere in [from, size - 1) of the file: the
+// same answer as searching forward from there, found at once where a file ends normally.
+bool EndOfPictureFrom(int fd, std::int64_t size, std::int64_t from) {
+    std::vector<std::uint8_t> block(kTailBlock);
+    std::int64_t end = size;
+    while (end - from >= 2) {
+        const std::int64_t start = std::max(from, end - static_cast<std::int64_t>(kTailBlock));
+        const auto count = static_cast<std::size_t>(end - start);
+        if (!ReadAt(fd, block.data(), count, start)) return false;
+        for (std::size_t i = count - 1; i-- > 0;)
+            if (block[i] == 0xFF && block[i + 1] == 0xD9) return true;
+        // The next block overlaps this one by a byte, for a pair split between them.
+        end = start + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarterTurns) {
     if (!IsJpegFileName(fileName)) return nullptr;
     try {
-        std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
-        if (!JpegKeepableAsIs(bytes.data(), bytes.size())) return nullptr;
+        // Only the headers and the end are read: the bytes go into the document from the
+        // file itself. Whatever cannot be opened or read here, reading it whole reports.
+        const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return nullptr;
+        const TCloser closer{fd};
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+            static_cast<std::uintmax_t>(status.st_size) > kMaxPictureFileBytes)
+            return nullptr;
+        const auto size = static_cast<std::size_t>(status.st_size);
+        std::vector<std::uint8_t> head(std::min(size, kHeadBytes));
+        if (!ReadAt(fd, head.data(), head.size(), 0)) return nullptr;
+        std::size_t scanStart = JpegKeepableScanStart(head.data(), head.size());
+        // Headers longer than the start read: four times as much, up to the whole file.
+        while (scanStart == kMoreHeaders && head.size() < size) {
+            const std::size_t read = head.size();
+            head.resize(std::min(size, read * 4));
+            if (!ReadAt(fd, head.data() + read, head.size() - read,
+                        static_cast<std::int64_t>(read)))
+                return nullptr;
+            scanStart = JpegKeepableScanStart(head.data(), head.size());
+        }
+        if (scanStart == kMoreHeaders || scanStart == 0 ||
+            !EndOfPictureFrom(fd, status.st_size, static_cast<std::int64_t>(scanStart)))
+            return nullptr;
         auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromBytes(std::move(bytes));
-        jpeg->KeepDataAsIs(quarterTurns);
+        jpeg->LoadKeptFile(std::make_shared<const TFileBytes>(fileName, status, std::move(head)),
+                           quarterTurns);
         return jpeg;
     } catch (const EPictureTooLarge&) {
         throw;

@@ -29,6 +29,8 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
 // A picture file that its extension gives to the JPEG reader and whose bytes any reader of
 // DCT-coded data takes as they are (see JpegKeepableAsIs), loaded without decoding and kept
 // as it is (see TJPEGImage::KeepDataAsIs), turned by quarterTurns more quarters clockwise.
-// nullptr for any other file, which the caller encodes again; a picture beyond the limits
-// throws EPictureTooLarge, as reading it whole would.
+// Only its headers and its end are read: the bytes stay in the file (TJPEGImage::DataFile),
+// from which a document copies them when it is written. nullptr for any other file, which
+// the caller encodes again; a picture beyond the limits throws EPictureTooLarge, as reading
+// it whole would.
 std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarterTurns = 0);

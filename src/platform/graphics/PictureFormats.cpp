@@ -19,9 +19,6 @@ std::vector<TPictureFormat>& Registry() {
     return formats;
 }
 
-// Pictures larger than this are refused before they are read into memory.
-constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
-
 [[noreturn]] void FailToOpen(const std::string& fileName, int error) {
     throw EInvalidGraphic(CannotOpenFileText(fileName, error));
 }

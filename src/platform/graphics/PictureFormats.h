@@ -70,6 +70,9 @@ bool IsPagedFileName(const std::string& fileName);
 // Registers the reader of every extension of the table. Safe to call more than once.
 void RegisterStandardPictureFormats();
 
+// Picture files larger than this are refused before they are read into memory.
+inline constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
+
 // The whole content of a picture file. A folder, a device or a pipe is refused without
 // being read, and so is a file over 1 GiB; throws EInvalidGraphic as ReadPictureFile does.
 std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName);

@@ -213,6 +213,31 @@ TEST_F(KeepJpegTest, FilesThatCannotBeKeptAreEncodedAsWithoutTheOption) {
     EXPECT_TRUE(withOption[2] == without[2]);
 }
 
+// Kept bytes are copied from their files when the PDF is written: a file changed since its
+// headers were read stops the export with a French message naming it, and the earlier PDF
+// stays as it was.
+TEST_F(KeepJpegTest, AFileChangedBeforeThePdfIsWrittenStopsTheExport) {
+    const fs::path first = FDir / "1.jpg";
+    const fs::path second = FDir / "2.jpg";
+    WriteWholeFile(first, LibjpegFile(TKind::Colour, false));
+    WriteWholeFile(second, LibjpegFile(TKind::Grey, true));
+    const fs::path pdf = FDir / "lot.pdf";
+    WriteWholeFile(pdf, "earlier");
+    TBatchLayout layout;
+    TExportOptions options;
+    options.KeepJpeg = true;
+    options.OnPage = [&](int page, int count, const std::string&) {
+        if (page == count) WriteWholeFile(first, LibjpegFile(TKind::Grey, false));
+    };
+    EXPECT_TRUE(FailsWith<EStreamError>(
+        [&] {
+            ExportPictureFiles(layout, {first.string(), second.string()}, pdf.string(), options);
+        },
+        "Le fichier « " + first.string() + " » a changé depuis sa lecture"));
+    EXPECT_EQ(ReadWholeFile(pdf), "earlier");
+    EXPECT_EQ(FolderEntries(FDir.Path()), (std::vector<std::string>{"1.jpg", "2.jpg", "lot.pdf"}));
+}
+
 TEST(JpegKeepable, OnlyFilesEveryReaderTakesAsTheyAre) {
     const Bytes baseline = LibjpegFile(TKind::Colour, false);
     // The frame header's offset in a file of libjpeg's: after SOI and JFIF's APP0.
@@ -227,6 +252,19 @@ TEST(JpegKeepable, OnlyFilesEveryReaderTakesAsTheyAre) {
     Bytes truncated(baseline.begin(), baseline.end() - 40);
     Bytes trailing = baseline;
     trailing.insert(trailing.end(), {0, 0, 0, 0});
+    // Far more bytes after the end than the last block of the file read first.
+    Bytes longTrailing = baseline;
+    longTrailing.insert(longTrailing.end(), 100000, 0);
+    // Headers longer than the start of the file read first: three large APP2 segments.
+    Bytes longHeaders(baseline.begin(), baseline.begin() + 2);
+    for (int i = 0; i < 3; ++i) {
+        longHeaders.insert(longHeaders.end(), {0xFF, 0xE2, 0xEA, 0x60});
+        longHeaders.insert(longHeaders.end(), 60000 - 2, static_cast<std::uint8_t>(i));
+    }
+    longHeaders.insert(longHeaders.end(), baseline.begin() + 2, baseline.end());
+    Bytes longArithmetic = LibjpegFile(TKind::Colour, false, true);
+    longArithmetic.insert(longArithmetic.begin() + 2, longHeaders.begin() + 2,
+                          longHeaders.end() - static_cast<std::ptrdiff_t>(baseline.size() - 2));
     struct TCase {
         const char* Name;
         Bytes File;
@@ -239,7 +277,10 @@ TEST(JpegKeepable, OnlyFilesEveryReaderTakesAsTheyAre) {
         {"cmyk", LibjpegFile(TKind::Cmyk, true), true},
         {"turned", WithExifBlock(baseline, 6), true},
         {"bytes after the end", trailing, true},
+        {"many bytes after the end", longTrailing, true},
+        {"long headers", longHeaders, true},
         {"arithmetic", LibjpegFile(TKind::Colour, false, true), false},
+        {"arithmetic after long headers", longArithmetic, false},
         {"12-bit", patched(frame + 4, 12), false},
         {"lossless", patched(frame + 1, 0xC3), false},
         {"height left for later", patched(frame + 6, 0), false},
@@ -248,8 +289,24 @@ TEST(JpegKeepable, OnlyFilesEveryReaderTakesAsTheyAre) {
         {"not a JPEG", Bytes{'P', 'N', 'G', 0, 0, 0}, false},
     };
     ASSERT_EQ(baseline[frame + 5] << 8 | baseline[frame + 6], kHeight);
-    for (const TCase& c : cases)
+    // The same answers from the file, of which only the headers and the end are read; a kept
+    // one still gives every byte.
+    const fs::path path =
+        fs::temp_directory_path() / ("lumivel-keepable-" + std::to_string(getpid()) + ".jpg");
+    RegisterStandardPictureFormats();
+    for (const TCase& c : cases) {
         EXPECT_EQ(JpegKeepableAsIs(c.File.data(), c.File.size()), c.Keepable) << c.Name;
+        WriteWholeFile(path, c.File);
+        const std::unique_ptr<TJPEGImage> kept = KeptJpegFile(path.string());
+        EXPECT_EQ(kept != nullptr, c.Keepable) << c.Name;
+        if (kept) {
+            EXPECT_NE(kept->DataFile(), nullptr) << c.Name;
+            EXPECT_EQ(kept->Width() * kept->Height(), kWidth * kHeight) << c.Name;
+            EXPECT_TRUE(kept->Data() == c.File) << c.Name;
+            EXPECT_EQ(kept->DataFile(), nullptr) << c.Name << ": read once asked for";
+        }
+    }
+    fs::remove(path);
 }
 
 TEST(KeptJpeg, QuarterTurnsComeOnTopOfTheExifOrientation) {
@@ -263,7 +320,6 @@ TEST(KeptJpeg, QuarterTurnsComeOnTopOfTheExifOrientation) {
             const Bytes file = WithExifBlock(stored, orientation);
             WriteWholeFile(path, file);
             std::unique_ptr<TJPEGImage> jpeg = KeptJpegFile(path.string(), turns);
-            fs::remove(path);
             ASSERT_NE(jpeg, nullptr);
             const QImage expected =
                 ApplyOrientation(decoded, orientation).transformed(QTransform().rotate(90 * turns));
@@ -276,6 +332,7 @@ TEST(KeptJpeg, QuarterTurnsComeOnTopOfTheExifOrientation) {
                 << orientation << " turned " << turns;
             EXPECT_EQ(jpeg->Bitmap().Image().convertToFormat(expected.format()), expected)
                 << orientation << " turned " << turns;
+            fs::remove(path);
         }
 }
 

@@ -208,6 +208,32 @@ TEST(LumivelPdf, KeepJpegPlacesTheFilesOwnBytesAndCountsTheOthers) {
     EXPECT_EQ(ReadWholeFile(dir / "two.pdf").find(photo), std::string::npos);
 }
 
+// JPEG files are read, encoded and placed without any of the GUI's display machinery: with
+// no usable display platform at all such exports still work, where other pictures need one.
+TEST(LumivelPdf, JpegExportsNeedNoDisplayPlatform) {
+    TTempDir dir("no-platform");
+    fs::path folder = dir / "J";
+    fs::create_directory(folder);
+    fs::copy(kPhotos / "book-beside-flowers.jpg", folder / "a.jpg");
+    fs::copy(kPhotos / "handwritten-notes.jpg", folder / "b.jpg");
+    const TProcessOptions noPlatform{.Environment = {"QT_QPA_PLATFORM=lumivel-none"}};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--keep-jpeg", "--folder", folder.string()},
+          std::vector<std::string>{"--folder", folder.string()},
+          std::vector<std::string>{"--turn", "90", (folder / "a.jpg").string(),
+                                   (dir / "list.pdf").string()}}) {
+        TRun run = RunProgram(kCommand, args, noPlatform);
+        EXPECT_EQ(run.ExitCode, 0) << args[0] << ": " << run.Err;
+        EXPECT_TRUE(run.Err.empty()) << run.Err;
+    }
+    EXPECT_TRUE(PassesReaders(folder / "J.pdf", 2));
+    EXPECT_TRUE(PassesReaders(dir / "list.pdf", 1));
+    QImage other(30, 20, QImage::Format_RGB32);
+    other.fill(Qt::darkGreen);
+    ASSERT_TRUE(other.save(QString::fromStdString((folder / "c.png").string())));
+    EXPECT_NE(RunProgram(kCommand, {"--folder", folder.string()}, noPlatform).ExitCode, 0);
+}
+
 TEST(LumivelPdf, WrongArgumentsAndFailuresGiveOneFrenchLine) {
     TTempDir dir("errors");
     const std::string photo = (kPhotos / "book-beside-flowers.jpg").string();

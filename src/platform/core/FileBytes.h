@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The bytes of a file left on disk until they are copied where they go, so that a large
+// file is never held in memory only to be written out again: the file as it was when it was
+// looked at (the same file, size and modification time), with its first bytes read already.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "core/Stream.h"
+
+class TFileBytes {
+public:
+    // The regular file open as fd under fileName, as fstat describes it now, and its first
+    // bytes (as many as the caller read).
+    TFileBytes(std::string fileName, const struct stat& status, std::vector<std::uint8_t> head);
+
+    const std::string& FileName() const { return FFileName; }
+    std::int64_t Size() const { return FSize; }
+    // The start of the file.
+    const std::vector<std::uint8_t>& Head() const { return FHead; }
+
+    // Writes every byte into the stream, copied by the system from file to file where the
+    // stream can take them so (CopyFromFile). Throws EStreamError in French when the file
+    // cannot be opened again, is no longer the one looked at ("Le fichier « NAME » a changé
+    // depuis sa lecture"), or cannot be read, and as the stream's writes do.
+    void CopyTo(TStream& stream) const;
+    // The whole content, with the same checks.
+    std::vector<std::uint8_t> ReadAll() const;
+
+private:
+    // The file open again, checked to be the same; the caller closes it.
+    int OpenSame() const;
+
+    std::string FFileName;
+    std::int64_t FSize;
+    dev_t FDevice;
+    ino_t FInode;
+    struct timespec FModified;
+    std::vector<std::uint8_t> FHead;
+};
+
+// Writes size bytes of the open file fd, from offset, into the stream: by the system where
+// the stream can (CopyFromFile), else through a buffer. A read that fails or finds the file
+// shorter throws EStreamError, readError followed by the reason.
+void CopyFileBytes(int fd, std::int64_t offset, std::size_t size, TStream& stream,
+                   const std::string& readError);
