@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What one slider step costs on a 24-megapixel photo in the main window's 321 x 321 pane:
-// from the new value to the repainted pane (the adjustment pass over every pixel, then the
-// scaled copy that is painted), and the pass alone, against a memcpy of the photo's bytes.
+// from the new value to the repainted pane (the adjustment pass over every pixel, the pane's
+// copy reduced from its rows, then the repaint), and the pass alone, against a memcpy of the
+// photo's bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 
+#include "controls/BoxReduce.h"
 #include "controls/ImageColorizer.h"
 #include "graphics/Bitmap.h"
 
@@ -36,12 +38,13 @@ const TBitmap& Photo() {
     return photo;
 }
 
-// The left pane as the main window sets it up, holding the photo.
+// The left pane as the main window sets it up, holding the photo (of no size: a pane that
+// shows nothing, so that the setter runs the pass alone).
 struct TPane {
     TImageColorizer Colorizer;
     QImage Surface{321, 321, QImage::Format_ARGB32_Premultiplied};
-    TPane() {
-        Colorizer.resize(321, 321);
+    explicit TPane(int size = 321) {
+        Colorizer.resize(size, size);
         Colorizer.SetCenter(true);
         Colorizer.SetProportional(true);
         Colorizer.PictureOriginal().SetGraphic(&Photo());
@@ -94,7 +97,7 @@ BENCHMARK(SliderStepToRepaintedPane)
     ->UseRealTime();
 
 void SliderStepPassOnly(benchmark::State& state) {
-    TPane pane;
+    TPane pane(0);
     int value = 0;
     for (auto _ : state) {
         value = value == 40 ? 41 : 40;
@@ -104,6 +107,20 @@ void SliderStepPassOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * Photo().Image().sizeInBytes());
 }
 BENCHMARK(SliderStepPassOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pane's reduction of one block row of the photo (18 rows, as a slider step hands them
+// on), while they are in the caches; state.range(0) is the device pixel ratio.
+void PaneReductionOfCachedRows(benchmark::State& state) {
+    const int factor = 18 / static_cast<int>(state.range(0));
+    const QImage& photo = Photo().Image();
+    const TBoxReduction reduction(photo.width(), factor, factor, factor);
+    for (auto _ : state) {
+        reduction.Reduce(photo.constBits(), photo.bytesPerLine(), 0, factor);
+        benchmark::DoNotOptimize(reduction.Result().constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * photo.bytesPerLine() * factor);
+}
+BENCHMARK(PaneReductionOfCachedRows)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void ReferenceMemcpyPhoto(benchmark::State& state) {
     const QImage& photo = Photo().Image();

@@ -124,6 +124,12 @@ void TFittedPictureView::PictureChanged() {
     if (!FDrawing) update();
 }
 
+TBoxReduction* TFittedPictureView::PrepareFedCopy() {
+    const TGraphic* graphic = FPicture.Graphic();
+    if (!graphic || graphic->Empty()) return nullptr;
+    return FScaled.PrepareFed(*graphic, ToQRect(PaintRect()), rect(), devicePixelRatioF());
+}
+
 bool TFittedPictureView::RealizePaletteChange() {
     return false;
 }

@@ -55,6 +55,9 @@ public:
     bool Opaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     // True only while the control paints.
     bool Drawing() const { return FDrawing; }
+    // Whether the copy that paints draw is ready for the control as it stands, so that the
+    // next paint only draws it.
+    bool CopyReady() const { return FScaled.Valid(); }
 
     QSize sizeHint() const override;
 
@@ -79,6 +82,13 @@ protected:
                                 const QRect& rect, const QString& message);
     // The size the control wants while AutoSize is on; false refuses a resize.
     virtual bool CanAutoSize(int& newWidth, int& newHeight) const;
+
+    // For a rewrite of every pixel of the displayed bitmap about to start: the reduction the
+    // next paint would make of it, to be fed the new rows as they are written (null when
+    // that paint would not reduce). After the rewrite, once the change is reported
+    // (PictureChanged), AdoptFedCopy makes the fed result the copy that paints draw.
+    TBoxReduction* PrepareFedCopy();
+    void AdoptFedCopy() { FScaled.AdoptFed(); }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

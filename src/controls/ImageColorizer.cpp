@@ -8,8 +8,23 @@ TImageColorizer::TImageColorizer(QWidget* parent)
     FPictureOriginal.OnChange = [this](TPicture&) { PictureOriginalChanged(); };
     // The pass writes the adjusted pixels in place, without a change notification of the
     // picture: repaint from here.
+    // The pass hands its rows on as it writes them, and the pane's copy is reduced from them
+    // while they are still in the caches: the repaint then only draws that copy.
+    OnPassStarts = [this](TBitmap& dest) -> const TAdjustedRows* {
+        TBoxReduction* reduction = PrepareFedCopy();
+        if (!reduction) return nullptr;
+        // Taking the rows here detaches them now, so they stay where the pass writes them.
+        const std::uint8_t* bits = dest.ScanLine(0);
+        const std::ptrdiff_t stride = dest.BytesPerLine();
+        FPaneRows.Rows = reduction->FactorY();
+        FPaneRows.Done = [reduction, bits, stride](int first, int end) {
+            reduction->Reduce(bits, stride, first, end);
+        };
+        return &FPaneRows;
+    };
     OnRepaint = [this] {
         PictureProcessedChanged();
+        AdoptFedCopy();
         emit OnAdjusted();
     };
     resize(105, 105);
@@ -21,6 +36,7 @@ TImageColorizer::TImageColorizer(QWidget* parent)
 TImageColorizer::~TImageColorizer() {
     FPictureOriginal.OnChange = nullptr;
     OnRepaint = nullptr;
+    OnPassStarts = nullptr;
 }
 
 void TImageColorizer::PictureOriginalChanged() {

@@ -47,10 +47,14 @@ protected:
 private:
     void ConvertToBitmap(TGraphic& graphic);
 
-    // The pass's notification is the control's own: it repaints and raises OnAdjusted.
+    // The pass's notifications are the control's own: it reduces the pane's copy from the
+    // rows as they are written, repaints and raises OnAdjusted.
+    using TColorizerEffects::OnPassStarts;
     using TColorizerEffects::OnRepaint;
 
     TPicture FPictureOriginal;
+    // What the pass hands its rows to, while it runs.
+    TAdjustedRows FPaneRows;
     // True while a source that is not a bitmap is being converted, so that the control's
     // own assignments to the source do not come back here.
     bool FConverting = false;

@@ -9,32 +9,41 @@
 
 namespace {
 
-// An averaging reduction of image to size (not larger than the image). Qt's smooth scaler
-// is fast on 32-bit pixels only; 24-bit photos are first averaged down by whole factors
-// into 32 bits, which also spares a full-size converted copy.
-QImage ShrinkSmoothly(const QImage& image, const QSize& size) {
-    QImage source;
+// The first step of an averaging reduction of image to size (not larger than the image).
+// Qt's smooth scaler is fast on 32-bit pixels only; 24-bit photos are first averaged down
+// by whole factors into 32 bits, which also spares a full-size converted copy.
+QImage ReduceToAbout(const QImage& image, const QSize& size) {
     switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
-        source = image;
-        break;
+        return image;
     case QImage::Format_BGR888:
-        source = BoxReduceBgr(image, image.width() / size.width(), image.height() / size.height());
-        break;
+        return BoxReduceBgr(image, image.width() / size.width(), image.height() / size.height());
     default:
-        source = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                               : QImage::Format_RGB32);
-        break;
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
     }
-    if (source.size() == size) return source;
-    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-} // namespace
-
-namespace {
+// The copy painted from the first step's result: scaled smoothly to the device's pixels,
+// and given the ratio that draws it at paintRect's size. One ratio serves both axes while
+// they are reduced alike. A stretch that changes the proportions can leave one axis with
+// fewer pixels than the device has: that axis is then brought up to the device's pixels,
+// so the copy fills paintRect.
+QImage FinishReduction(QImage source, const QSize& device, const QSize& full,
+                       const QRect& paintRect, qreal ratio) {
+    if (source.size() != device)
+        source = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qreal scale = qreal(device.width()) / paintRect.width();
+    if (qAbs(paintRect.height() * scale - device.height()) < 1) {
+        source.setDevicePixelRatio(scale);
+    } else {
+        source = source.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        source.setDevicePixelRatio(ratio);
+    }
+    return source;
+}
 
 // The pixels of a graphic that has its own (a bitmap, a JPEG picture), or a null image.
 QImage PixelsOf(const TGraphic& graphic) {
@@ -65,26 +74,12 @@ const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paint
     // which keeps fine detail from turning into noise: to the device's pixels, or to its own
     // when it has fewer. Everything else goes through the graphic's own stretched drawing,
     // clipped to what is visible.
-    if (visible == paintRect && paintRect.width() <= graphic.Width() &&
-        paintRect.height() <= graphic.Height()) {
-        const QImage pixels = PixelsOf(graphic);
-        if (!pixels.isNull()) {
-            const QSize full = (QSizeF(paintRect.size()) * ratio).toSize();
-            const QSize device = full.boundedTo(pixels.size());
-            FImage = ShrinkSmoothly(pixels, device);
-            // One ratio serves both axes while they are reduced alike. A stretch that changes
-            // the proportions can leave one axis with fewer pixels than the device has: that
-            // axis is then brought up to the device's pixels, so the copy fills paintRect.
-            const qreal scale = qreal(device.width()) / paintRect.width();
-            if (qAbs(paintRect.height() * scale - device.height()) < 1) {
-                FImage.setDevicePixelRatio(scale);
-            } else {
-                FImage = FImage.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                FImage.setDevicePixelRatio(ratio);
-            }
-            FValid = true;
-            return FImage;
-        }
+    QImage pixels;
+    QSize device, full;
+    if (Reduces(graphic, paintRect, clip, ratio, pixels, device, full)) {
+        FImage = FinishReduction(ReduceToAbout(pixels, device), device, full, paintRect, ratio);
+        FValid = true;
+        return FImage;
     }
 
     FImage = QImage((QSizeF(visible.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -97,4 +92,47 @@ const QImage& TScaledPicture::Render(const TGraphic& graphic, const QRect& paint
     graphic.StretchDraw(painter, paintRect);
     FValid = true;
     return FImage;
+}
+
+bool TScaledPicture::Reduces(const TGraphic& graphic, const QRect& paintRect, const QRect& clip,
+                             qreal ratio, QImage& pixels, QSize& device, QSize& full) {
+    if (paintRect.isEmpty() || paintRect.intersected(clip) != paintRect ||
+        paintRect.width() > graphic.Width() || paintRect.height() > graphic.Height())
+        return false;
+    pixels = PixelsOf(graphic);
+    if (pixels.isNull()) return false;
+    full = (QSizeF(paintRect.size()) * ratio).toSize();
+    device = full.boundedTo(pixels.size());
+    return !device.isEmpty();
+}
+
+TBoxReduction* TScaledPicture::PrepareFed(const TGraphic& graphic, const QRect& paintRect,
+                                          const QRect& clip, qreal ratio) {
+    FFed.reset();
+    QImage pixels;
+    QSize device, full;
+    if (!Reduces(graphic, paintRect, clip, ratio, pixels, device, full) ||
+        pixels.format() != QImage::Format_BGR888)
+        return nullptr;
+    auto fed = std::make_unique<TBoxReduction>(pixels.width(), pixels.height(),
+                                               pixels.width() / device.width(),
+                                               pixels.height() / device.height());
+    if (fed->Result().isNull()) return nullptr;
+    FFed = std::move(fed);
+    FFedPaintRect = paintRect;
+    FFedClip = clip;
+    FFedRatio = ratio;
+    FFedDevice = device;
+    FFedFull = full;
+    return FFed.get();
+}
+
+void TScaledPicture::AdoptFed() {
+    if (!FFed) return;
+    FImage = FinishReduction(FFed->Result(), FFedDevice, FFedFull, FFedPaintRect, FFedRatio);
+    FPaintRect = FFedPaintRect;
+    FClip = FFedClip;
+    FRatio = FFedRatio;
+    FValid = true;
+    FFed.reset();
 }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 #include <QRect>
+
+#include "controls/BoxReduce.h"
 
 class TGraphic;
 
@@ -26,10 +30,31 @@ public:
     }
     bool Valid() const { return FValid; }
 
+    // For a rewrite of every pixel of graphic about to start: the reduction that Render with
+    // these arguments would make of a 24-bit picture, to be fed the new rows as they are
+    // written (null when Render would not reduce it). After the rewrite, with the picture
+    // invalidated, AdoptFed keeps the fed result as the copy for these arguments, as Render
+    // would have made it; a rewrite that fails never gets to AdoptFed, and the next
+    // PrepareFed drops what it had fed.
+    TBoxReduction* PrepareFed(const TGraphic& graphic, const QRect& paintRect, const QRect& clip,
+                              qreal ratio);
+    void AdoptFed();
+
 private:
+    // Whether Render reduces graphic's pixels (then given, with the device's and the full
+    // size in device pixels).
+    static bool Reduces(const TGraphic& graphic, const QRect& paintRect, const QRect& clip,
+                        qreal ratio, QImage& pixels, QSize& device, QSize& full);
+
     QImage FImage;
     QRect FPaintRect;
     QRect FClip;
     qreal FRatio = 1.0;
     bool FValid = false;
+    std::unique_ptr<TBoxReduction> FFed;
+    QRect FFedPaintRect;
+    QRect FFedClip;
+    qreal FFedRatio = 1.0;
+    QSize FFedDevice;
+    QSize FFedFull;
 };

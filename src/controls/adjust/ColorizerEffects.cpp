@@ -279,6 +279,7 @@ void TColorizerEffects::ApplyAdjustments() {
     if (dest->PixelFormat() != TPixelFormat::pf24bit) dest->SetPixelFormat(TPixelFormat::pf24bit);
     if (!SameSize(*dest, *base)) dest->SetSize(base->Width(), base->Height());
 
-    AdjustPixels(*base, FNoiseLayer.get(), *dest, FValues.Colour);
+    const TAdjustedRows* reader = OnPassStarts ? OnPassStarts(*dest) : nullptr;
+    AdjustPixels(*base, FNoiseLayer.get(), *dest, FValues.Colour, TAdjustPath::Best, reader);
     if (OnRepaint) OnRepaint();
 }

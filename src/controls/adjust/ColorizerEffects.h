@@ -98,6 +98,10 @@ public:
 
     // Raised after every pass that wrote pixels, for the control to repaint.
     std::function<void()> OnRepaint;
+    // Asked right before every pass, with the bitmap it writes: who reads the rows as the
+    // pass writes them (see AdjustPixels), or nullptr. What it answers must last until
+    // the pass returns.
+    std::function<const TAdjustedRows*(TBitmap& dest)> OnPassStarts;
 
 private:
     enum class TFilter { Emboss, Mosaic, SplitBlur, GaussianBlur, AntiAlias, Trace, Tile };

@@ -238,6 +238,33 @@ TEST(ImageColorizer, EveryEffectSetterRecomputesOnceWithItsValueLimited) {
     EXPECT_EQ(passes.count(), 7);
 }
 
+// A slider step on a photo larger than the pane leaves the pane's copy ready, reduced from
+// the rows as the pass wrote them (in bands): it shows what a copy made afresh from the
+// adjusted picture shows. A picture stretched larger than it is is drawn at paint time.
+TEST(ImageColorizer, SliderStepLeavesThePanesCopyReadyAsAFreshOneWouldBe) {
+    TPane pane;
+    TImageColorizer& c = *pane.Colorizer;
+    c.PictureOriginal().AdoptGraphic(Gradient(2400, 2400).Clone());
+    EXPECT_TRUE(c.CopyReady());
+    const QImage original = pane.Shot();
+    for (int brightness : {40, -25}) {
+        c.SetPicBrightness(brightness);
+        EXPECT_TRUE(c.CopyReady()) << brightness;
+        const QImage stepped = pane.Shot();
+        c.PictureProcessedChanged();
+        EXPECT_FALSE(c.CopyReady());
+        EXPECT_EQ(pane.Shot(), stepped) << brightness;
+        EXPECT_NE(stepped, original) << brightness;
+    }
+
+    c.PictureOriginal().AdoptGraphic(Gradient(100, 80).Clone());
+    c.SetStretch(true);
+    c.SetPicBrightness(10);
+    EXPECT_FALSE(c.CopyReady());
+    pane.Shot();
+    EXPECT_TRUE(c.CopyReady());
+}
+
 TEST(ImageColorizer, PastedBitmapBecomes24BitsAndTheAdjustedCopyFollows) {
     TPane pane;
     TImageColorizer& c = *pane.Colorizer;

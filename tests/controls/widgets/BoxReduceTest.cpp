@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "controls/BoxReduce.h"
 
@@ -68,5 +69,62 @@ TEST(BoxReduceBgr, LargePhotosReducedInBandsMatchThePlainRule) {
                     << fx << "x" << fy << " at " << ox << "," << oy;
         const int last = reduced.height() - 1;
         ASSERT_EQ(reduced.pixel(0, last), ReferencePixel(bgr, fx, fy, 0, last)) << fx << "x" << fy;
+    }
+}
+
+// Each path, and the reduction fed block row by block row in any order, against the plain
+// rule: widths around the vector code's stretches, odd sizes, edge blocks of one pixel,
+// tall blocks (wider column sums) and blocks whose channel sums need 64 bits.
+TEST(BoxReduceBgr, EveryPathAndFeedingByBlockRowsMatchThePlainRule) {
+    struct TCase {
+        int Width, Height, FactorX, FactorY;
+    };
+    const TCase cases[] = {{1, 1, 1, 1},         {22, 3, 1, 3},           {21, 19, 2, 2},
+                           {43, 37, 7, 18},      {64, 9, 9, 9},           {107, 41, 18, 18},
+                           {334, 20, 17, 19},    {401, 7, 400, 7},        {23, 300, 5, 258},
+                           {300, 300, 300, 300}, {4400, 3900, 4400, 3900}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " by " +
+                     std::to_string(c.FactorX) + "x" + std::to_string(c.FactorY));
+        std::mt19937 random(unsigned(c.Width * 31 + c.Height));
+        QImage bgr(c.Width, c.Height, QImage::Format_BGR888);
+        // The large block is nearly white, so that its sums pass 32 bits.
+        const bool large = c.Width * c.Height > 1000000;
+        if (large) bgr.fill(Qt::white);
+        for (int y = 0; y < bgr.height(); y += large ? 97 : 1)
+            for (int x = 0; x < bgr.width() * 3; ++x)
+                bgr.scanLine(y)[x] = uchar(random());
+
+        const QImage best = BoxReduceBgr(bgr, c.FactorX, c.FactorY);
+        const QImage plain = BoxReduceBgr(bgr, c.FactorX, c.FactorY, TBoxReducePath::Plain);
+        ASSERT_EQ(best.size(), QSize((c.Width + c.FactorX - 1) / c.FactorX,
+                                     (c.Height + c.FactorY - 1) / c.FactorY));
+        EXPECT_EQ(best, plain);
+        for (int oy = 0; oy < best.height(); ++oy)
+            for (int ox = 0; ox < best.width(); ++ox)
+                ASSERT_EQ(best.pixel(ox, oy), ReferencePixel(bgr, c.FactorX, c.FactorY, ox, oy))
+                    << "at " << ox << "," << oy;
+
+        // Fed from the last block row to the first, as bands of a pass may finish.
+        const TBoxReduction fed(c.Width, c.Height, c.FactorX, c.FactorY);
+        for (int top = (c.Height - 1) / c.FactorY * c.FactorY; top >= 0; top -= c.FactorY)
+            fed.Reduce(bgr.constBits(), bgr.bytesPerLine(), top, top + c.FactorY);
+        EXPECT_EQ(fed.Result(), best);
+    }
+}
+
+// A whole block of one value averages to that value, for every value, in blocks of
+// counts the rounded division treats differently.
+TEST(BoxReduceBgr, BlocksOfOneValueKeepIt) {
+    for (const auto& [fx, fy] : {std::pair{3, 3}, std::pair{18, 18}, std::pair{256, 256},
+                                 std::pair{257, 257}, std::pair{1000, 5}}) {
+        QImage bgr(fx, fy, QImage::Format_BGR888);
+        for (int value = 0; value < 256; value += 1) {
+            bgr.fill(QColor(value, 255 - value, value / 2));
+            for (TBoxReducePath path : {TBoxReducePath::Best, TBoxReducePath::Plain})
+                ASSERT_EQ(BoxReduceBgr(bgr, fx, fy, path).pixel(0, 0),
+                          qRgb(value, 255 - value, value / 2))
+                    << fx << "x" << fy << " of " << value;
+        }
     }
 }

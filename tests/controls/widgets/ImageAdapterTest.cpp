@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -262,6 +264,47 @@ TEST(ImageAdapter, ReducesToTheDevicesPixelsAtAHigherPixelRatio) {
         EXPECT_EQ(wide.deviceIndependentSize().toSize(), QSize(800, 500));
         EXPECT_EQ(wide.size(), QSize(1600, 1000));
     }
+}
+
+// A copy reduced from rows fed as they are written is the one Render makes from the
+// finished picture: at both pixel ratios, in and out of proportion; pictures Render would
+// not reduce get nothing to feed.
+TEST(ScaledPicture, FedReductionIsTheCopyRenderMakes) {
+    WidgetTestApp();
+    TBitmap photo(1203, 917);
+    for (int y = 0; y < photo.Height(); ++y)
+        for (int x = 0; x < photo.Width() * 3; ++x)
+            photo.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 3 + (x * y >> 5));
+    const QRect clip(0, 0, 900, 900);
+    for (const QRect& paint : {QRect(10, 20, 300, 229), QRect(0, 0, 800, 500)}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::to_string(paint.width()) + " at " + std::to_string(ratio));
+            TScaledPicture fresh;
+            QPoint at;
+            const QImage want = fresh.Render(photo, paint, clip, at, ratio);
+
+            TScaledPicture fed;
+            TBoxReduction* reduction = fed.PrepareFed(photo, paint, clip, ratio);
+            ASSERT_NE(reduction, nullptr);
+            const int step = reduction->FactorY();
+            for (int top = 0; top < photo.Height(); top += step)
+                reduction->Reduce(photo.Image().constBits(), photo.BytesPerLine(), top, top + step);
+            fed.Invalidate();
+            fed.AdoptFed();
+            EXPECT_TRUE(fed.Valid());
+            QPoint fedAt;
+            const QImage& got = fed.Render(photo, paint, clip, fedAt, ratio);
+            EXPECT_EQ(fedAt, at);
+            EXPECT_EQ(got.devicePixelRatio(), want.devicePixelRatio());
+            EXPECT_EQ(got, want);
+        }
+    }
+    TScaledPicture none;
+    EXPECT_EQ(none.PrepareFed(photo, QRect(0, 0, 1300, 900), QRect(0, 0, 1400, 1400), 1.0),
+              nullptr); // larger than the picture
+    EXPECT_EQ(none.PrepareFed(photo, QRect(-5, 0, 300, 200), clip, 1.0), nullptr); // clipped
+    none.AdoptFed();
+    EXPECT_FALSE(none.Valid());
 }
 
 TEST(ImageAdapter, WritingThePictureCopiesIt) {
