@@ -50,6 +50,11 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
                                                                  : term > 256 ? 256
                                                                               : term);
     }
+    plan.SaturationReversed = plan.SaturationFactor < 0;
+    for (std::int64_t a = 0; a < 256; ++a) {
+        std::int64_t step = a * std::llabs(plan.SaturationFactor) / 255;
+        plan.SaturationStep[a] = static_cast<std::uint8_t>(step < 255 ? step : 255);
+    }
     plan.GreyTies = plan.Mix == TMix::Grey ? GreyTieTable() : nullptr;
 
     // What happens to a clamped channel value after the sum: split light, then invert when
@@ -97,8 +102,6 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
     if (plan.Mix == TMix::Saturation && plan.VectorStage2) {
         plan.SaturationWhole = static_cast<std::int16_t>(plan.SaturationFactor / 255);
         plan.SaturationRest = static_cast<std::int16_t>(plan.SaturationFactor % 255);
-        plan.SaturationRestMagic =
-            static_cast<std::uint16_t>((plan.SaturationRest * 65536 + 254) / 255);
     }
     return plan;
 }

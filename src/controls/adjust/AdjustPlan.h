@@ -18,7 +18,7 @@ struct TAdjustPlan {
     std::uint8_t Lut[256];       // without noise: final channel value
     std::int16_t Term[256];      // with noise: c + t + l + k + brightness, limited to ±255
     std::uint8_t Finish[256];    // with noise: split light (and invert) of the clamped sum
-    std::uint8_t TermAbove[256]; // with noise: max(Term, 0)
+    std::uint8_t TermAbove[256]; // with noise: max(Term, 0) (for byte arithmetic)
     std::uint8_t TermBelow[256]; // with noise: max(−Term, 0)
     bool Identity = false;       // the output equals the base
     bool InvertChannels = false; // invert folded into the tables (no mixing)
@@ -29,18 +29,21 @@ struct TAdjustPlan {
     // ((v − m) × (S + 255)) div 255 for v − m = −255 .. 255 (index + 255), limited to ±256:
     // beyond that m + it is clamped the same way.
     std::int16_t SaturationTerm[511];
-    bool Invert = false; // applied here only when Mix != None
+    // min(((a × |S + 255|) div 255, 255) for a = |v − m| (at most 170): m plus or minus
+    // it, saturated, is the channel. Minus when v < m, or v > m for a reversed factor.
+    std::uint8_t SaturationStep[256];
+    bool SaturationReversed = false; // S + 255 < 0
+    bool Invert = false;             // applied here only when Mix != None
     const std::uint8_t* GreyTies = nullptr;
 
-    // Vector forms. Stage 1 has one when it is made of the contrast, lightness, darkness
-    // and brightness terms with 16-bit products (no posterize, no split light).
+    // The AVX2 forms (the AVX-512 rows work from the tables above). Stage 1 has one when
+    // it is made of the contrast, lightness, darkness and brightness terms with 16-bit
+    // products (no posterize, no split light).
     bool ArithmeticStage1 = false;
     std::int16_t Contrast = 0, Lightness = 0, Darkness = 0, Brightness = 0;
     // Stage 2 has one when the saturation factor q × 255 + r keeps q <= 128.
     bool VectorStage2 = false;
     std::int16_t SaturationWhole = 0, SaturationRest = 0; // factor div 255, factor mod 255
-    // ceil(rest × 65536 / 255): (a × this) >> 16 is (a × rest) div 255 for 0 <= a <= 170.
-    std::uint16_t SaturationRestMagic = 0;
 };
 
 TAdjustPlan BuildAdjustPlan(const TAdjustValues& values, bool noise);
@@ -61,8 +64,7 @@ void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, st
                          int width, const TAdjustPlan& plan);
 
 // AVX-512 rows (F, BW and VBMI; callers check AdjustPathAvailable). Each does a whole row,
-// tails included, stage 1 from the plan's tables. Stage 2 is none, grey or saturation with
-// VectorStage2. With stream the stores bypass the caches (for pictures far larger than
-// them).
+// tails included, stage 1 from the plan's tables, any stage 2. With stream the stores bypass the
+// caches (for pictures far larger than them).
 void AdjustRowAvx512(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                      int width, const TAdjustPlan& plan, bool stream);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The adjustment pass with AVX-512 byte permutes, compiled for that instruction set alone
-// and chosen at run time. Stage 1 is made of the plan's 256-entry tables, each looked up 64
-// bytes at a time by two two-register permutes and a select on the top bit; blocks of 64
-// pixels are split into planes and merged back by permutes; stage 2 works on the planes in
-// 16-bit lanes.
+// and chosen at run time. Everything is done in bytes, 64 at a time, on the channels as
+// they lie: stage 1 and the saturation step are the plan's tables, each looked up by two
+// two-register permutes and a select on the top bit. What needs a whole pixel is worked out
+// on planes of 64 pixels split off by permutes, and spread back to the channels.
 #include "controls/adjust/AdjustPlan.h"
 
 #include <cstdint>
@@ -20,16 +20,14 @@
 
 namespace {
 
-// Permute indices between 192 bytes of blue-green-red pixels (three vectors) and three
-// planes of 64 bytes. A two-register permute reaches 128 bytes, so the bytes of the third
-// vector (or plane) come in by a masked one-register permute.
+// Permute indices between 192 bytes of blue-green-red pixels (three vectors) and planes of
+// 64 bytes. A two-register permute reaches 128 bytes, so the bytes of the third vector come
+// in by a masked one-register permute.
 struct TPermutes {
     std::uint8_t Split[3][64];     // plane k's bytes from vectors 0 and 1
     std::uint8_t SplitLast[3][64]; // plane k's bytes from vector 2
-    std::uint8_t Merge[3][64];     // vector j's bytes from planes 0 and 1
-    std::uint8_t MergeLast[3][64]; // vector j's bytes from plane 2
     std::uint8_t Spread[3][64];    // vector j from one plane copied into all three channels
-    std::uint64_t SplitMask[3], MergeMask[3];
+    std::uint64_t SplitMask[3];
 };
 
 constexpr TPermutes MakePermutes() {
@@ -45,16 +43,8 @@ constexpr TPermutes MakePermutes() {
             }
         }
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 64; ++i) {
-            int out = 64 * j + i, plane = out % 3, at = out / 3;
-            if (plane < 2) {
-                p.Merge[j][i] = static_cast<std::uint8_t>(64 * plane + at);
-            } else {
-                p.MergeLast[j][i] = static_cast<std::uint8_t>(at);
-                p.MergeMask[j] |= std::uint64_t{1} << i;
-            }
-            p.Spread[j][i] = static_cast<std::uint8_t>(at);
-        }
+        for (int i = 0; i < 64; ++i)
+            p.Spread[j][i] = static_cast<std::uint8_t>((64 * j + i) / 3);
     return p;
 }
 
@@ -102,35 +92,45 @@ LUMIVEL_AVX512_INLINE TBlockMasks MasksOf(int bytes) {
 
 // Stage 2 constants.
 struct TMixing {
-    __m512i Whole, RestMagic, Flip;
-    bool Multiply, One, Rest;
+    TTable Step;
+    bool Reversed;
+    __m512i Flip;
     const std::uint8_t* Ties;
 };
 
 LUMIVEL_AVX512_INLINE TMixing MakeMixing(const TAdjustPlan& plan) {
-    TMixing m;
-    m.Whole = _mm512_set1_epi16(plan.SaturationWhole);
-    m.RestMagic = _mm512_set1_epi16(static_cast<short>(plan.SaturationRestMagic));
-    m.Flip = _mm512_set1_epi8(plan.Invert ? -1 : 0);
-    m.Multiply = plan.SaturationWhole > 1;
-    m.One = plan.SaturationWhole == 1;
-    m.Rest = plan.SaturationRest != 0;
-    m.Ties = plan.GreyTies;
-    return m;
+    return {LoadTable(plan.SaturationStep), plan.SaturationReversed,
+            _mm512_set1_epi8(plan.Invert ? -1 : 0), plan.GreyTies};
 }
 
-// Saturation of 32 values of one channel with their pixels' means m:
-// m + sign(v − m) × (q × |v − m| + (r × |v − m|) div 255), where q × 255 + r = S + 255 and
-// (r × a) div 255 is the high half of a × ceil(r × 65536 / 255), exact for a <= 170.
+// Saturation of 64 values of one channel with their pixels' means m, in bytes: m plus or
+// minus the plan's step for |v − m|, saturated (a step of 255 reaches either end from any
+// m). |v − m| is at most 170, so the step's first 192 entries are enough.
 LUMIVEL_AVX512_INLINE __m512i Saturate(__m512i v, __m512i m, const TMixing& mix) {
-    const __mmask32 below = _mm512_cmplt_epu16_mask(v, m);
-    const __m512i a = _mm512_abs_epi16(_mm512_sub_epi16(v, m));
-    __m512i x = mix.Multiply ? _mm512_mullo_epi16(a, mix.Whole)
-                : mix.One    ? a
-                             : _mm512_setzero_si512();
-    if (mix.Rest) x = _mm512_add_epi16(x, _mm512_mulhi_epu16(a, mix.RestMagic));
-    x = _mm512_mask_sub_epi16(x, below, _mm512_setzero_si512(), x);
-    return _mm512_add_epi16(x, m);
+    const __m512i a = _mm512_sub_epi8(_mm512_max_epu8(v, m), _mm512_min_epu8(v, m));
+    const __m512i step = _mm512_mask_permutexvar_epi8(
+        _mm512_permutex2var_epi8(mix.Step.Part[0], a, mix.Step.Part[1]), _mm512_movepi8_mask(a), a,
+        mix.Step.Part[2]);
+    const __mmask64 down =
+        mix.Reversed ? _mm512_cmpgt_epu8_mask(v, m) : _mm512_cmplt_epu8_mask(v, m);
+    return _mm512_mask_subs_epu8(_mm512_adds_epu8(m, step), down, m, step);
+}
+
+// Of the 16 ties among pixels 16 × kHalf .. 16 × kHalf + 15, those the extended arithmetic
+// rounds down: bit `shift` of the 32-bit word of the tie table that holds byte `index`.
+template <int kHalf>
+LUMIVEL_AVX512_INLINE std::uint32_t TieDrops(__m512i index, __m512i shift, __mmask32 tie,
+                                             const std::uint8_t* ties) {
+    const __mmask16 lanes = static_cast<__mmask16>(tie >> (16 * kHalf));
+    if (lanes == 0) return 0;
+    const __m512i at =
+        _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, index, kHalf));
+    const __m512i by =
+        _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, shift, kHalf));
+    const __m512i word = _mm512_mask_i32gather_epi32(
+        _mm512_setzero_si512(), lanes, _mm512_and_si512(at, _mm512_set1_epi32(~3)), ties, 1);
+    return _mm512_mask_testn_epi32_mask(lanes, _mm512_maskz_srlv_epi32(lanes, word, by),
+                                        _mm512_set1_epi32(1));
 }
 
 // Grey levels of 32 pixels: (30r + 59g + 11b + 50) div 100, one lower where the exact sum
@@ -144,17 +144,15 @@ LUMIVEL_AVX512_INLINE __m512i Grey(__m512i r, __m512i g, __m512i b, const std::u
     __m512i y = _mm512_srli_epi16(_mm512_mulhi_epu16(s50, _mm512_set1_epi16(20972)), 5);
     __mmask32 tie = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(y, _mm512_set1_epi16(100)), s50);
     if (tie == 0) return y;
-    alignas(64) std::uint16_t level[32], red[32], green[32], blue[32];
-    _mm512_store_si512(level, y);
-    _mm512_store_si512(red, r);
-    _mm512_store_si512(green, g);
-    _mm512_store_si512(blue, b);
-    for (std::uint32_t left = tie; left != 0; left &= left - 1) {
-        const int i = __builtin_ctz(left);
-        level[i] =
-            static_cast<std::uint16_t>(level[i] - GreyTieDrop(ties, red[i], green[i], blue[i]));
-    }
-    return _mm512_load_si512(level);
+    // Bit b div 100 ((b × 656) >> 16 for b <= 255) of the tie table's byte (r << 8) | g,
+    // gathered for the ties only as the aligned 32-bit word that holds the byte.
+    const __m512i index = _mm512_or_si512(_mm512_slli_epi16(r, 8), g);
+    const __m512i shift =
+        _mm512_add_epi16(_mm512_slli_epi16(_mm512_and_si512(index, _mm512_set1_epi16(3)), 3),
+                         _mm512_mulhi_epu16(b, _mm512_set1_epi16(656)));
+    const std::uint32_t drop =
+        TieDrops<0>(index, shift, tie, ties) | (TieDrops<1>(index, shift, tie, ties) << 16);
+    return _mm512_mask_sub_epi16(y, drop, y, _mm512_set1_epi16(1));
 }
 
 // Stage 1 on 64 channel values c with their noise bytes n. Without noise it is the plan's
@@ -232,100 +230,97 @@ LUMIVEL_AVX512_INLINE void Split(const __m512i v[3], __m512i planes[3]) {
                                          p.SplitMask[k], Bytes(p.SplitLast[k]), v[2]);
 }
 
-// 64 pixels as three planes: from three whole vectors, or the first `bytes` bytes only.
-template <bool kWhole>
-LUMIVEL_AVX512_INLINE void LoadPlanes(const std::uint8_t* at, const TBlockMasks& masks,
-                                      __m512i planes[3]) {
-    __m512i v[3];
-    for (int j = 0; j < 3; ++j)
-        v[j] = kWhole ? Bytes(at + 64 * j) : _mm512_maskz_loadu_epi8(masks.Part[j], at + 64 * j);
-    Split(v, planes);
-}
-
 struct TRowConstants {
     __m512i SolarizeAbove;
     TMixing Mix;
 };
 
-// Both stages on one block of up to 64 pixels, in planes.
+// r + g + b of 64 pixels in 16-bit lanes: the low and high halves of each 128-bit lane.
+LUMIVEL_AVX512_INLINE void PixelSums(const __m512i planes[3], __m512i& low, __m512i& high) {
+    const __m512i zero = _mm512_setzero_si512();
+    low = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(planes[0], zero),
+                                            _mm512_unpacklo_epi8(planes[1], zero)),
+                           _mm512_unpacklo_epi8(planes[2], zero));
+    high = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(planes[0], zero),
+                                             _mm512_unpackhi_epi8(planes[1], zero)),
+                            _mm512_unpackhi_epi8(planes[2], zero));
+}
+
+// One byte per pixel copied into its three channels. The all-ones mask stands for no mask:
+// the plain form trips a warning in the compiler's own header.
+LUMIVEL_AVX512_INLINE void Spread(__m512i plane, __m512i out[3]) {
+    for (int j = 0; j < 3; ++j)
+        out[j] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, Bytes(kPermutes.Spread[j]), plane);
+}
+
+// Both stages on one block of up to 64 pixels. The channels stay as they lie; what depends
+// on the whole pixel (the solarize flip, the mean, the grey level) is worked out on planes
+// and spread back.
 template <TMix kMix, bool kSolarize, bool kNoise, bool kStream, bool kWhole>
-LUMIVEL_AVX512_INLINE void PlanesBlock(const std::uint8_t* base, const std::uint8_t* noise,
+LUMIVEL_AVX512_INLINE void PixelsBlock(const std::uint8_t* base, const std::uint8_t* noise,
                                        std::uint8_t* dest, int pixels, const TStage1<kNoise>& s1,
                                        const TRowConstants& constants) {
-    const TPermutes& p = kPermutes;
     const TMixing& mix = constants.Mix;
     const TBlockMasks masks = MasksOf(kWhole ? 192 : 3 * pixels);
-    __m512i planes[3];
-    LoadPlanes<kWhole>(base, masks, planes);
     const __m512i zero = _mm512_setzero_si512();
+    __m512i v[3], planes[3], spread[3];
+    for (int j = 0; j < 3; ++j)
+        v[j] =
+            kWhole ? Bytes(base + 64 * j) : _mm512_maskz_loadu_epi8(masks.Part[j], base + 64 * j);
     if constexpr (kSolarize) {
         // All three channels of a pixel flip when r + g + b >= the plan's sum.
-        __m512i low = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(planes[0], zero),
-                                                        _mm512_unpacklo_epi8(planes[1], zero)),
-                                       _mm512_unpacklo_epi8(planes[2], zero));
-        __m512i high = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(planes[0], zero),
-                                                         _mm512_unpackhi_epi8(planes[1], zero)),
-                                        _mm512_unpackhi_epi8(planes[2], zero));
+        Split(v, planes);
+        __m512i low, high;
+        PixelSums(planes, low, high);
         const __m512i k255 = _mm512_set1_epi16(255);
-        __m512i flip = _mm512_packus_epi16(
-            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(low, constants.SolarizeAbove), k255),
-            _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(high, constants.SolarizeAbove), k255));
-        for (int k = 0; k < 3; ++k)
-            planes[k] = _mm512_xor_si512(planes[k], flip);
+        Spread(
+            _mm512_packus_epi16(
+                _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(low, constants.SolarizeAbove), k255),
+                _mm512_maskz_mov_epi16(_mm512_cmpgt_epi16_mask(high, constants.SolarizeAbove),
+                                       k255)),
+            spread);
+        for (int j = 0; j < 3; ++j)
+            v[j] = _mm512_xor_si512(v[j], spread[j]);
     }
-    __m512i grain[3] = {zero, zero, zero};
-    if constexpr (kNoise) LoadPlanes<kWhole>(noise, masks, grain);
-    for (int k = 0; k < 3; ++k)
-        planes[k] = Stage1(s1, planes[k], grain[k]);
+    for (int j = 0; j < 3; ++j) {
+        __m512i n = zero;
+        if constexpr (kNoise)
+            n = kWhole ? Bytes(noise + 64 * j)
+                       : _mm512_maskz_loadu_epi8(masks.Part[j], noise + 64 * j);
+        v[j] = Stage1(s1, v[j], n);
+    }
 
-    __m512i out[3];
     if constexpr (kMix == TMix::Grey) {
+        Split(v, planes);
         __m512i ylo =
             Grey(_mm512_unpacklo_epi8(planes[2], zero), _mm512_unpacklo_epi8(planes[1], zero),
                  _mm512_unpacklo_epi8(planes[0], zero), mix.Ties);
         __m512i yhi =
             Grey(_mm512_unpackhi_epi8(planes[2], zero), _mm512_unpackhi_epi8(planes[1], zero),
                  _mm512_unpackhi_epi8(planes[0], zero), mix.Ties);
-        __m512i y = _mm512_xor_si512(_mm512_packus_epi16(ylo, yhi), mix.Flip);
-        // The all-ones mask stands for no mask: the plain form trips a warning in the
-        // compiler's own header.
+        Spread(_mm512_xor_si512(_mm512_packus_epi16(ylo, yhi), mix.Flip), v);
+    } else if constexpr (kMix == TMix::Saturation) {
+        // m = sum div 3 for sums up to 765: (sum × 43691) >> 17.
+        Split(v, planes);
+        __m512i low, high;
+        PixelSums(planes, low, high);
+        const __m512i third = _mm512_set1_epi16(-21845);
+        Spread(_mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(low, third), 1),
+                                   _mm512_srli_epi16(_mm512_mulhi_epu16(high, third), 1)),
+               spread);
         for (int j = 0; j < 3; ++j)
-            out[j] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, Bytes(p.Spread[j]), y);
-    } else {
-        if constexpr (kMix == TMix::Saturation) {
-            __m512i lo[3], hi[3];
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = _mm512_unpacklo_epi8(planes[k], zero);
-                hi[k] = _mm512_unpackhi_epi8(planes[k], zero);
-            }
-            // m = sum div 3 for sums up to 765: (sum × 43691) >> 17.
-            const __m512i third = _mm512_set1_epi16(-21845);
-            __m512i mlo = _mm512_srli_epi16(
-                _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(lo[0], lo[1]), lo[2]), third),
-                1);
-            __m512i mhi = _mm512_srli_epi16(
-                _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(hi[0], hi[1]), hi[2]), third),
-                1);
-            for (int k = 0; k < 3; ++k)
-                planes[k] = _mm512_xor_si512(
-                    _mm512_packus_epi16(Saturate(lo[k], mlo, mix), Saturate(hi[k], mhi, mix)),
-                    mix.Flip);
-        }
-        for (int j = 0; j < 3; ++j)
-            out[j] = _mm512_mask_permutexvar_epi8(
-                _mm512_permutex2var_epi8(planes[0], Bytes(p.Merge[j]), planes[1]), p.MergeMask[j],
-                Bytes(p.MergeLast[j]), planes[2]);
+            v[j] = _mm512_xor_si512(Saturate(v[j], spread[j], mix), mix.Flip);
     }
     for (int j = 0; j < 3; ++j) {
         if constexpr (kWhole)
-            Store<kStream>(dest + 64 * j, out[j]);
+            Store<kStream>(dest + 64 * j, v[j]);
         else
-            _mm512_mask_storeu_epi8(dest + 64 * j, masks.Part[j], out[j]);
+            _mm512_mask_storeu_epi8(dest + 64 * j, masks.Part[j], v[j]);
     }
 }
 
 template <TMix kMix, bool kSolarize, bool kNoise, bool kStream>
-LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise,
+LUMIVEL_AVX512 void PixelsRow(const std::uint8_t* base, const std::uint8_t* noise,
                               std::uint8_t* dest, int width, const TAdjustPlan& plan) {
     const TStage1<kNoise> s1 = MakeStage1<kNoise>(plan);
     const TRowConstants constants{_mm512_set1_epi16(static_cast<short>(plan.SolarizeSum - 1)),
@@ -338,14 +333,14 @@ LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, const std::uint8_t* nois
         const int head = ((64 - misalign) & 63) * 43 & 63;
         x = head < width ? head : width;
         if (x > 0)
-            PlanesBlock<kMix, kSolarize, kNoise, false, false>(base, grain(0), dest, x, s1,
+            PixelsBlock<kMix, kSolarize, kNoise, false, false>(base, grain(0), dest, x, s1,
                                                                constants);
     }
     for (; x + 64 <= width; x += 64)
-        PlanesBlock<kMix, kSolarize, kNoise, kStream, true>(base + 3 * x, grain(x), dest + 3 * x,
+        PixelsBlock<kMix, kSolarize, kNoise, kStream, true>(base + 3 * x, grain(x), dest + 3 * x,
                                                             64, s1, constants);
     if (x < width)
-        PlanesBlock<kMix, kSolarize, kNoise, false, false>(base + 3 * x, grain(x), dest + 3 * x,
+        PixelsBlock<kMix, kSolarize, kNoise, false, false>(base + 3 * x, grain(x), dest + 3 * x,
                                                            width - x, s1, constants);
     if constexpr (kStream) _mm_sfence();
 }
@@ -353,19 +348,19 @@ LUMIVEL_AVX512 void PlanesRow(const std::uint8_t* base, const std::uint8_t* nois
 using TRow = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int,
                       const TAdjustPlan&);
 
-template <TMix kMix, bool kNoise, bool kStream> TRow PlanesFor(bool solarize) {
-    return solarize ? PlanesRow<kMix, true, kNoise, kStream>
-                    : PlanesRow<kMix, false, kNoise, kStream>;
+template <TMix kMix, bool kNoise, bool kStream> TRow PixelsFor(bool solarize) {
+    return solarize ? PixelsRow<kMix, true, kNoise, kStream>
+                    : PixelsRow<kMix, false, kNoise, kStream>;
 }
 
 template <bool kNoise, bool kStream> TRow RowFor(const TAdjustPlan& plan) {
     switch (plan.Mix) {
     case TMix::Grey:
-        return PlanesFor<TMix::Grey, kNoise, kStream>(plan.Solarize);
+        return PixelsFor<TMix::Grey, kNoise, kStream>(plan.Solarize);
     case TMix::Saturation:
-        return PlanesFor<TMix::Saturation, kNoise, kStream>(plan.Solarize);
+        return PixelsFor<TMix::Saturation, kNoise, kStream>(plan.Solarize);
     default:
-        return plan.Solarize ? PlanesRow<TMix::None, true, kNoise, kStream>
+        return plan.Solarize ? PixelsRow<TMix::None, true, kNoise, kStream>
                              : ChannelRow<kNoise, kStream>;
     }
 }

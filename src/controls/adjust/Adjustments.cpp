@@ -35,9 +35,7 @@ enum class TRowKind { Copy, Avx512, Channels, Planes, TablesThenPlanes, Plain };
 TRowKind ChooseRows(const TAdjustPlan& plan, TAdjustPath path) {
     if (plan.Identity) return TRowKind::Copy;
     if (path == TAdjustPath::Plain) return TRowKind::Plain;
-    if ((path == TAdjustPath::Avx512 || path == TAdjustPath::Avx512Streamed) &&
-        (plan.Mix == TMix::None || plan.VectorStage2))
-        return TRowKind::Avx512;
+    if (path == TAdjustPath::Avx512 || path == TAdjustPath::Avx512Streamed) return TRowKind::Avx512;
     if (plan.ArithmeticStage1 && plan.Mix == TMix::None && !plan.Solarize)
         return TRowKind::Channels;
     if (plan.ArithmeticStage1 && plan.VectorStage2) return TRowKind::Planes;
