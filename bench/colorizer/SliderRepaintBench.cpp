@@ -146,7 +146,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, time] : FTimes)
-            if (name.rfind("Reference", 0) != 0) Ratio(name, "ReferenceMemcpyPhoto/real_time");
+            if (name.rfind("Slider", 0) == 0) Ratio(name, "ReferenceMemcpyPhoto/real_time");
     }
 
 private:
