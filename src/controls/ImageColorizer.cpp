@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "controls/ImageColorizer.h"
 
+#include <exception>
+
 #include <QPainter>
 
 TImageColorizer::TImageColorizer(QWidget* parent)
@@ -17,14 +19,21 @@ TImageColorizer::TImageColorizer(QWidget* parent)
         const std::uint8_t* bits = dest.ScanLine(0);
         const std::ptrdiff_t stride = dest.BytesPerLine();
         FPaneRows.Rows = reduction->FactorY();
-        FPaneRows.Done = [reduction, bits, stride](int first, int end) {
-            reduction->Reduce(bits, stride, first, end);
+        FPaneRowsFailed = false;
+        // A reduction that fails (out of memory) must not fail the pass: the paint then
+        // makes the copy itself.
+        FPaneRows.Done = [this, reduction, bits, stride](int first, int end) {
+            try {
+                reduction->Reduce(bits, stride, first, end);
+            } catch (const std::exception&) {
+                FPaneRowsFailed = true;
+            }
         };
         return &FPaneRows;
     };
     OnRepaint = [this] {
         PictureProcessedChanged();
-        AdoptFedCopy();
+        if (!FPaneRowsFailed) AdoptFedCopy();
         emit OnAdjusted();
     };
     resize(105, 105);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <atomic>
+
 #include "controls/FittedPictureView.h"
 #include "controls/adjust/ColorizerEffects.h"
 
@@ -53,8 +55,9 @@ private:
     using TColorizerEffects::OnRepaint;
 
     TPicture FPictureOriginal;
-    // What the pass hands its rows to, while it runs.
+    // What the pass hands its rows to, while it runs, and whether reducing them failed.
     TAdjustedRows FPaneRows;
+    std::atomic<bool> FPaneRowsFailed = false;
     // True while a source that is not a bitmap is being converted, so that the control's
     // own assignments to the source do not come back here.
     bool FConverting = false;
