@@ -192,6 +192,39 @@ TEST(ReplacingFileStream, CopiesFromAFileInPlaceOrLeavesItToTheCaller) {
     EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "head ");
 }
 
+// A long file, whose disk writes start on their own thread every few MiB while it is
+// written and copied into, comes out whole; one dropped midway leaves the earlier file.
+TEST(ReplacingFileStream, LongFilesComeOutWholeWhileTheirDiskWritesStartAside) {
+    TTempDir dir("write-behind");
+    std::string source;
+    for (int i = 0; source.size() < 1024 * 1024; ++i)
+        source += std::to_string(i) + ' ';
+    WriteWholeFile(dir / "source", source);
+    const int fd = open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const fs::path target = dir / "out.pdf";
+    std::string expected;
+    {
+        TReplacingFileStream stream(target.string());
+        for (int run = 0; run < 7; ++run) {
+            const std::string block(1024 * 1024 + run, static_cast<char>('a' + run));
+            stream.Write(block);
+            ASSERT_TRUE(stream.CopyFromFile(fd, run, source.size() - run));
+            expected += block + source.substr(run);
+        }
+        stream.Commit();
+    }
+    EXPECT_TRUE(ReadWholeFile(target) == expected);
+    {
+        TReplacingFileStream dropped(target.string());
+        for (int run = 0; run < 9; ++run)
+            ASSERT_TRUE(dropped.CopyFromFile(fd, 0, source.size()));
+    }
+    close(fd);
+    EXPECT_TRUE(ReadWholeFile(target) == expected);
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"out.pdf", "source"}));
+}
+
 // A writer killed before its Commit, by any signal, leaves nothing in the folder.
 TEST(ReplacingFileStream, KilledWriterLeavesNothing) {
     for (int signal : {SIGTERM, SIGINT, SIGKILL}) {

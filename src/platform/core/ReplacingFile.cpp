@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <pthread.h>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -210,6 +213,7 @@ TReplacingFileStream::~TReplacingFileStream() {
 }
 
 void TReplacingFileStream::Discard() {
+    FWriteBehind.reset();
     if (FFd >= 0) {
         close(FFd);
         FFd = -1;
@@ -245,11 +249,67 @@ void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count)
     StartWriteBack();
 }
 
+// Starts the disk writes of the file on a thread of its own, so that the writer goes on
+// meanwhile: the system prepares and sends them in the caller's time. Each start is for the
+// whole file, of what is not on its way yet; only Commit's fsync waits for every byte.
+class TReplacingFileStream::TWriteBehind {
+public:
+    explicit TWriteBehind(int fd) : FFd(fd) {}
+    // Waits for a start under way; one asked for and not begun is dropped.
+    ~TWriteBehind() {
+        {
+            std::lock_guard lock(FMutex);
+            FStopping = true;
+        }
+        FWake.notify_one();
+        if (FThread.joinable()) FThread.join();
+    }
+    TWriteBehind(const TWriteBehind&) = delete;
+    TWriteBehind& operator=(const TWriteBehind&) = delete;
+
+    void Start() {
+        if (!FThread.joinable()) {
+            try {
+                FThread = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                StartNow(); // no thread to be had: the caller waits for it
+                return;
+            }
+        }
+        {
+            std::lock_guard lock(FMutex);
+            FAsked = true;
+        }
+        FWake.notify_one();
+    }
+
+private:
+    void StartNow() const { sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+    void Run() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FAsked || FStopping; });
+            if (FStopping) return;
+            FAsked = false;
+            lock.unlock();
+            StartNow();
+            lock.lock();
+        }
+    }
+
+    const int FFd;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FAsked = false;
+    bool FStopping = false;
+    std::thread FThread;
+};
+
 void TReplacingFileStream::StartWriteBack() {
     if (FNotWrittenBack < kWriteBehind) return;
-    // Only a start, for the whole file, of what is not on its way yet: Commit's fsync still
-    // waits for every byte.
-    sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!FWriteBehind) FWriteBehind = std::make_unique<TWriteBehind>(FFd);
+    FWriteBehind->Start();
     FNotWrittenBack = 0;
 }
 
@@ -323,6 +383,7 @@ std::int64_t TReplacingFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 void TReplacingFileStream::Commit() {
     if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     FlushBuffer();
+    FWriteBehind.reset();
     if (fsync(FFd) != 0 && errno != EINVAL) {
         int error = errno;
         Discard();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     const std::string& TemporaryName() const { return FTempName; }
 
 private:
+    class TWriteBehind;
+
     void FlushBuffer();
     void WriteAll(const std::uint8_t* data, std::size_t count);
     // Starts the disk writes of the file once a long run was written since the last start.
@@ -69,6 +72,7 @@ private:
     std::int64_t FPosition = 0;
     std::int64_t FSize = 0;
     std::int64_t FNotWrittenBack = 0; // bytes written since the disk writes last started
+    std::unique_ptr<TWriteBehind> FWriteBehind;
 };
 
 // Writes a file through the writer: atomically, as above, for a regular file or a new
