@@ -14,6 +14,7 @@
 #include "app/ProgramStart.h"
 #include "app/export/ExportLayouts.h"
 #include "app/export/FolderExport.h"
+#include "app/export/NameList.h"
 #include "controls/ExTrackBar.h"
 
 namespace {
@@ -34,25 +35,12 @@ QString KeptJpegText(int kept, int encoded) {
         .arg(encoded);
 }
 
-// The names a message lists before it only counts the others.
-constexpr int kNamesListed = 5;
-
-QString OwnName(const std::string& path) {
-    return QString::fromStdString(path.substr(path.rfind('/') + 1));
-}
-
-// "a.png", "a.png et b.png", "a.png, b.png et c.png", ... and past kNamesListed names
-// "a.png, …, e.png et 3 autres".
-QString NameList(const std::vector<std::string>& paths) {
-    QStringList names;
-    for (std::size_t i = 0; i < paths.size() && i < kNamesListed; ++i)
-        names << OwnName(paths[i]);
-    const qsizetype others = static_cast<qsizetype>(paths.size()) - names.size();
-    if (others > 0)
-        return names.join(QStringLiteral(", ")) + QStringLiteral(" et %1 autres").arg(others);
-    const QString last = names.takeLast();
-    return names.isEmpty() ? last
-                           : names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+// The files' own names, without their folders, as messages list them: "a.png et b.png".
+QString OwnNameList(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(path.substr(path.rfind('/') + 1));
+    return QString::fromStdString(NameList(names));
 }
 
 // Each line's last two words held together by a no-break space, so that the box never wraps
@@ -69,8 +57,8 @@ QString WithoutLoneLastWords(const QString& text) {
 QString UnreadableMessage(const std::vector<std::string>& paths) {
     const QString text =
         paths.size() == 1
-            ? QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(NameList(paths))
-            : QStringLiteral("Les fichiers %1 ne peuvent pas être lus.").arg(NameList(paths));
+            ? QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(OwnNameList(paths))
+            : QStringLiteral("Les fichiers %1 ne peuvent pas être lus.").arg(OwnNameList(paths));
     return WithoutLoneLastWords(text + QStringLiteral("\nAucun document n'a été créé."));
 }
 
@@ -79,7 +67,7 @@ QString IncompleteText(const TPictureWarnings& warnings) {
     std::vector<std::string> paths;
     for (const TPictureWarning& w : warnings)
         paths.push_back(w.FileName);
-    return QStringLiteral("\nImages lues en partie seulement : %1.").arg(NameList(paths));
+    return QStringLiteral("\nImages lues en partie seulement : %1.").arg(OwnNameList(paths));
 }
 
 QString PageText(int page, int count) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -192,6 +193,32 @@ TEST(ReplacingFileStream, CopiesFromAFileInPlaceOrLeavesItToTheCaller) {
     EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "head ");
 }
 
+// A pipe is held open only as long as its check is kept: dropped before any write, it is let
+// go and its reader sees the end. A second check of a held pipe leaves it to the first.
+TEST(ReplacingFileStream, AHeldPipeIsLetGoWithItsCheck) {
+    TTempDir dir("held-pipe");
+    const fs::path pipe = dir / "pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // -1 with EAGAIN while a writer holds it, 0 once none is left.
+    const auto readOne = [&] {
+        char byte = 0;
+        const ssize_t n = read(reader, &byte, 1);
+        return n < 0 && errno == EAGAIN ? -1 : static_cast<int>(n);
+    };
+    {
+        THeldTarget first = CheckFileCanBeWritten(pipe.string());
+        EXPECT_EQ(readOne(), -1);
+        { const THeldTarget second = CheckFileCanBeWritten(pipe.string()); }
+        EXPECT_EQ(readOne(), -1) << "still held by the first check";
+        const THeldTarget moved = std::move(first);
+        EXPECT_EQ(readOne(), -1) << "held by the one it moved to";
+    }
+    EXPECT_EQ(readOne(), 0);
+    close(reader);
+}
+
 // A long file, whose disk writes start on their own thread every few MiB while it is
 // written and copied into, comes out whole; one dropped midway leaves the earlier file.
 TEST(ReplacingFileStream, LongFilesComeOutWholeWhileTheirDiskWritesStartAside) {
@@ -263,9 +290,9 @@ TEST(ReplacingFileStream, LongestLegalNamesAreWritten) {
     }
     // One byte more than the system takes is refused before anything is made.
     const fs::path tooLong = dir / (std::string(252, 'n') + ".pdf");
-    EXPECT_TRUE(FailsWith<EStreamError>([&] { CheckFileCanBeWritten(tooLong.string()); },
-                                        "Impossible de créer le fichier « " + tooLong.string() +
-                                            " » : nom trop long"));
+    EXPECT_TRUE(FailsWith<EStreamError>(
+        [&] { static_cast<void>(CheckFileCanBeWritten(tooLong.string())); },
+        "Impossible de créer le fichier « " + tooLong.string() + " » : nom trop long"));
 }
 
 // Outputs that cannot take a file are refused by the check, before any work, with nothing
@@ -288,8 +315,8 @@ TEST(ReplacingFileStream, PipeWithoutReaderAndLoopingLinkAreRefused) {
         SCOPED_TRACE(c.Target.string());
         const std::string expected =
             "Impossible de créer le fichier « " + c.Target.string() + " » : " + c.Reason;
-        EXPECT_TRUE(
-            FailsWith<EStreamError>([&] { CheckFileCanBeWritten(c.Target.string()); }, expected));
+        EXPECT_TRUE(FailsWith<EStreamError>(
+            [&] { static_cast<void>(CheckFileCanBeWritten(c.Target.string())); }, expected));
         EXPECT_TRUE(FailsWith<EStreamError>(
             [&] { WriteFileReplacing(c.Target.string(), [](TStream&) {}); }, expected));
     }
@@ -306,7 +333,7 @@ TEST(ReplacingFileStream, PipeWithAReaderIsWrittenInto) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    CheckFileCanBeWritten(pipe.string());
+    const THeldTarget held = CheckFileCanBeWritten(pipe.string());
     WriteFileReplacing(pipe.string(), [](TStream& s) { s.Write(std::string("all of it")); });
     char buffer[32] = {};
     EXPECT_EQ(read(reader, buffer, sizeof buffer), 9);

@@ -132,7 +132,7 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int qua
 std::string ExportPictureFile(TSinglePictureLayout& layout, const std::string& picturePath,
                               const std::string& pdfPath, bool keepJpeg) {
     RefuseOverwritingInputs(pdfPath, {picturePath});
-    CheckFileCanBeWritten(pdfPath);
+    const THeldTarget target = CheckFileCanBeWritten(pdfPath);
     std::unique_ptr<TJPEGImage> jpeg =
         MakeExportPicture(TPageSource{picturePath, 0, 0}, kExportQuality, keepJpeg);
     SaveJpegAsPdf(layout, *jpeg, pdfPath);
@@ -183,7 +183,7 @@ int ExportPages(TBatchLayout& layout, const TPageSources& pages, const std::stri
         if (options.KeptJpegPages) *options.KeptJpegPages = 0;
         return 0;
     }
-    CheckFileCanBeWritten(pdfPath);
+    const THeldTarget target = CheckFileCanBeWritten(pdfPath);
     if (Cancelled(options)) throw EExportCancelled();
     report.SetFileName(pdfPath);
     report.BeginDocument();

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 
 #include "app/export/FolderExport.h"
+#include "app/export/NameList.h"
 #include "app/export/PictureExport.h"
 #include "app/lumivel-pdf/CommandHelp.h"
 #include "app/services/ProgramVersion.h"
@@ -91,17 +92,14 @@ void Warn(const std::string& picture, const std::string& warning) {
         warning);
 }
 
-// " ; illisibles aussi : « b », « c »" for the other pictures that stop an export, the first
-// five of them and how many more.
+// " ; illisibles aussi : « b » et « c »" for the other pictures that stop an export, the
+// first five of them and how many more.
 std::string OthersUnreadable(const std::vector<std::string>& fileNames) {
     if (fileNames.size() < 2) return {};
-    std::string text = " ; illisibles aussi : ";
-    constexpr std::size_t kListed = 5;
-    for (std::size_t i = 1; i < fileNames.size() && i <= kListed; ++i)
-        text += (i > 1 ? ", " : "") + Quoted(fileNames[i]);
-    if (fileNames.size() - 1 > kListed)
-        text += " et " + std::to_string(fileNames.size() - 1 - kListed) + " autres";
-    return text;
+    std::vector<std::string> others;
+    for (std::size_t i = 1; i < fileNames.size(); ++i)
+        others.push_back(Quoted(fileNames[i]));
+    return " ; illisibles aussi : " + NameList(others);
 }
 
 // Runs an export and turns its failures into the command's messages; a folder export says

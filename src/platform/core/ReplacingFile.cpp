@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -102,11 +103,17 @@ int OpenDeviceForWriting(const std::string& fileName) {
     return fd;
 }
 
-// Pipes opened by CheckFileCanBeWritten, kept open until they are written: closing one
-// would tell its reader that the data has ended.
+// Pipes opened by CheckFileCanBeWritten, kept open until they are written or their
+// THeldTarget goes: closing one would tell its reader that the data has ended. Each holding
+// has a number of its own, so that a later one of the same name is never taken for it.
+struct THeldDevice {
+    int Fd;
+    std::uint64_t Hold;
+};
 std::mutex gHeldGuard;
-std::map<std::string, int>& HeldDevices() {
-    static std::map<std::string, int> held;
+std::uint64_t gLastHold = 0;
+std::map<std::string, THeldDevice>& HeldDevices() {
+    static std::map<std::string, THeldDevice> held;
     return held;
 }
 
@@ -114,7 +121,7 @@ int TakeHeldDevice(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(gHeldGuard);
     auto found = HeldDevices().find(fileName);
     if (found == HeldDevices().end()) return -1;
-    int fd = found->second;
+    int fd = found->second.Fd;
     HeldDevices().erase(found);
     return fd;
 }
@@ -437,15 +444,44 @@ void TReplacingFileStream::CloseFolder() {
     FFolder = -1;
 }
 
-void CheckFileCanBeWritten(const std::string& fileName) {
+THeldTarget::THeldTarget(THeldTarget&& other) noexcept
+    : FFileName(std::move(other.FFileName)), FHold(std::exchange(other.FHold, 0)) {}
+
+THeldTarget& THeldTarget::operator=(THeldTarget&& other) noexcept {
+    if (this != &other) {
+        Release();
+        FFileName = std::move(other.FFileName);
+        FHold = std::exchange(other.FHold, 0);
+    }
+    return *this;
+}
+
+void THeldTarget::Release() {
+    if (FHold == 0) return;
+    std::lock_guard<std::mutex> lock(gHeldGuard);
+    auto found = HeldDevices().find(FFileName);
+    if (found != HeldDevices().end() && found->second.Hold == FHold) {
+        close(found->second.Fd);
+        HeldDevices().erase(found);
+    }
+    FHold = 0;
+}
+
+THeldTarget CheckFileCanBeWritten(const std::string& fileName) {
     if (IsDevice(fileName)) {
         const int fd = OpenDeviceForWriting(fileName);
         std::lock_guard<std::mutex> lock(gHeldGuard);
-        auto [where, added] = HeldDevices().emplace(fileName, fd);
-        if (!added) close(fd); // already held since an earlier check
-        return;
+        const std::uint64_t hold = gLastHold + 1;
+        auto [where, added] = HeldDevices().emplace(fileName, THeldDevice{fd, hold});
+        if (!added) {
+            close(fd); // already held since an earlier check, which keeps it
+            return {};
+        }
+        gLastHold = hold;
+        return THeldTarget(fileName, hold);
     }
     TReplacingFileStream probe(fileName); // dropped: nothing is left
+    return {};
 }
 
 void WriteFileReplacing(const std::string& fileName, const std::function<void(TStream&)>& writer) {

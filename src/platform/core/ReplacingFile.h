@@ -80,7 +80,32 @@ private:
 // that no program reads is refused (EStreamError) rather than waited for.
 void WriteFileReplacing(const std::string& fileName, const std::function<void(TStream&)>& writer);
 
+// What CheckFileCanBeWritten keeps for the write that follows: the pipe it opened, until the
+// WriteFileReplacing of that name takes it or this goes, whichever comes first, so that work
+// that stops before its write leaves no descriptor behind (and the pipe's reader sees the
+// data end). Empty for any other target.
+class THeldTarget {
+public:
+    THeldTarget() = default;
+    ~THeldTarget() { Release(); }
+    THeldTarget(THeldTarget&& other) noexcept;
+    THeldTarget& operator=(THeldTarget&& other) noexcept;
+    THeldTarget(const THeldTarget&) = delete;
+    THeldTarget& operator=(const THeldTarget&) = delete;
+
+private:
+    friend THeldTarget CheckFileCanBeWritten(const std::string& fileName);
+    THeldTarget(std::string fileName, std::uint64_t hold)
+        : FFileName(std::move(fileName)), FHold(hold) {}
+    // Closes the pipe when it is still held for this one.
+    void Release();
+
+    std::string FFileName;
+    std::uint64_t FHold = 0; // which holding of the name is this one's; 0 for none
+};
+
 // Throws the EStreamError that WriteFileReplacing would give for fileName's target, and
-// leaves nothing behind: for the checks before long work. A pipe it opens stays open for
-// the WriteFileReplacing of that name, so that its reader is not told the data has ended.
-void CheckFileCanBeWritten(const std::string& fileName);
+// leaves nothing behind: for the checks before long work. A pipe it opens stays open, while
+// the result is kept, for the WriteFileReplacing of that name, so that its reader is not
+// told the data has ended.
+[[nodiscard]] THeldTarget CheckFileCanBeWritten(const std::string& fileName);

@@ -2,14 +2,19 @@
 // The windows' exports without the windows: the folder's export list, the batch path on
 // a folder of real photographs, and the single-picture file.
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "GreyTiff.h"
 #include "OpenSpillFiles.h"
 #include "ReportTestSupport.h"
 #include "Samples.h"
 #include "app/export/FolderExport.h"
+#include "app/export/NameList.h"
 #include "app/export/NaturalOrder.h"
 #include "app/export/PageJpegQueue.h"
 #include "app/export/PageSource.h"
@@ -92,6 +97,23 @@ TEST(ExportList, FileIsNamedAfterTheFolderInsideIt) {
     EXPECT_EQ(FolderOwnName("/"), "");
     EXPECT_EQ(FolderPdfName("/"), "racine.pdf");
     EXPECT_EQ(FolderPdfPath("/"), "/racine.pdf");
+}
+
+TEST(NameList, NamesTheFirstFiveAndCountsTheOthers) {
+    const std::vector<std::string> all = {"a", "b", "c", "d", "e", "f", "g"};
+    const char* const expected[] = {
+        "",
+        "a",
+        "a et b",
+        "a, b et c",
+        "a, b, c et d",
+        "a, b, c, d et e",
+        "a, b, c, d, e et 1 autre",
+        "a, b, c, d, e et 2 autres",
+    };
+    for (std::size_t count = 0; count <= all.size(); ++count)
+        EXPECT_EQ(NameList({all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)}),
+                  expected[count]);
 }
 
 TEST(PictureToJpeg, DrawsAnyPictureIntoTwentyFourBits) {
@@ -189,6 +211,39 @@ TEST_F(BatchExportTest, UnreadablePictureStopsTheExportAndWritesNothing) {
     EXPECT_EQ(ReadWholeFile(FFolder / "Vacances.pdf"), "earlier");
     EXPECT_TRUE(layout.PRJpegImage1.Picture()->Empty());
     EXPECT_EQ(layout.PReport1.PageNumber(), 2); // alfred and book were printed
+}
+
+// An export into a pipe holds it open from its first check; one that stops before writing
+// (a picture that cannot be read, a cancel) lets it go, so that its reader sees the end.
+TEST_F(BatchExportTest, AnExportThatStopsLetsGoOfThePipeItWasToWriteInto) {
+    WriteWholeFile(FFolder / "broken.jpg", "\xFF\xD8 not a picture");
+    const fs::path pipe = FDir / "pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "unreadable");
+        TBatchLayout layout;
+        bool held = false;
+        TExportOptions options;
+        options.Cancelled = [&] {
+            char byte = 0;
+            held = read(reader, &byte, 1) < 0 && errno == EAGAIN; // a writer, no data yet
+            return cancel;
+        };
+        if (cancel)
+            EXPECT_THROW(
+                ExportPictureFiles(layout, ExportPaths(FFolder.string()), pipe.string(), options),
+                EExportCancelled);
+        else
+            EXPECT_THROW(
+                ExportPictureFiles(layout, ExportPaths(FFolder.string()), pipe.string(), options),
+                EExportPictureError);
+        EXPECT_TRUE(held);
+        char byte = 0;
+        EXPECT_EQ(read(reader, &byte, 1), 0) << "no writer left";
+    }
+    close(reader);
 }
 
 // Pinned clock and generator: the file depends on nothing but the pictures.

@@ -663,7 +663,7 @@ TEST(Messages, DamagedPicturesStoppingAFolderAreNamedAndNoPdfIsWritten) {
     run = RunProgram(kCommand, {"--folder", folder.string()});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, Refusal(folder / "b.png") + why + " ; illisibles aussi : " + kOpen +
-                           (folder / "c.jpg").string() + kClose + ", " + kOpen +
+                           (folder / "c.jpg").string() + kClose + " et " + kOpen +
                            (folder / "e.gif").string() + kClose + stop);
     EXPECT_FALSE(fs::exists(folder / "Lot.pdf"));
 }
