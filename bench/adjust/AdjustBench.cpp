@@ -131,8 +131,9 @@ void BM_PassSplitLight(benchmark::State& state) {
     RunPass(state, [](auto& e) { e.SetPicSplitlight(2); });
 }
 
-// The same brightness + contrast + saturation pass through each other path, for comparison
-// (a path the processor cannot run is skipped).
+// The same brightness + contrast + saturation pass through each path, for comparison (a path
+// the processor cannot run is skipped); Avx512 keeps its stores in the caches, as the pass
+// does when a reader takes each group of rows right after it is written.
 void RunPath(benchmark::State& state, TAdjustPath path) {
     if (!AdjustPathAvailable(path)) {
         state.SkipWithError("this processor cannot run that path");
@@ -144,6 +145,12 @@ void RunPath(benchmark::State& state, TAdjustPath path) {
         AdjustPixels(f.Source(), nullptr, f.Out(), v, path);
         benchmark::ClobberMemory();
     }
+}
+void BM_Avx512StreamedBrightnessContrastSaturation(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx512Streamed);
+}
+void BM_Avx512CachedBrightnessContrastSaturation(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx512);
 }
 void BM_Avx2BrightnessContrastSaturation(benchmark::State& state) {
     RunPath(state, TAdjustPath::Avx2);
@@ -215,6 +222,8 @@ PASS(BM_PassGreyScale);
 PASS(BM_PassContrastOnly);
 PASS(BM_PassPosterizeSaturation);
 PASS(BM_PassSplitLight);
+PASS(BM_Avx512StreamedBrightnessContrastSaturation);
+PASS(BM_Avx512CachedBrightnessContrastSaturation);
 PASS(BM_Avx2BrightnessContrastSaturation);
 PASS(BM_PlainBrightnessContrastSaturation);
 #define FILTER(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)

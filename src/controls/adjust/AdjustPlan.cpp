@@ -86,6 +86,10 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
         plan.Finish[c] = finish[c];
         if (plan.Lut[c] != c) identity = false;
     }
+    plan.LutIdentity = identity;
+    plan.FinishIdentity = true;
+    for (int c = 0; c < 256; ++c)
+        if (plan.Finish[c] != c) plan.FinishIdentity = false;
     plan.Identity = identity && !plan.Noise && !plan.Solarize && plan.Mix == TMix::None;
 
     plan.ArithmeticStage1 = FitsVectorStage1(v);

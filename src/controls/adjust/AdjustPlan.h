@@ -20,6 +20,8 @@ struct TAdjustPlan {
     std::uint8_t Finish[256];    // with noise: split light (and invert) of the clamped sum
     std::uint8_t TermAbove[256]; // with noise: max(Term, 0) (for byte arithmetic)
     std::uint8_t TermBelow[256]; // with noise: max(−Term, 0)
+    bool LutIdentity = false;    // Lut[c] = c for every c
+    bool FinishIdentity = false; // Finish[c] = c for every c
     bool Identity = false;       // the output equals the base
     bool InvertChannels = false; // invert folded into the tables (no mixing)
 

@@ -159,7 +159,10 @@ LUMIVEL_AVX512_INLINE __m512i Grey(__m512i r, __m512i g, __m512i b, const std::u
 // table; with noise, the clamped c + t + l + k + brightness + n is
 // (max(sum, 0) + n, saturated) − max(−sum, 0), saturated, since one of the two is 0, and
 // the finishing table follows.
-template <bool kNoise> struct TStage1 { TTable First, Below, Finish; };
+template <bool kNoise> struct TStage1 {
+    TTable First, Below, Finish;
+    bool Skip; // the last table looks every value up as itself
+};
 
 template <bool kNoise> LUMIVEL_AVX512_INLINE TStage1<kNoise> MakeStage1(const TAdjustPlan& plan) {
     TStage1<kNoise> s;
@@ -167,19 +170,22 @@ template <bool kNoise> LUMIVEL_AVX512_INLINE TStage1<kNoise> MakeStage1(const TA
         s.First = LoadTable(plan.TermAbove);
         s.Below = LoadTable(plan.TermBelow);
         s.Finish = LoadTable(plan.Finish);
+        s.Skip = plan.FinishIdentity;
     } else {
         s.First = LoadTable(plan.Lut);
+        s.Skip = plan.LutIdentity;
     }
     return s;
 }
 
 template <bool kNoise>
 LUMIVEL_AVX512_INLINE __m512i Stage1(const TStage1<kNoise>& s, __m512i c, __m512i n) {
-    if constexpr (kNoise)
-        return LookUp(s.Finish, _mm512_subs_epu8(_mm512_adds_epu8(LookUp(s.First, c), n),
-                                                 LookUp(s.Below, c)));
-    else
-        return LookUp(s.First, c);
+    if constexpr (kNoise) {
+        c = _mm512_subs_epu8(_mm512_adds_epu8(LookUp(s.First, c), n), LookUp(s.Below, c));
+        return s.Skip ? c : LookUp(s.Finish, c);
+    } else {
+        return s.Skip ? c : LookUp(s.First, c);
+    }
 }
 
 // Stage 1 on the `count` bytes at `at` (at most 64; whole vectors only when kWhole).
