@@ -193,13 +193,19 @@ TEST(ReplacingFileStream, CopiesFromAFileInPlaceOrLeavesItToTheCaller) {
     EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "head ");
 }
 
+// A new pipe of that name and the descriptor of its reader, who never waits; -1 when it
+// cannot be made.
+int PipeWithAReader(const fs::path& pipe) {
+    if (mkfifo(pipe.c_str(), 0600) != 0) return -1;
+    return open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+}
+
 // A pipe is held open only as long as its check is kept: dropped before any write, it is let
 // go and its reader sees the end. A second check of a held pipe leaves it to the first.
 TEST(ReplacingFileStream, AHeldPipeIsLetGoWithItsCheck) {
     TTempDir dir("held-pipe");
     const fs::path pipe = dir / "pipe.pdf";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    const int reader = PipeWithAReader(pipe);
     ASSERT_GE(reader, 0);
     // -1 with EAGAIN while a writer holds it, 0 once none is left.
     const auto readOne = [&] {
@@ -330,8 +336,7 @@ TEST(ReplacingFileStream, PipeWithoutReaderAndLoopingLinkAreRefused) {
 TEST(ReplacingFileStream, PipeWithAReaderIsWrittenInto) {
     TTempDir dir("read-pipe");
     const fs::path pipe = dir / "pipe.pdf";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    const int reader = PipeWithAReader(pipe);
     ASSERT_GE(reader, 0);
     const THeldTarget held = CheckFileCanBeWritten(pipe.string());
     WriteFileReplacing(pipe.string(), [](TStream& s) { s.Write(std::string("all of it")); });

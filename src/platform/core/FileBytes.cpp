@@ -13,12 +13,11 @@ constexpr std::size_t kCopyBlock = 1024 * 1024;
 // texts) go through the stream's buffer.
 constexpr std::size_t kKernelCopy = 64 * 1024;
 
-struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-};
-
 } // namespace
+
+TDescriptorCloser::~TDescriptorCloser() {
+    close(Fd);
+}
 
 void CopyFileBytes(int fd, std::int64_t offset, std::size_t size, TStream& stream,
                    const std::string& readError) {
@@ -55,7 +54,7 @@ int TFileBytes::OpenSame() const {
 }
 
 void TFileBytes::CopyTo(TStream& stream) const {
-    const TCloser file{OpenSame()};
+    const TDescriptorCloser file{OpenSame()};
     CopyFileBytes(file.Fd, 0, static_cast<std::size_t>(FSize), stream,
                   "Erreur de lecture du fichier « " + FFileName + " » : ");
 }

@@ -44,6 +44,15 @@ private:
     std::vector<std::uint8_t> FHead;
 };
 
+// Closes the descriptor when it goes.
+struct TDescriptorCloser {
+    explicit TDescriptorCloser(int fd) : Fd(fd) {}
+    ~TDescriptorCloser();
+    TDescriptorCloser(const TDescriptorCloser&) = delete;
+    TDescriptorCloser& operator=(const TDescriptorCloser&) = delete;
+    const int Fd;
+};
+
 // Writes size bytes of the open file fd, from offset, into the stream: by the system where
 // the stream can (CopyFromFile), else through a buffer. A read that fails or finds the file
 // shorter throws EStreamError, readError followed by the reason.

@@ -54,11 +54,6 @@ constexpr std::size_t kHeadBytes = 64 * 1024;
 // The end of a file is searched backwards in blocks of this size.
 constexpr std::size_t kTailBlock = 4 * 1024;
 
-struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-};
-
 // Reads size bytes from offset, all of them or false.
 bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset) {
     std::size_t done = 0;
@@ -98,7 +93,7 @@ std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarte
         // file itself. Whatever cannot be opened or read here, reading it whole reports.
         const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return nullptr;
-        const TCloser closer{fd};
+        const TDescriptorCloser closer{fd};
         struct stat status {};
         if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
             static_cast<std::uintmax_t>(status.st_size) > kMaxPictureFileBytes)
