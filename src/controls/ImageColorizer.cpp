@@ -8,8 +8,6 @@
 TImageColorizer::TImageColorizer(QWidget* parent)
     : TFittedPictureView(parent), TColorizerEffects(FPictureOriginal, DisplayedPicture()) {
     FPictureOriginal.OnChange = [this](TPicture&) { PictureOriginalChanged(); };
-    // The pass writes the adjusted pixels in place, without a change notification of the
-    // picture: repaint from here.
     // The pass hands its rows on as it writes them, and the pane's copy is reduced from them
     // while they are still in the caches: the repaint then only draws that copy.
     OnPassStarts = [this](TBitmap& dest) -> const TAdjustedRows* {
@@ -31,6 +29,8 @@ TImageColorizer::TImageColorizer(QWidget* parent)
         };
         return &FPaneRows;
     };
+    // The pass writes the adjusted pixels in place, without a change notification of the
+    // picture: repaint from here.
     OnRepaint = [this] {
         PictureProcessedChanged();
         if (!FPaneRowsFailed) AdoptFedCopy();

@@ -108,31 +108,27 @@ bool TScaledPicture::Reduces(const TGraphic& graphic, const QRect& paintRect, co
 
 TBoxReduction* TScaledPicture::PrepareFed(const TGraphic& graphic, const QRect& paintRect,
                                           const QRect& clip, qreal ratio) {
-    FFed.reset();
+    FFed.Reduction.reset();
     QImage pixels;
     QSize device, full;
     if (!Reduces(graphic, paintRect, clip, ratio, pixels, device, full) ||
         pixels.format() != QImage::Format_BGR888)
         return nullptr;
-    auto fed = std::make_unique<TBoxReduction>(pixels.width(), pixels.height(),
-                                               pixels.width() / device.width(),
-                                               pixels.height() / device.height());
-    if (fed->Result().isNull()) return nullptr;
-    FFed = std::move(fed);
-    FFedPaintRect = paintRect;
-    FFedClip = clip;
-    FFedRatio = ratio;
-    FFedDevice = device;
-    FFedFull = full;
-    return FFed.get();
+    auto reduction = std::make_unique<TBoxReduction>(pixels.width(), pixels.height(),
+                                                     pixels.width() / device.width(),
+                                                     pixels.height() / device.height());
+    if (reduction->Result().isNull()) return nullptr;
+    FFed = {std::move(reduction), paintRect, clip, ratio, device, full};
+    return FFed.Reduction.get();
 }
 
 void TScaledPicture::AdoptFed() {
-    if (!FFed) return;
-    FImage = FinishReduction(FFed->Result(), FFedDevice, FFedFull, FFedPaintRect, FFedRatio);
-    FPaintRect = FFedPaintRect;
-    FClip = FFedClip;
-    FRatio = FFedRatio;
+    if (!FFed.Reduction) return;
+    FImage = FinishReduction(FFed.Reduction->Result(), FFed.Device, FFed.Full, FFed.PaintRect,
+                             FFed.Ratio);
+    FPaintRect = FFed.PaintRect;
+    FClip = FFed.Clip;
+    FRatio = FFed.Ratio;
     FValid = true;
-    FFed.reset();
+    FFed.Reduction.reset();
 }

@@ -51,10 +51,13 @@ private:
     QRect FClip;
     qreal FRatio = 1.0;
     bool FValid = false;
-    std::unique_ptr<TBoxReduction> FFed;
-    QRect FFedPaintRect;
-    QRect FFedClip;
-    qreal FFedRatio = 1.0;
-    QSize FFedDevice;
-    QSize FFedFull;
+    // The reduction being fed, and what Render would make of it.
+    struct TFed {
+        std::unique_ptr<TBoxReduction> Reduction;
+        QRect PaintRect;
+        QRect Clip;
+        qreal Ratio = 1.0;
+        QSize Device;
+        QSize Full;
+    } FFed;
 };
