@@ -99,18 +99,30 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quali
     return MakeExportPicture(TPageSource{path, 0, 0}, quality);
 }
 
-std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality,
-                                              bool keepJpeg) {
+std::unique_ptr<TJPEGImage> KeptExportPicture(const TPageSource& source) {
+    if (source.Page != 0) return nullptr;
+    try {
+        return KeptJpegFile(source.FileName, source.QuarterTurns);
+    } catch (const EInvalidGraphic& e) {
+        throw EExportPictureError(source.FileName, e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EExportPictureError(source.FileName, EOutOfMemory::kOutOfMemoryText);
+    }
+}
+
+std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality, bool keepJpeg,
+                                              const std::vector<std::uint8_t>* fileBytes) {
+    if (keepJpeg)
+        if (std::unique_ptr<TJPEGImage> kept = KeptExportPicture(source)) return kept;
     const std::string& path = source.FileName;
     try {
-        if (keepJpeg && source.Page == 0)
-            if (std::unique_ptr<TJPEGImage> kept = KeptJpegFile(path, source.QuarterTurns))
-                return kept;
         // A JPEG file goes from decoder to encoder band by band: the same bytes, without a
         // whole decoded picture in memory. A turned one needs its whole picture.
         if (source.QuarterTurns % 4 == 0 && source.Page == 0)
             if (std::unique_ptr<TJPEGImage> jpeg = TranscodedJpegFile(path, quality)) return jpeg;
-        std::unique_ptr<TGraphic> picture = ReadPicturePage(path, source.Page);
+        std::unique_ptr<TGraphic> picture = fileBytes
+                                                ? ReadPicturePage(path, *fileBytes, source.Page)
+                                                : ReadPicturePage(path, source.Page);
         std::unique_ptr<TJPEGImage> encoded =
             source.QuarterTurns % 4 == 0
                 ? MakeJpegPicture(*picture, quality)
@@ -145,20 +157,31 @@ bool Cancelled(const TExportOptions& options) {
     return options.Cancelled && options.Cancelled();
 }
 
-// After the first picture that cannot be read, the rest are read too, without becoming pages,
-// so that the failure names every file that stops the export, not only the first one.
+// After the first picture that cannot be read, the workers stop and the later pictures are
+// only checked, not converted, so that the failure names every file that stops the export,
+// not only the first one, without the wait of making their pages. A page made already says
+// what it gave; the others are checked as CheckPicturePage does.
 [[noreturn]] void FailNamingEveryUnreadable(TPageJpegQueue& pictures, const TPageSources& pages,
                                             std::size_t first, const EExportPictureError& error,
                                             const TExportOptions& options) {
+    pictures.Stop();
     std::vector<std::string> names{error.FileName()};
     for (std::size_t i = first + 1; i < pages.size(); ++i) {
         if (Cancelled(options)) throw EExportCancelled();
-        try {
-            if (!pictures.Take(i, options.Cancelled)) throw EExportCancelled();
-        } catch (const EExportPictureError& later) {
-            if (std::find(names.begin(), names.end(), later.FileName()) == names.end())
-                names.push_back(later.FileName());
+        const std::string& name = pages[i].FileName;
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        const TPageJpegQueue::TOutcome made = pictures.Outcome(i);
+        bool unreadable = made == TPageJpegQueue::TOutcome::Failed;
+        if (made == TPageJpegQueue::TOutcome::NotMade) {
+            try {
+                CheckPicturePage(name, pages[i].Page);
+            } catch (const EInvalidGraphic&) {
+                unreadable = true;
+            } catch (const std::bad_alloc&) {
+                unreadable = true;
+            }
         }
+        if (unreadable) names.push_back(name);
     }
     EExportPictureError all(error.FileName(), error.Message());
     all.SetFileNames(std::move(names));

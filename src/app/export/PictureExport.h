@@ -80,9 +80,15 @@ std::unique_ptr<TJPEGImage> MakeExportPicture(const std::string& path, int quali
 // is encoded (its JPEG is of the turned size). Without turns, page 0 gives exactly the bytes
 // of the file's own picture above. With keepJpeg, a JPEG file that can go into a PDF as it is
 // keeps its own bytes instead, its turns left to the placement (see KeptJpegFile; the picture
-// says KeepsDataAsIs).
+// says KeepsDataAsIs). With fileBytes, the file's whole content read before, which the
+// pages of a multi-page file share.
 std::unique_ptr<TJPEGImage> MakeExportPicture(const TPageSource& source, int quality,
-                                              bool keepJpeg = false);
+                                              bool keepJpeg = false,
+                                              const std::vector<std::uint8_t>* fileBytes = nullptr);
+// The first of those ways alone: the page's JPEG file with its own bytes where it can go into
+// a PDF as it is, else nullptr (MakeExportPicture without keepJpeg then encodes it). Nothing
+// is decoded. EExportPictureError as above.
+std::unique_ptr<TJPEGImage> KeptExportPicture(const TPageSource& source);
 
 // Prints the JPEG picture as the one page of fileName through the layout. A picture the
 // PDF cannot hold fails with EInvalidGraphic; a file that cannot be written with

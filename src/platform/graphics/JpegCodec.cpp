@@ -2,16 +2,20 @@
 #include "graphics/JpegCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "graphics/ImageConversion.h"
+#include "graphics/JpegCoefficients.h"
 #include "graphics/Orientation.h"
 #include "graphics/ReaderLimits.h"
 
@@ -90,6 +94,7 @@ struct TDecoder {
     jpeg_decompress_struct Info{};
     TErrorManager Err;
     jpeg_progress_mgr Progress{};
+    TJpegCoefficientStore Coefficients;
     bool Created = false;
 
     TDecoder() {
@@ -104,21 +109,73 @@ struct TDecoder {
     TDecoder& operator=(const TDecoder&) = delete;
 };
 
-bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size) {
+// The data of a file read a part at a time. Its end reads as the end of data in memory
+// does: an end-of-picture marker after the library's warning.
+struct TFileSource {
+    jpeg_source_mgr Pub{};
+    int Fd = -1;
+    JOCTET Buffer[64 * 1024];
+};
+
+void InitFileSource(j_decompress_ptr) {}
+void TermFileSource(j_decompress_ptr) {}
+
+boolean FillFileSource(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<TFileSource*>(cinfo->src);
+    ssize_t got = 0;
+    do
+        got = read(src->Fd, src->Buffer, sizeof src->Buffer);
+    while (got < 0 && errno == EINTR);
+    // A failed read fails the decode (the caller may read the file whole, and say why).
+    if (got < 0) ERREXIT(cinfo, JERR_FILE_READ);
+    if (got == 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->Buffer[0] = 0xFF;
+        src->Buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    src->Pub.next_input_byte = src->Buffer;
+    src->Pub.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void SkipFileSource(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr& pub = *cinfo->src;
+    while (count > static_cast<long>(pub.bytes_in_buffer)) {
+        count -= static_cast<long>(pub.bytes_in_buffer);
+        FillFileSource(cinfo);
+    }
+    pub.next_input_byte += count;
+    pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+// Reads from the data in memory, or from the file when file is set.
+bool ReadHeaderStep(TDecoder& d, const std::uint8_t* data, std::size_t size, TFileSource* file) {
     if (setjmp(d.Err.Jump)) return false;
     jpeg_create_decompress(&d.Info);
     d.Created = true;
+    d.Coefficients.Attach(&d.Info);
     d.Info.progress = &d.Progress;
-    jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+    if (file) {
+        file->Pub.init_source = InitFileSource;
+        file->Pub.fill_input_buffer = FillFileSource;
+        file->Pub.skip_input_data = SkipFileSource;
+        file->Pub.resync_to_restart = jpeg_resync_to_restart;
+        file->Pub.term_source = TermFileSource;
+        d.Info.src = &file->Pub;
+    } else {
+        jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+    }
     jpeg_save_markers(&d.Info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.Info, TRUE);
     return true;
 }
 
 void ReadHeader(TDecoder& d, const std::uint8_t* data, std::size_t size,
-                const TDecodeLimits& limits) {
-    if (!data || size == 0) Fail("fichier vide");
-    if (!ReadHeaderStep(d, data, size)) Fail(d.Err);
+                const TDecodeLimits& limits, TFileSource* file = nullptr) {
+    if ((!data && !file) || size == 0) Fail("fichier vide");
+    if (!ReadHeaderStep(d, data, size, file)) Fail(d.Err);
     const jpeg_decompress_struct& info = d.Info;
     CheckPictureSize(info.image_width, info.image_height, limits, "JPEG");
     d.Info.mem->max_memory_to_use = DecoderMemory(info);
@@ -196,6 +253,7 @@ void ReadRows(TDecoder& d, const TPixelTarget& target) {
 bool DecodeStep(TDecoder& d, const TPixelTarget& target) {
     if (setjmp(d.Err.Jump)) return false;
     jpeg_start_decompress(&d.Info);
+    d.Coefficients.StartLastPass();
     ReadRows(d, target);
     jpeg_finish_decompress(&d.Info);
     return true;
@@ -349,6 +407,7 @@ bool TranscodeStep(TDecoder& d, TEncoder& e, int quality, std::uint8_t* band) {
     if (setjmp(d.Err.Jump)) return false;
     if (setjmp(e.Err.Jump)) return false;
     jpeg_start_decompress(&d.Info);
+    d.Coefficients.StartLastPass();
     const std::size_t stride = std::size_t(d.Info.output_width) * 3;
     StartEncoder(e, static_cast<int>(d.Info.output_width), static_cast<int>(d.Info.output_height),
                  JCS_EXT_BGR, 3, quality, false);
@@ -447,11 +506,10 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
     return std::vector<std::uint8_t>(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
 }
 
-bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
-                   std::vector<std::uint8_t>& out, std::string* warning,
-                   const TDecodeLimits& limits) {
-    TDecoder d;
-    ReadHeader(d, data, size, limits);
+namespace {
+
+// After the headers: see TranscodeJpeg.
+bool TranscodeRead(TDecoder& d, int quality, std::vector<std::uint8_t>& out, std::string* warning) {
     if (d.Info.num_components == 4 || OrientationOf(d.Info) != 1) return false;
     // Grey comes out as equal blue, green and red, as a grey picture laid over white does.
     d.Info.out_color_space = JCS_EXT_BGR;
@@ -462,4 +520,23 @@ bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
     if (warning) *warning = d.Err.Warning;
     out.assign(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
     return true;
+}
+
+} // namespace
+
+bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
+                   std::vector<std::uint8_t>& out, std::string* warning,
+                   const TDecodeLimits& limits) {
+    TDecoder d;
+    ReadHeader(d, data, size, limits);
+    return TranscodeRead(d, quality, out, warning);
+}
+
+bool TranscodeJpegFile(int fd, std::size_t size, int quality, std::vector<std::uint8_t>& out,
+                       std::string* warning, const TDecodeLimits& limits) {
+    auto file = std::make_unique<TFileSource>();
+    file->Fd = fd;
+    TDecoder d;
+    ReadHeader(d, nullptr, size, limits, file.get());
+    return TranscodeRead(d, quality, out, warning);
 }

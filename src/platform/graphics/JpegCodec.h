@@ -48,3 +48,24 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
 bool TranscodeJpeg(const std::uint8_t* data, std::size_t size, int quality,
                    std::vector<std::uint8_t>& out, std::string* warning = nullptr,
                    const TDecodeLimits& limits = {});
+// The same for the data of an open file of size bytes, read from its current position a
+// part at a time, so that the file's bytes are never all in memory either.
+bool TranscodeJpegFile(int fd, std::size_t size, int quality, std::vector<std::uint8_t>& out,
+                       std::string* warning = nullptr, const TDecodeLimits& limits = {});
+
+// Hears, on the decoding thread, what the JPEG decoder of that thread holds for a whole
+// picture's coefficients (a progressive file, or one whose components come in separate
+// scans): all of them once its input is read, less and less while its rows are turned into
+// pixels, and 0 at its end. Workers that share a memory budget count with it what their
+// decodes really hold rather than the most they might.
+class TJpegCoefficientMeter {
+public:
+    virtual void Holding(std::size_t bytes) noexcept = 0;
+
+protected:
+    ~TJpegCoefficientMeter() = default;
+};
+
+// Sets the meter of the calling thread's decodes (nullptr for none); returns the one set
+// before.
+TJpegCoefficientMeter* SetJpegCoefficientMeter(TJpegCoefficientMeter* meter);

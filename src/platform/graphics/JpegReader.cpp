@@ -28,12 +28,13 @@ std::unique_ptr<TJPEGImage> TranscodedJpegFile(const std::string& fileName, int 
         std::vector<std::uint8_t> encoded;
         std::string warning;
         {
-            const std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
-            if (!TranscodeJpeg(bytes.data(), bytes.size(), quality, encoded, &warning))
+            // Read as it is decoded: the file's bytes are not all held beside the picture's.
+            const TPictureFile file(fileName);
+            if (!TranscodeJpegFile(file.Descriptor(), file.Size(), quality, encoded, &warning))
                 return nullptr;
         }
         auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromData(encoded.data(), encoded.size());
+        jpeg->LoadFromBytes(std::move(encoded));
         jpeg->SetCompressionQuality(quality);
         jpeg->SetReadWarning(JpegDecodeWarningText(warning));
         return jpeg;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/Stream.h"
+#include "graphics/JpegCodec.h"
 #include "graphics/TiffReader.h"
 
 namespace {
@@ -56,20 +57,31 @@ std::vector<TPictureFormat> PictureFormats() {
 }
 
 // A pipe without a writer would block the opening, hence the non-blocking open.
+TPictureFile::TPictureFile(const std::string& fileName)
+    : FFd(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    if (FFd < 0) FailToOpen(fileName, errno);
+    try {
+        struct stat st {};
+        if (fstat(FFd, &st) != 0) FailToOpen(fileName, errno);
+        if (S_ISDIR(st.st_mode)) FailToOpen(fileName, EISDIR);
+        if (!S_ISREG(st.st_mode)) FailToOpen(fileName, ENODEV);
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxPictureFileBytes)
+            throw EInvalidGraphic("Fichier trop gros pour une image (plus de 1 Go)");
+        FSize = static_cast<std::size_t>(st.st_size);
+    } catch (...) {
+        close(FFd);
+        throw;
+    }
+}
+
+TPictureFile::~TPictureFile() {
+    close(FFd);
+}
+
 std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
-    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) FailToOpen(fileName, errno);
-    struct TCloser {
-        int Fd;
-        ~TCloser() { close(Fd); }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0) FailToOpen(fileName, errno);
-    if (S_ISDIR(st.st_mode)) FailToOpen(fileName, EISDIR);
-    if (!S_ISREG(st.st_mode)) FailToOpen(fileName, ENODEV);
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxPictureFileBytes)
-        throw EInvalidGraphic("Fichier trop gros pour une image (plus de 1 Go)");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    const TPictureFile file(fileName);
+    const int fd = file.Descriptor();
+    std::vector<std::uint8_t> bytes(file.Size());
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
@@ -82,20 +94,65 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName) {
     return bytes;
 }
 
-std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
-                                          const TDecodeLimits& limits) {
+namespace {
+
+// The format of the file's extension, or the French refusal of the extension.
+const TPictureFormat& FormatOf(const std::string& fileName) {
     std::string ext = std::filesystem::path(fileName).extension().string();
     const TPictureFormat* format = FindPictureFormat(ext);
     if (!format || !format->Reader)
         throw EInvalidGraphic(ext.empty()
                                   ? std::string("Lumivel ne lit pas les fichiers sans extension")
                                   : "Lumivel ne lit pas les fichiers « " + ext + " »");
+    return *format;
+}
+
+// The picture of the file's whole content, through the reader of its format.
+std::unique_ptr<TGraphic> ReadPictureData(const TPictureFormat& format,
+                                          const std::vector<std::uint8_t>& bytes,
+                                          const TDecodeLimits& limits) {
+    if (bytes.empty()) throw EInvalidGraphic("Le fichier est vide");
+    std::unique_ptr<TGraphic> graphic = format.Reader(bytes.data(), bytes.size(), limits);
+    if (!graphic) throw EInvalidGraphic("Image illisible : aucune image");
+    return graphic;
+}
+
+} // namespace
+
+std::unique_ptr<TGraphic> ReadPictureFile(const std::string& fileName,
+                                          const TDecodeLimits& limits) {
+    const TPictureFormat& format = FormatOf(fileName);
     try {
-        std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
+        return ReadPictureData(format, ReadPictureBytes(fileName), limits);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName,
+                                          const std::vector<std::uint8_t>& bytes, int page,
+                                          const TDecodeLimits& limits) {
+    if (page != 0 && !IsPagedFileName(fileName))
+        throw EInvalidGraphic("Ce fichier d'image n'a pas de pages");
+    try {
+        if (page != 0) return ReadTiffPage(bytes.data(), bytes.size(), page, limits);
+        return ReadPictureData(FormatOf(fileName), bytes, limits);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void CheckPicturePage(const std::string& fileName, int page) {
+    const bool jpeg = page == 0 && IsJpegFileName(fileName) &&
+                      FindPictureFormat(std::filesystem::path(fileName).extension().string());
+    if (!jpeg) {
+        ReadPicturePage(fileName, page);
+        return;
+    }
+    try {
+        const std::vector<std::uint8_t> bytes = ReadPictureBytes(fileName);
         if (bytes.empty()) throw EInvalidGraphic("Le fichier est vide");
-        std::unique_ptr<TGraphic> graphic = format->Reader(bytes.data(), bytes.size(), limits);
-        if (!graphic) throw EInvalidGraphic("Image illisible : aucune image");
-        return graphic;
+        ReadJpegInfo(bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -73,6 +73,23 @@ void RegisterStandardPictureFormats();
 // Picture files larger than this are refused before they are read into memory.
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 1ULL << 30;
 
+// A picture file opened for reading, with the refusals of ReadPictureBytes, for a reader
+// that takes its bytes a part at a time. Closed when destroyed.
+class TPictureFile {
+public:
+    explicit TPictureFile(const std::string& fileName);
+    ~TPictureFile();
+    TPictureFile(const TPictureFile&) = delete;
+    TPictureFile& operator=(const TPictureFile&) = delete;
+    int Descriptor() const { return FFd; }
+    // The size when it was opened.
+    std::size_t Size() const { return FSize; }
+
+private:
+    int FFd = -1;
+    std::size_t FSize = 0;
+};
+
 // The whole content of a picture file. A folder, a device or a pipe is refused without
 // being read, and so is a file over 1 GiB; throws EInvalidGraphic as ReadPictureFile does.
 std::vector<std::uint8_t> ReadPictureBytes(const std::string& fileName);
@@ -92,3 +109,14 @@ std::vector<int> PicturePages(const std::string& fileName);
 // from its directory, with the same errors.
 std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName, int page,
                                           const TDecodeLimits& limits = {});
+// The same from the whole content of the file, read before (ReadPictureBytes), so that the
+// readers of a multi-page file's pages read the disk once.
+std::unique_ptr<TGraphic> ReadPicturePage(const std::string& fileName,
+                                          const std::vector<std::uint8_t>& bytes, int page,
+                                          const TDecodeLimits& limits = {});
+
+// Whether a page looks readable, learnt cheaply: a JPEG file is read and its headers checked
+// (the picture's size within the limits, data enough for it, a colour space the decoder
+// takes), not decoded; other pages are read as ReadPicturePage reads them. Throws what
+// reading the page would for the faults it finds.
+void CheckPicturePage(const std::string& fileName, int page);

@@ -27,6 +27,8 @@
 
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
+
 const fs::path kPhotos = fs::path(LUMIVEL_TESTDATA_DIR) / "report" / "photos";
 
 TEST(ExportList, MaskMatchesTheListedExtensionsWithoutRegardToCase) {
@@ -294,6 +296,102 @@ TEST_F(BatchExportTest, ProgressiveFilesBeyondTheDecodingBudgetStillComeInOrder)
         std::unique_ptr<TJPEGImage> jpeg = queue.Take(i, {});
         ASSERT_NE(jpeg, nullptr);
         EXPECT_TRUE(jpeg->Data() == MakeExportPicture(pages[i], 80)->Data()) << i;
+    }
+}
+
+// With the JPEG files kept as they are, a progressive one that cannot be kept (arithmetic
+// coding) is decoded within the budget like any other.
+TEST_F(BatchExportTest, ProgressiveFilesThatCannotBeKeptAreDecodedWithinTheBudget) {
+    TPageSources pages;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path path = FDir / ("arithmetic" + std::to_string(i) + ".jpg");
+        const TRun run =
+            RunProgram("jpegtran", {"-progressive", "-arithmetic", "-outfile", path.string(),
+                                    (kPhotos / "book-beside-flowers.jpg").string()});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        pages.push_back({path.string(), 0, 0});
+    }
+    const std::size_t cost = JpegProgressiveCoefficientBytes(
+        ReadWholeFileBytes(pages[0].FileName).data(), fs::file_size(pages[0].FileName));
+    ASSERT_GT(cost, 0u);
+    // Room for one decode and a half: a second one starts only once the first has given
+    // back half of what it held.
+    const std::size_t budget = cost + cost / 2;
+    TPageJpegQueue queue(pages, 80, 4, true, budget);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::unique_ptr<TJPEGImage> jpeg = queue.Take(i, {});
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_FALSE(jpeg->KeepsDataAsIs()) << i;
+    }
+    EXPECT_GT(queue.PeakDecoding(), cost * 9 / 10);
+    EXPECT_LE(queue.PeakDecoding(), budget);
+}
+
+// The second scan header of a progressive file made invalid: the headers up to the first
+// scan are whole, and only decoding finds the fault.
+Bytes WithBadSecondScan(Bytes jpeg) {
+    std::size_t scans = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA || ++scans < 2) continue;
+        const std::size_t components = jpeg[i + 4];
+        jpeg[i + 5 + 2 * components] = 63; // a first coefficient after the last one
+        jpeg[i + 6 + 2 * components] = 1;
+        return jpeg;
+    }
+    ADD_FAILURE() << "no second scan";
+    return jpeg;
+}
+
+// After a picture that cannot be read, the later ones are checked, not converted, to name
+// every file that stops the export: damaged headers are found, faults that only decoding
+// finds are not. With one thread no later page was made ahead, whose outcome would count.
+TEST_F(BatchExportTest, LaterPicturesAreCheckedNotConvertedToNameTheUnreadableOnes) {
+    const fs::path folder = FDir / "Lot";
+    fs::create_directory(folder);
+    const TRun run =
+        RunProgram("jpegtran", {"-progressive", "-outfile", (folder / "a.jpg").string(),
+                                (kPhotos / "book-beside-flowers.jpg").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const Bytes photo = ReadWholeFileBytes(folder / "a.jpg");
+    WriteWholeFile(folder / "b.png", "not a picture");
+    WriteWholeFile(folder / "c.jpg", photo);
+    WriteWholeFile(folder / "d.jpg", "\xFF\xD8 not a picture either");
+    WriteWholeFile(folder / "e.jpg", WithBadSecondScan(photo));
+    WriteWholeFile(folder / "f.gif", "nor this");
+    EXPECT_THROW(MakeExportPicture((folder / "e.jpg").string(), 80), EExportPictureError);
+    TBatchLayout layout;
+    TExportOptions options;
+    options.Threads = 1;
+    try {
+        ExportFolder(layout, folder.string(), options);
+        ADD_FAILURE() << "no error";
+    } catch (const EExportPictureError& e) {
+        EXPECT_EQ(e.FileNames(), (std::vector<std::string>{(folder / "b.png").string(),
+                                                           (folder / "d.jpg").string(),
+                                                           (folder / "f.gif").string()}));
+    }
+    EXPECT_FALSE(fs::exists(folder / "Lot.pdf"));
+}
+
+// The pages of a multi-page file come from one reading of it: the file removed once its
+// first page is in still gives every page.
+TEST_F(BatchExportTest, PagesOfAMultiPageFileComeFromOneReadingOfIt) {
+    const fs::path scan = FDir / "scan.tif";
+    WriteWholeFile(scan, GreyTiff({{40, 20, 0}, {20, 40, 128}, {30, 30, 200}}));
+    const fs::path pdf = FDir / "scan.pdf";
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        if (threads > 1)
+            WriteWholeFile(scan, GreyTiff({{40, 20, 0}, {20, 40, 128}, {30, 30, 200}}));
+        TBatchLayout layout;
+        TExportOptions options;
+        options.Threads = threads;
+        options.OnPage = [&](int page, int, const std::string&) {
+            if (page == 1) fs::remove(scan);
+        };
+        EXPECT_EQ(ExportPictureFiles(layout, {scan.string()}, pdf.string(), options), 3);
+        EXPECT_EQ(ImageSizes(ReadWholeFile(pdf)),
+                  (std::vector<std::string>{"40x20", "20x40", "30x30"}));
     }
 }
 
