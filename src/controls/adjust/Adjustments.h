@@ -23,7 +23,8 @@ struct TAdjustValues {
 
 // Which code computes the pass. Every path gives the same bytes: Best is the quickest this
 // processor runs; the others exist so tests and benchmarks can hold each against the plain
-// code. Avx512 falls back to Avx2 for what it does not cover, Avx2 to Plain.
+// code. Avx512 (F, BW and VBMI) covers every setting; Avx2 falls back to Plain for what it
+// does not cover.
 // Avx512Streamed is Avx512 with stores that go past the caches, as Best does for outputs
 // far larger than them (which a pass through the caches would only flush) unless its rows
 // are handed on to a reader.
