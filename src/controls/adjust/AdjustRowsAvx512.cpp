@@ -116,8 +116,9 @@ LUMIVEL_AVX512_INLINE __m512i Saturate(__m512i v, __m512i m, const TMixing& mix)
     return _mm512_mask_subs_epu8(_mm512_adds_epu8(m, step), down, m, step);
 }
 
-// Of the 16 ties among pixels 16 × kHalf .. 16 × kHalf + 15, those the extended arithmetic
-// rounds down: bit `shift` of the 32-bit word of the tie table that holds byte `index`.
+// Of the ties among the 16-bit lanes 16 × kHalf .. 16 × kHalf + 15, those the extended
+// arithmetic rounds down: bit `shift` of the tie table's 32-bit word that holds byte `index`
+// is clear.
 template <int kHalf>
 LUMIVEL_AVX512_INLINE std::uint32_t TieDrops(__m512i index, __m512i shift, __mmask32 tie,
                                              const std::uint8_t* ties) {
