@@ -262,12 +262,19 @@ void TPdfDoc::WriteOutFinishedPages(const std::string& fileName) {
     // The XObjects drawn on them are complete too; one drawn again later keeps what the
     // drawing looks up. Without a spill file they stay as they are: written into memory
     // they would only trade their data for a copy of the same bytes. So do those whose
-    // data stay in their own file, which writing copies from there.
-    if (OpenSpillFile(fileName))
+    // data stay in their own file, which writing copies from there; when only such ones
+    // were drawn, the pages need no spill file of their own and go into memory.
+    const auto writtenOut = [this](int number) {
+        auto* xobject = dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(number));
+        return xobject && !xobject->HasFileData();
+    };
+    bool anyWrittenOut = false;
+    for (int number = FWrittenOutScanned; number < current->ObjectNumber() && !anyWrittenOut;
+         ++number)
+        anyWrittenOut = writtenOut(number);
+    if (anyWrittenOut && OpenSpillFile(fileName))
         for (; FWrittenOutScanned < current->ObjectNumber(); ++FWrittenOutScanned)
-            if (auto* xobject =
-                    dynamic_cast<TPdfXObject*>(FXref->ObjectByNumber(FWrittenOutScanned));
-                xobject && !xobject->HasFileData())
+            if (writtenOut(FWrittenOutScanned))
                 FXref->Entry(FWrittenOutScanned)->WriteOut(FSpillFile.get());
     for (TPdfDictionary* page : FPagesInMemory) {
         TPdfXrefEntry* contents = nullptr;

@@ -83,7 +83,8 @@ public:
     // only) the XObjects registered up to the canvas's page are written out early, into
     // the spill file or else into memory, as the bytes they make instead of their objects.
     // XObjects whose data stay in their own file (TPdfStream::SetFileData) are left as they
-    // are. The saved file is the same either way.
+    // are, and pages that drew only such ones are written out into memory unless a spill
+    // file is open already. The saved file is the same either way.
     void SpillStreams(const std::string& fileName, std::size_t minSize = kSpillMinSize);
     // Bytes of stream data held in the spill file.
     std::int64_t SpilledBytes() const;

@@ -416,14 +416,16 @@ TEST_F(PdfDocTest, DiscardFreesTheDocumentAndStartBeginsAfresh) {
     EXPECT_EQ(Saved(doc), kOnePageDocument);
 }
 
-// Three pages, each with a large image (spilled) and a small one (kept in memory). With a
-// data folder, the large images' data stay in files there instead.
+// Three pages, each with a large image (spilled) and, unless only large ones are asked for,
+// a small one (kept in memory). With a data folder, the large images' data stay in files
+// there instead.
 void AddImagePages(TPdfDoc& doc, const std::string& spillBeside,
-                   const std::filesystem::path& dataFolder = {}) {
+                   const std::filesystem::path& dataFolder = {}, bool onlyLarge = false) {
     doc.StartDocument();
     for (int page = 0; page < 3; ++page) {
         doc.AddPage();
         for (std::size_t size : {std::size_t{100000} + page, std::size_t{10}}) {
+            if (onlyLarge && size == 10) continue;
             auto image = NewImage();
             std::vector<std::uint8_t> bytes(size);
             for (std::size_t i = 0; i < size; ++i)
@@ -543,6 +545,16 @@ TEST_F(PdfDocTest, DataLeftInTheirFilesWriteTheSameFileAsDataInMemory) {
                                             "Impossible d'ouvrir le fichier « " + changed +
                                                 " » : fichier introuvable"));
     }
+    // With no data but in their files, the finished pages need no spill file of their own:
+    // they are written out into memory.
+    TPdfDoc largeInMemory, largeFromFiles;
+    AddImagePages(largeInMemory, "", {}, true);
+    const int openBefore = OpenSpillFiles();
+    AddImagePages(largeFromFiles, (dir / "out.pdf").string(), dir, true);
+    EXPECT_EQ(OpenSpillFiles(), openBefore);
+    EXPECT_EQ(largeFromFiles.SpilledBytes(), 0);
+    EXPECT_TRUE(largeFromFiles.ObjectMgr()->Entry(4)->IsWrittenOut());
+    EXPECT_TRUE(Saved(largeFromFiles) == Saved(largeInMemory));
     std::filesystem::remove_all(dir);
 }
 
