@@ -100,12 +100,14 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
         plan.Brightness = static_cast<std::int16_t>(v.Brightness);
     }
     // |v − m| <= 170 (a channel is at most 170 from its pixel's mean), so with q <= 128
-    // q × |v − m| + (r × |v − m|) div 255 stays below 32768 and r × |v − m| below 65536.
+    // q × |v − m| + (r × |v − m|) div 255 stays below 32768.
     plan.VectorStage2 = plan.Mix != TMix::Saturation ||
                         (plan.SaturationFactor >= 0 && plan.SaturationFactor <= 128 * 255 + 254);
     if (plan.Mix == TMix::Saturation && plan.VectorStage2) {
         plan.SaturationWhole = static_cast<std::int16_t>(plan.SaturationFactor / 255);
         plan.SaturationRest = static_cast<std::int16_t>(plan.SaturationFactor % 255);
+        plan.SaturationRestMagic =
+            static_cast<std::uint16_t>((plan.SaturationRest * 65536 + 254) / 255);
     }
     return plan;
 }

@@ -46,6 +46,7 @@ struct TAdjustPlan {
     // Stage 2 has one when the saturation factor q × 255 + r keeps q <= 128.
     bool VectorStage2 = false;
     std::int16_t SaturationWhole = 0, SaturationRest = 0; // factor div 255, factor mod 255
+    std::uint16_t SaturationRestMagic = 0;                // ceil(rest × 65536 / 255)
 };
 
 TAdjustPlan BuildAdjustPlan(const TAdjustValues& values, bool noise);

@@ -134,6 +134,8 @@ LUMIVEL_AVX2_INLINE __m256i Stage1(__m256i c, __m256i n, const TStage1& s) {
 
 // Saturation on one plane of sixteen values with their pixels' means m:
 // m + sign(v − m) × (q × |v − m| + (r × |v − m|) div 255), where q × 255 + r = S + 255.
+// restV holds ceil(r × 65536 / 255), whose product's high half is (r × a) div 255 for
+// a <= 170, and |v − m| is at most 170.
 LUMIVEL_AVX2_INLINE __m256i Saturate(__m256i v, __m256i m, int whole, __m256i wholeV, int rest,
                                      __m256i restV) {
     __m256i d = _mm256_sub_epi16(v, m);
@@ -141,7 +143,7 @@ LUMIVEL_AVX2_INLINE __m256i Saturate(__m256i v, __m256i m, int whole, __m256i wh
     __m256i x = whole == 0   ? _mm256_setzero_si256()
                 : whole == 1 ? a
                              : _mm256_mullo_epi16(a, wholeV);
-    if (rest != 0) x = _mm256_add_epi16(x, Div255(_mm256_mullo_epi16(a, restV)));
+    if (rest != 0) x = _mm256_add_epi16(x, _mm256_mulhi_epu16(a, restV));
     return _mm256_add_epi16(_mm256_sign_epi16(x, d), m);
 }
 
@@ -204,7 +206,7 @@ LUMIVEL_AVX2 void PlanesRow(const std::uint8_t* base, const std::uint8_t* noise,
     const __m256i flip = _mm256_set1_epi8(plan.Invert || plan.InvertChannels ? -1 : 0);
     const int whole = plan.SaturationWhole, rest = plan.SaturationRest;
     const __m256i wholeV = _mm256_set1_epi16(static_cast<short>(whole));
-    const __m256i restV = _mm256_set1_epi16(static_cast<short>(rest));
+    const __m256i restV = _mm256_set1_epi16(static_cast<short>(plan.SaturationRestMagic));
     // m = sum div 3 for sums up to 765: (sum × 43691) >> 17.
     const __m256i third = _mm256_set1_epi16(-21845);
     int x = 0;
