@@ -3,17 +3,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "core/Processors.h"
 #include "graphics/ImageConversion.h"
 #include "graphics/JpegCoefficients.h"
 #include "graphics/Orientation.h"
@@ -401,33 +406,151 @@ bool EncodeStep(TEncoder& e, const TPixelSource& src, int quality, bool grayscal
 // Rows decoded at a time on their way from the decoder to the encoder.
 constexpr int kTranscodeBandRows = 16;
 
-// Decodes into a band of rows and encodes each band as it fills. Either library's error
-// jumps back here; the caller tells which one failed by its message.
+// jpeg_start_decompress, which reads the whole input of a file that holds its whole
+// coefficients.
+bool StartDecodeStep(TDecoder& d) {
+    if (setjmp(d.Err.Jump)) return false;
+    jpeg_start_decompress(&d.Info);
+    d.Coefficients.StartLastPass();
+    return true;
+}
+
+// Decodes up to a band of rows into band; the rows decoded. A file that ends early still
+// gives every row (grey), as DecodeJpeg's do. Runs under the decoder's setjmp.
+int DecodeBand(TDecoder& d, std::uint8_t* band, std::size_t stride) {
+    JSAMPROW rows[kTranscodeBandRows];
+    int n = 0;
+    for (; n < kTranscodeBandRows && d.Info.output_scanline + n < d.Info.output_height; ++n)
+        rows[n] = band + stride * n;
+    int filled = 0;
+    while (filled < n) {
+        const JDIMENSION got = jpeg_read_scanlines(&d.Info, rows + filled, n - filled);
+        if (got == 0) break;
+        filled += static_cast<int>(got);
+    }
+    return filled;
+}
+
+void EncodeBand(TEncoder& e, std::uint8_t* band, std::size_t stride, int rowCount) {
+    JSAMPROW rows[kTranscodeBandRows];
+    for (int i = 0; i < rowCount; ++i)
+        rows[i] = band + stride * i;
+    jpeg_write_scanlines(&e.Info, rows, static_cast<JDIMENSION>(rowCount));
+}
+
+// Decodes into a band of rows and encodes each band as it fills, after StartDecodeStep.
+// Either library's error jumps back here; the caller tells which one failed by its message.
 bool TranscodeStep(TDecoder& d, TEncoder& e, int quality, std::uint8_t* band) {
     if (setjmp(d.Err.Jump)) return false;
     if (setjmp(e.Err.Jump)) return false;
-    jpeg_start_decompress(&d.Info);
-    d.Coefficients.StartLastPass();
     const std::size_t stride = std::size_t(d.Info.output_width) * 3;
     StartEncoder(e, static_cast<int>(d.Info.output_width), static_cast<int>(d.Info.output_height),
                  JCS_EXT_BGR, 3, quality, false);
     while (d.Info.output_scanline < d.Info.output_height) {
-        JSAMPROW rows[kTranscodeBandRows];
-        int n = 0;
-        for (; n < kTranscodeBandRows && d.Info.output_scanline + n < d.Info.output_height; ++n)
-            rows[n] = band + stride * n;
-        // A file that ends early still gives every row (grey), as DecodeJpeg's do.
-        int filled = 0;
-        while (filled < n) {
-            const JDIMENSION got = jpeg_read_scanlines(&d.Info, rows + filled, n - filled);
-            if (got == 0) break;
-            filled += static_cast<int>(got);
-        }
+        const int filled = DecodeBand(d, band, stride);
         if (filled == 0) break;
-        jpeg_write_scanlines(&e.Info, rows, static_cast<JDIMENSION>(filled));
+        EncodeBand(e, band, stride, filled);
     }
     jpeg_finish_decompress(&d.Info);
     jpeg_finish_compress(&e.Info);
+    return true;
+}
+
+// The bands between a decoder on the calling thread and its encoder on a thread of its own.
+// For a file that holds its whole coefficients: the encoder, the slower of the two, no
+// longer holds the decoder back, whose rows go back to the system sooner.
+class TBandPipe {
+public:
+    static constexpr std::size_t kBands = 3;
+
+    explicit TBandPipe(std::size_t bandBytes) {
+        for (std::vector<std::uint8_t>& band : FBands)
+            band.resize(bandBytes);
+    }
+    // The band to fill next, once the encoder is done with it; nullptr once stopped.
+    std::uint8_t* Free() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FStopped || FFilled - FEncoded < kBands; });
+        return FStopped ? nullptr : FBands[FFilled % kBands].data();
+    }
+    void Hand(int rowCount) {
+        {
+            std::lock_guard lock(FMutex);
+            FRows[FFilled % kBands] = rowCount;
+            ++FFilled;
+        }
+        FChanged.notify_all();
+    }
+    // The band to encode next and its rows; nullptr after the last one, or once stopped.
+    std::uint8_t* Next(int& rowCount) {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FStopped || FEncoded < FFilled || FEnded; });
+        if (FStopped || FEncoded == FFilled) return nullptr;
+        rowCount = FRows[FEncoded % kBands];
+        return FBands[FEncoded % kBands].data();
+    }
+    void Done() {
+        Change([this] { ++FEncoded; });
+    }
+    // No more bands come.
+    void End() {
+        Change([this] { FEnded = true; });
+    }
+    // One side failed: the other one stops.
+    void Stop() {
+        Change([this] { FStopped = true; });
+    }
+    bool Stopped() {
+        std::lock_guard lock(FMutex);
+        return FStopped;
+    }
+
+private:
+    template <class TChange> void Change(TChange change) {
+        {
+            std::lock_guard lock(FMutex);
+            change();
+        }
+        FChanged.notify_all();
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<std::uint8_t> FBands[kBands];
+    int FRows[kBands] = {};
+    std::size_t FFilled = 0;  // bands handed to the encoder
+    std::size_t FEncoded = 0; // bands the encoder is done with
+    bool FEnded = false;
+    bool FStopped = false;
+};
+
+// The encoder's side, on its own thread: false when the encoder failed.
+bool EncodeBandsStep(TEncoder& e, TBandPipe& pipe, int width, int height, int quality) {
+    if (setjmp(e.Err.Jump)) return false;
+    StartEncoder(e, width, height, JCS_EXT_BGR, 3, quality, false);
+    const std::size_t stride = std::size_t(width) * 3;
+    int rowCount = 0;
+    while (std::uint8_t* band = pipe.Next(rowCount)) {
+        EncodeBand(e, band, stride, rowCount);
+        pipe.Done();
+    }
+    // Stopped for the decoder's failure, which the caller reports.
+    if (!pipe.Stopped()) jpeg_finish_compress(&e.Info);
+    return true;
+}
+
+// The decoder's side: false when the decoder failed.
+bool DecodeBandsStep(TDecoder& d, TBandPipe& pipe) {
+    if (setjmp(d.Err.Jump)) return false;
+    const std::size_t stride = std::size_t(d.Info.output_width) * 3;
+    while (d.Info.output_scanline < d.Info.output_height) {
+        std::uint8_t* band = pipe.Free();
+        if (!band) return true; // the encoder failed and says why
+        const int filled = DecodeBand(d, band, stride);
+        if (filled == 0) break;
+        pipe.Hand(filled);
+    }
+    jpeg_finish_decompress(&d.Info);
     return true;
 }
 
@@ -508,15 +631,51 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool gray
 
 namespace {
 
+// After StartDecodeStep, with the encoder on a thread of its own; false, with the failing
+// side's message set, when either fails. Nothing is encoded when no thread can be had.
+bool TranscodePiped(TDecoder& d, TEncoder& e, int quality, bool& started) {
+    TBandPipe pipe(std::size_t(d.Info.output_width) * 3 * kTranscodeBandRows);
+    bool encoded = false;
+    std::thread encoder;
+    try {
+        encoder = std::thread([&] {
+            encoded = EncodeBandsStep(e, pipe, static_cast<int>(d.Info.output_width),
+                                      static_cast<int>(d.Info.output_height), quality);
+            if (!encoded) pipe.Stop();
+        });
+    } catch (const std::system_error&) {
+        started = false;
+        return false;
+    }
+    started = true;
+    const bool decoded = DecodeBandsStep(d, pipe);
+    if (decoded)
+        pipe.End();
+    else
+        pipe.Stop();
+    encoder.join();
+    return decoded && encoded;
+}
+
 // After the headers: see TranscodeJpeg.
 bool TranscodeRead(TDecoder& d, int quality, std::vector<std::uint8_t>& out, std::string* warning) {
     if (d.Info.num_components == 4 || OrientationOf(d.Info) != 1) return false;
     // Grey comes out as equal blue, green and red, as a grey picture laid over white does.
     d.Info.out_color_space = JCS_EXT_BGR;
-    std::vector<std::uint8_t> band(std::size_t(d.Info.image_width) * 3 * kTranscodeBandRows);
+    quality = std::clamp(quality, 1, 100);
     TEncoder e;
-    if (!TranscodeStep(d, e, std::clamp(quality, 1, 100), band.data()))
-        Fail(e.Err.Message[0] ? e.Err : d.Err);
+    if (!StartDecodeStep(d)) Fail(d.Err);
+    // A decode that holds the whole coefficients gives them back as fast as it can go,
+    // where a processor is there for the encoder.
+    bool piped = false;
+    bool made = false;
+    if (d.Coefficients.HeldBytes() > 0 && UsableProcessors() > 1)
+        made = TranscodePiped(d, e, quality, piped);
+    if (!piped) {
+        std::vector<std::uint8_t> band(std::size_t(d.Info.output_width) * 3 * kTranscodeBandRows);
+        made = TranscodeStep(d, e, quality, band.data());
+    }
+    if (!made) Fail(e.Err.Message[0] ? e.Err : d.Err);
     if (warning) *warning = d.Err.Warning;
     out.assign(e.Output.Buffer, e.Output.Buffer + e.Output.Used);
     return true;
