@@ -61,7 +61,8 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     if (!jpeg) throw EPdfInvalidValue("only jpeg image is allowed.");
 
     auto image = std::make_unique<TPdfImage>();
-    // Bytes still in their file go from there into the document; the headers suffice here.
+    // Bytes still in their file go from there into the document, which holds nothing of them;
+    // the headers suffice here.
     const std::shared_ptr<const TFileBytes>& file = jpeg->DataFile();
     // Else the picture's stored JPEG stream, encoded first by the picture when it holds only
     // pixels, copied straight into the stream's buffer in one pass, never zero-filled.
@@ -70,7 +71,7 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& picture) {
     else
         *image->StreamData() =
             TMemoryStream(std::vector<std::uint8_t>(jpeg->Data().begin(), jpeg->Data().end()));
-    const std::vector<std::uint8_t>& bytes = file ? file->Head() : jpeg->Data();
+    const std::vector<std::uint8_t>& bytes = file ? jpeg->DataHead() : jpeg->Data();
 
     bool inverted = false;
     const char* space = JpegColorSpace(bytes.data(), bytes.size(), inverted);

@@ -435,8 +435,7 @@ void AddImagePages(TPdfDoc& doc, const std::string& spillBeside,
                 WriteWholeFile(path, bytes);
                 struct stat status {};
                 ASSERT_EQ(stat(path.c_str(), &status), 0);
-                image->SetFileData(std::make_shared<const TFileBytes>(
-                    path, status, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16)));
+                image->SetFileData(std::make_shared<const TFileBytes>(path, status));
             } else {
                 *image->StreamData() = TMemoryStream(std::move(bytes));
             }

@@ -35,10 +35,9 @@ void CopyFileBytes(int fd, std::int64_t offset, std::size_t size, TStream& strea
     }
 }
 
-TFileBytes::TFileBytes(std::string fileName, const struct stat& status,
-                       std::vector<std::uint8_t> head)
+TFileBytes::TFileBytes(std::string fileName, const struct stat& status)
     : FFileName(std::move(fileName)), FSize(status.st_size), FDevice(status.st_dev),
-      FInode(status.st_ino), FModified(status.st_mtim), FHead(std::move(head)) {}
+      FInode(status.st_ino), FModified(status.st_mtim) {}
 
 int TFileBytes::OpenSame() const {
     const int fd = open(FFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -3,7 +3,7 @@
 
 // The bytes of a file left on disk until they are copied where they go, so that a large
 // file is never held in memory only to be written out again: the file as it was when it was
-// looked at (the same file, size and modification time), with its first bytes read already.
+// looked at (the same file, size and modification time). Holds nothing of its content.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +15,11 @@
 
 class TFileBytes {
 public:
-    // The regular file open as fd under fileName, as fstat describes it now, and its first
-    // bytes (as many as the caller read).
-    TFileBytes(std::string fileName, const struct stat& status, std::vector<std::uint8_t> head);
+    // The regular file under fileName, as fstat describes it now.
+    TFileBytes(std::string fileName, const struct stat& status);
 
     const std::string& FileName() const { return FFileName; }
     std::int64_t Size() const { return FSize; }
-    // The start of the file.
-    const std::vector<std::uint8_t>& Head() const { return FHead; }
 
     // Writes every byte into the stream, copied by the system from file to file where the
     // stream can take them so (CopyFromFile). Throws EStreamError in French when the file
@@ -41,7 +38,6 @@ private:
     dev_t FDevice;
     ino_t FInode;
     struct timespec FModified;
-    std::vector<std::uint8_t> FHead;
 };
 
 // Closes the descriptor when it goes.

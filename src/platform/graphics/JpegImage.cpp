@@ -45,6 +45,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
         TBitmap bitmap;
         bitmap.Assign(source);
         FFile.reset();
+        FHead.reset();
         FSource.reset();
         FOrientation = 1;
         FKeptAsIs = false;
@@ -70,12 +71,18 @@ void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> data, const TDecodeLimi
     TakeBytes(info, std::make_shared<const std::vector<std::uint8_t>>(std::move(data)));
 }
 
-void TJPEGImage::LoadKeptFile(std::shared_ptr<const TFileBytes> file, int quarterTurns) {
-    const std::vector<std::uint8_t>& head = file->Head();
+void TJPEGImage::LoadKeptFile(std::shared_ptr<const TFileBytes> file,
+                              std::vector<std::uint8_t> head, int quarterTurns) {
     const TJpegInfo info = ReadJpegInfo(head.data(), head.size(), {});
     TakeBytes(info, nullptr);
     FFile = std::move(file);
+    FHead = std::make_shared<const std::vector<std::uint8_t>>(std::move(head));
     KeepDataAsIs(quarterTurns);
+}
+
+const std::vector<std::uint8_t>& TJPEGImage::DataHead() const {
+    static const std::vector<std::uint8_t> none;
+    return FFile && FHead ? *FHead : none;
 }
 
 void TJPEGImage::ReadFile() const {
@@ -86,11 +93,13 @@ void TJPEGImage::ReadFile() const {
         throw EInvalidGraphic(e.Message());
     }
     FFile.reset();
+    FHead.reset();
     if (FKeptAsIs) FData = FSource;
 }
 
 void TJPEGImage::TakeBytes(const TJpegInfo& info, TBytes bytes) {
     FFile.reset();
+    FHead.reset();
     FSource = bytes;
     FOrientation = info.Orientation;
     FKeptAsIs = false;
@@ -184,6 +193,7 @@ void TJPEGImage::StretchDraw(QPainter& painter, const QRect& rect) const {
 
 void TJPEGImage::Clear() {
     FFile.reset();
+    FHead.reset();
     FSource.reset();
     FOrientation = 1;
     FKeptAsIs = false;

@@ -60,12 +60,16 @@ public:
     // ends it (a new load, Compress, Assign of other pixels, Clear).
     void KeepDataAsIs(int quarterTurns = 0);
     // Takes a JPEG file whose bytes are kept as they are (then as KeepDataAsIs(quarterTurns)),
-    // from its headers alone: file's head must hold them up to the first scan. The bytes stay
-    // in the file, read when Data() or the pixels are first asked for; DataFile() names it
-    // until then. Throws EInvalidGraphic as LoadFromData does.
-    void LoadKeptFile(std::shared_ptr<const TFileBytes> file, int quarterTurns = 0);
+    // from its headers alone: head is the start of the file, up to its first scan at least.
+    // The bytes stay in the file, read when Data() or the pixels are first asked for;
+    // DataFile() names it, and DataHead() gives the head, until then. Throws
+    // EInvalidGraphic as LoadFromData does.
+    void LoadKeptFile(std::shared_ptr<const TFileBytes> file, std::vector<std::uint8_t> head,
+                      int quarterTurns = 0);
     // The file that holds the bytes Data() would give, while they are still only there.
     const std::shared_ptr<const TFileBytes>& DataFile() const { return FFile; }
+    // The start of that file, with its headers (empty without DataFile()).
+    const std::vector<std::uint8_t>& DataHead() const;
     bool KeepsDataAsIs() const { return FKeptAsIs; }
     // How the bytes Data() gives are to be turned to show the picture as Width() x Height()
     // (an EXIF orientation value): 1 unless the data are kept as they are.
@@ -94,8 +98,10 @@ private:
     void ReadFile() const;
 
     mutable TBytes FSource; // data the pixels are decoded from, with FOrientation
-    // The bytes of FSource (and of FData, kept as they are), while they are only in their file.
+    // The bytes of FSource (and of FData, kept as they are), while they are only in their
+    // file, and the start of it.
     mutable std::shared_ptr<const TFileBytes> FFile;
+    mutable TBytes FHead;
     int FOrientation = 1;
     bool FKeptAsIs = false;        // FData are FSource whatever FOrientation
     mutable TBytes FData;          // the bytes saved

@@ -116,7 +116,7 @@ std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarte
             !EndOfPictureFrom(fd, status.st_size, static_cast<std::int64_t>(scanStart)))
             return nullptr;
         auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadKeptFile(std::make_shared<const TFileBytes>(fileName, status, std::move(head)),
+        jpeg->LoadKeptFile(std::make_shared<const TFileBytes>(fileName, status), std::move(head),
                            quarterTurns);
         return jpeg;
     } catch (const EPictureTooLarge&) {
