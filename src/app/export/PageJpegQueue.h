@@ -35,9 +35,9 @@ public:
     // made on the calling thread, inside Take. With keepJpeg, JPEG files that can go into a
     // PDF as they are keep their own bytes (see MakeExportPicture).
     // decodeBudget bounds the coefficients of the progressive files decoded at once, whatever
-    // the number of workers: some five photographs of 20 megapixels, more as their rows
+    // the number of workers: four photographs of 20 megapixels at first, more as their rows
     // are turned into pixels and given back; one file beyond it is decoded alone.
-    static constexpr std::size_t kDecodeBudget = std::size_t(256) << 20;
+    static constexpr std::size_t kDecodeBudget = std::size_t(248) << 20;
     TPageJpegQueue(TPageSources pages, int quality, int threads, bool keepJpeg = false,
                    std::size_t decodeBudget = kDecodeBudget);
     // Stops the workers after the picture each one is making.
