@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/ReplacingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// The block through which CopyFromFile passes the bytes of another file.
+constexpr std::size_t kCopyBlock = 1024 * 1024;
 // The system is asked to start writing the file to the disk after every run of this many
 // bytes, so that the flush before the move into place waits only for the last ones.
 constexpr std::int64_t kWriteBehind = 4 * 1024 * 1024;
@@ -211,7 +214,10 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     }
     if (FFd < 0) Fail(EEXIST);
     // The replacement keeps the permissions of the file it replaces.
-    if (exists && S_ISREG(target.st_mode)) fchmod(FFd, target.st_mode & 07777);
+    if (exists && S_ISREG(target.st_mode)) {
+        fchmod(FFd, target.st_mode & 07777);
+        FOldFile = open(FTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // -1 is no loss
+    }
     FBuffer.reserve(kBufferSize);
 }
 
@@ -221,6 +227,7 @@ TReplacingFileStream::~TReplacingFileStream() {
 
 void TReplacingFileStream::Discard() {
     FWriteBehind.reset();
+    CloseOldFile();
     if (FFd >= 0) {
         close(FFd);
         FFd = -1;
@@ -261,7 +268,9 @@ void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count)
 // whole file, of what is not on its way yet; only Commit's fsync waits for every byte.
 class TReplacingFileStream::TWriteBehind {
 public:
-    explicit TWriteBehind(int fd) : FFd(fd) {}
+    // oldFile, when not -1, is the file that gets replaced: its pages held in memory are let
+    // go first, so that the move into place, which frees the file, has less left to do.
+    TWriteBehind(int fd, int oldFile) : FFd(fd), FOldFile(oldFile) {}
     // Waits for a start under way; one asked for and not begun is dropped.
     ~TWriteBehind() {
         {
@@ -294,6 +303,7 @@ private:
     void StartNow() const { sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
     void Run() {
+        if (FOldFile >= 0) posix_fadvise(FOldFile, 0, 0, POSIX_FADV_DONTNEED);
         std::unique_lock lock(FMutex);
         for (;;) {
             FWake.wait(lock, [this] { return FAsked || FStopping; });
@@ -306,6 +316,7 @@ private:
     }
 
     const int FFd;
+    const int FOldFile;
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FAsked = false;
@@ -315,7 +326,7 @@ private:
 
 void TReplacingFileStream::StartWriteBack() {
     if (FNotWrittenBack < kWriteBehind) return;
-    if (!FWriteBehind) FWriteBehind = std::make_unique<TWriteBehind>(FFd);
+    if (!FWriteBehind) FWriteBehind = std::make_unique<TWriteBehind>(FFd, FOldFile);
     FWriteBehind->Start();
     FNotWrittenBack = 0;
 }
@@ -347,16 +358,16 @@ void TReplacingFileStream::Write(const void* buffer, std::size_t count) {
 bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t size) {
     if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     FlushBuffer();
-    off64_t from = offset;
+    // Read into one block that stays in the processor's cache and written from it: faster
+    // than the system's file-to-file copy on ext4 and as fast on tmpfs.
+    if (FCopyBlock.empty()) FCopyBlock.resize(kCopyBlock);
     std::size_t done = 0;
     while (done < size) {
-        // Written at the file's own position, where write() would put the bytes.
-        const ssize_t n = copy_file_range(fd, &from, FFd, nullptr, size - done, 0);
+        const std::size_t want = std::min(size - done, FCopyBlock.size());
+        const ssize_t n = pread(fd, FCopyBlock.data(), want, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && done == 0 &&
-            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-             errno == EBADF || errno == ESPIPE))
-            return false; // files the system cannot copy between: nothing written yet
+        if (n < 0 && done == 0 && (errno == ESPIPE || errno == EINVAL || errno == EBADF))
+            return false; // a pipe or what cannot be read at an offset: nothing written yet
         if (n <= 0) {
             const int error = n < 0 ? errno : 0;
             Discard();
@@ -364,10 +375,9 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
                 throw EStreamError(StreamWriteErrorText(FFileName, "données source incomplètes"));
             throw EStreamError(StreamWriteErrorText(FFileName, error));
         }
+        WriteAll(FCopyBlock.data(), static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
-        FNotWrittenBack += n;
     }
-    StartWriteBack();
     FPosition += static_cast<std::int64_t>(size);
     if (FPosition > FSize) FSize = FPosition;
     return true;
@@ -391,6 +401,7 @@ void TReplacingFileStream::Commit() {
     if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     FlushBuffer();
     FWriteBehind.reset();
+    CloseOldFile();
     if (fsync(FFd) != 0 && errno != EINVAL) {
         int error = errno;
         Discard();
@@ -436,6 +447,11 @@ void TReplacingFileStream::CloseLinked(const std::string& name) {
         Discard();
         throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
+}
+
+void TReplacingFileStream::CloseOldFile() {
+    if (FOldFile >= 0) close(FOldFile);
+    FOldFile = -1;
 }
 
 void TReplacingFileStream::CloseFolder() {

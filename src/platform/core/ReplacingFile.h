@@ -4,13 +4,15 @@
 // Writing a file so that it either appears complete or not at all: the bytes go to a
 // new temporary file in the target's folder, which is flushed to the disk and then moved
 // into place (the system is asked to start its disk writes every few MiB as the bytes come,
-// so that the flush waits for little more than the last ones). Until Commit succeeds, the target is
-// untouched. The temporary file has no name: a new target is linked to it in one step, an existing
-// one is replaced by a rename from a short hidden name that exists only for that moment, so that
-// nothing is left behind even when the process is killed. Where the file system cannot make unnamed
-// files it is a short hidden file beside the target (".lumivel-" and 8 letters or digits), which a
-// writer that fails or is dropped removes. Names are used relative to the folder, so a target of
-// any legal length works.
+// so that the flush waits for little more than the last ones; meanwhile the copy of the
+// replaced file that the system holds in memory is let go, so that the move, which frees that
+// file, has less to do). Until Commit succeeds, the target is untouched. The temporary file
+// has no name: a new target is linked to it in one step, an existing one is replaced by a
+// rename from a short hidden name that exists only for that moment, so that nothing is left
+// behind even when the process is killed. Where the file system cannot make unnamed files it
+// is a short hidden file beside the target (".lumivel-" and 8 letters or digits), which a
+// writer that fails or is dropped removes. Names are used relative to the folder, so a target
+// of any legal length works.
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +35,7 @@ public:
     std::size_t Read(void*, std::size_t) override { return 0; }
     void Write(const void* buffer, std::size_t count) override;
     using TStream::Write;
-    // Copied by the system inside the file systems (copy_file_range).
+    // Read from fd a block at a time and written, as Write would; false for a pipe.
     bool CopyFromFile(int fd, std::int64_t offset, std::size_t size) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() const override { return FSize; }
@@ -59,6 +61,7 @@ private:
     [[noreturn]] void Fail(int error);
     // Closes the file now linked under name; a failure removes it again and throws.
     void CloseLinked(const std::string& name);
+    void CloseOldFile();
     // Makes the move lasting (best effort) and closes the folder.
     void CloseFolder();
 
@@ -68,7 +71,9 @@ private:
     std::string FTempName; // in the folder
     int FFolder = -1;
     int FFd = -1;
+    int FOldFile = -1; // the file that gets replaced, open for reading; -1 for none
     std::vector<std::uint8_t> FBuffer;
+    std::vector<std::uint8_t> FCopyBlock;
     std::int64_t FPosition = 0;
     std::int64_t FSize = 0;
     std::int64_t FNotWrittenBack = 0; // bytes written since the disk writes last started

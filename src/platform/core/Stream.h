@@ -50,10 +50,9 @@ public:
     void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
 
     void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
-    // Writes size bytes of the open file fd, from offset, as Write would, with the system
-    // copying them from file to file; false, with nothing written, where the stream cannot
-    // take them that way (the caller then writes them itself). Throws EStreamError as Write
-    // does, and when fd ends before them.
+    // Writes size bytes of the open file fd, from offset, as Write would, read straight from
+    // the file; false, with nothing written, where the stream cannot take them that way (the caller
+    // then writes them itself). Throws EStreamError as Write does, and when fd ends before them.
     virtual bool CopyFromFile(int /*fd*/, std::int64_t /*offset*/, std::size_t /*size*/) {
         return false;
     }
