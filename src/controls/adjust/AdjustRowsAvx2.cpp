@@ -169,6 +169,209 @@ LUMIVEL_AVX2_INLINE __m256i Grey(__m256i r, __m256i g, __m256i b, const std::uin
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(yy));
 }
 
+// The rows below keep the pixels' bytes interleaved as they lie, 32 at a time: stage 1 is
+// the same rule for every channel, and the saturation step too once each channel holds its
+// pixel's mean.
+
+// (a × (whole × 255 + rest)) div 255 on 32 bytes, limited to 255; restV holds
+// ceil(rest × 65536 / 255), whose product's high half is (a × rest) div 255 for every byte a.
+LUMIVEL_AVX2_INLINE __m256i ScaleWords(__m256i x, int whole, __m256i wholeV, int rest,
+                                       __m256i restV) {
+    __m256i y = whole == 0   ? _mm256_setzero_si256()
+                : whole == 1 ? x
+                             : _mm256_mullo_epi16(x, wholeV);
+    return rest != 0 ? _mm256_add_epi16(y, _mm256_mulhi_epu16(x, restV)) : y;
+}
+
+template <bool kNarrow>
+LUMIVEL_AVX2_INLINE __m256i ScaleBytes(__m256i a, int whole, __m256i wholeV, int rest,
+                                       __m256i restV) {
+    const __m256i zero = _mm256_setzero_si256();
+    if constexpr (kNarrow) {
+        // The results stay below 256: each 16-bit lane takes its low byte as it is and its
+        // high byte as a multiple of 256, whose product's high half is 256 times the result
+        // plus less than 256.
+        const __m256i low = _mm256_set1_epi16(0xFF);
+        __m256i even = _mm256_mulhi_epu16(_mm256_and_si256(a, low), restV);
+        __m256i odd = _mm256_mulhi_epu16(_mm256_andnot_si256(low, a), restV);
+        return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+    }
+    return _mm256_packus_epi16(
+        ScaleWords(_mm256_unpacklo_epi8(a, zero), whole, wholeV, rest, restV),
+        ScaleWords(_mm256_unpackhi_epi8(a, zero), whole, wholeV, rest, restV));
+}
+
+// Stage 1 in bytes for contrast and brightness alone, |C| <= 509 and |brightness| <= 255:
+// c + t + brightness with t = ±(|127 − c| × |C|) div 255 <= 255, in one of three forms.
+// Bright: no contrast. Centred, for |C| < 255 and −127 <= brightness <= 128: c + t is
+// 127 ± G with G = |e| ± (|e| × |C|) div 255 <= 255 for e = c − 127, so the channel is
+// (127 + brightness) ± G saturated, plus for c >= 128. Netted, the others: the two terms are
+// netted before they meet c, so that the one saturating step limits the sum as the rule does
+// (two terms of one sign may saturate when netted: their sum then reaches 255 alone).
+enum class TByteForm { Bright, Centred, Netted };
+
+struct TByteStage1 {
+    int Whole = 0, Rest = 0;
+    __m256i WholeV, RestV;
+    __m256i Reversed;     // all ones for a negative contrast
+    __m256i Above, Below; // max(brightness, 0), max(−brightness, 0)
+    __m256i Centre;       // 127 + brightness
+};
+
+bool FitsByteStage1(const TAdjustPlan& plan, bool noise) {
+    return !noise && !plan.Solarize && plan.ArithmeticStage1 && plan.Lightness == 0 &&
+           plan.Darkness == 0 && plan.Contrast >= -509 && plan.Contrast <= 509 &&
+           plan.Brightness >= -255 && plan.Brightness <= 255;
+}
+
+TByteForm ByteFormOf(const TAdjustPlan& plan) {
+    if (plan.Contrast == 0) return TByteForm::Bright;
+    if (plan.Contrast > -255 && plan.Contrast < 255 && plan.Brightness >= -127 &&
+        plan.Brightness <= 128)
+        return TByteForm::Centred;
+    return TByteForm::Netted;
+}
+
+LUMIVEL_AVX2_INLINE TByteStage1 MakeByteStage1(const TAdjustPlan& plan) {
+    TByteStage1 s;
+    const int magnitude = plan.Contrast < 0 ? -plan.Contrast : plan.Contrast;
+    s.Whole = magnitude / 255;
+    s.Rest = magnitude % 255;
+    s.WholeV = _mm256_set1_epi16(static_cast<short>(s.Whole));
+    s.RestV = _mm256_set1_epi16(static_cast<short>((s.Rest * 65536 + 254) / 255));
+    s.Reversed = _mm256_set1_epi8(plan.Contrast < 0 ? -1 : 0);
+    s.Above = _mm256_set1_epi8(static_cast<char>(plan.Brightness > 0 ? plan.Brightness : 0));
+    s.Below = _mm256_set1_epi8(static_cast<char>(plan.Brightness < 0 ? -plan.Brightness : 0));
+    s.Centre = _mm256_set1_epi8(static_cast<char>(127 + plan.Brightness));
+    return s;
+}
+
+template <TByteForm kForm> LUMIVEL_AVX2_INLINE __m256i ByteStage1(__m256i c, const TByteStage1& s) {
+    const __m256i k127 = _mm256_set1_epi8(127);
+    if constexpr (kForm == TByteForm::Centred) {
+        // |c − 127| wraps to 0x80 for c = 255, which is 128 unsigned.
+        const __m256i e = _mm256_abs_epi8(_mm256_sub_epi8(c, k127));
+        const __m256i t = ScaleBytes<true>(e, 0, s.WholeV, s.Rest, s.RestV);
+        // e + t <= 128 + 127; t <= e.
+        const __m256i g =
+            _mm256_blendv_epi8(_mm256_add_epi8(e, t), _mm256_sub_epi8(e, t), s.Reversed);
+        return _mm256_blendv_epi8(_mm256_subs_epu8(s.Centre, g), _mm256_adds_epu8(s.Centre, g), c);
+    }
+    __m256i plus = s.Above, minus = s.Below;
+    if constexpr (kForm == TByteForm::Netted) {
+        const __m256i above = _mm256_subs_epu8(c, k127), below = _mm256_subs_epu8(k127, c);
+        __m256i t =
+            ScaleBytes<false>(_mm256_or_si256(above, below), s.Whole, s.WholeV, s.Rest, s.RestV);
+        // Lanes where t is subtracted: c <= 127 for a positive contrast, c > 127 otherwise.
+        __m256i lower =
+            _mm256_xor_si256(_mm256_cmpeq_epi8(above, _mm256_setzero_si256()), s.Reversed);
+        __m256i up = _mm256_adds_epu8(_mm256_andnot_si256(lower, t), plus);
+        __m256i down = _mm256_adds_epu8(_mm256_and_si256(lower, t), minus);
+        plus = _mm256_subs_epu8(up, down);
+        minus = _mm256_subs_epu8(down, up);
+    }
+    return _mm256_subs_epu8(_mm256_adds_epu8(c, plus), minus);
+}
+
+// Byte shuffles that bring 16 pixels' channels into 16-bit lanes, the same in both 128-bit
+// lanes (each holds one group of 16 pixels, 48 bytes over three vectors): Pairs[half][vec]
+// puts blue and green of pixels 8 × half .. 8 × half + 7 side by side, Reds[half][vec] their
+// red with a zero above, each taking what lies in vector 2 × half + vec. Spread[vec] gives
+// every byte of vector vec its pixel's byte of a vector of 16 pixel values.
+struct alignas(32) TMeanShuffles {
+    std::int8_t Pairs[2][2][32];
+    std::int8_t Reds[2][2][32];
+    std::int8_t Spread[3][32];
+};
+
+constexpr TMeanShuffles MakeMeanShuffles() {
+    TMeanShuffles s{};
+    for (int lane = 0; lane < 2; ++lane)
+        for (int i = 0; i < 16; ++i) {
+            for (int half = 0; half < 2; ++half)
+                for (int vec = 0; vec < 2; ++vec) {
+                    const int pixel = 8 * half + i / 2, low = 16 * (half + vec);
+                    auto pick = [low](int byte) {
+                        return static_cast<std::int8_t>(byte >= low && byte < low + 16 ? byte - low
+                                                                                       : -128);
+                    };
+                    s.Pairs[half][vec][16 * lane + i] = pick(3 * pixel + i % 2);
+                    s.Reds[half][vec][16 * lane + i] = i % 2 ? -128 : pick(3 * pixel + 2);
+                }
+            for (int vec = 0; vec < 3; ++vec)
+                s.Spread[vec][16 * lane + i] = static_cast<std::int8_t>((16 * vec + i) / 3);
+        }
+    return s;
+}
+
+constexpr TMeanShuffles kMeanShuffles = MakeMeanShuffles();
+
+// The sums b + g + r of pixels 8 × half .. 8 × half + 7 of each group, in 16-bit lanes.
+template <int kHalf> LUMIVEL_AVX2_INLINE __m256i PixelSums(const __m256i v[3]) {
+    const __m256i a = v[kHalf], b = v[kHalf + 1];
+    __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(a, Mask(kMeanShuffles.Pairs[kHalf][0])),
+                                    _mm256_shuffle_epi8(b, Mask(kMeanShuffles.Pairs[kHalf][1])));
+    __m256i reds = _mm256_or_si256(_mm256_shuffle_epi8(a, Mask(kMeanShuffles.Reds[kHalf][0])),
+                                   _mm256_shuffle_epi8(b, Mask(kMeanShuffles.Reds[kHalf][1])));
+    return _mm256_add_epi16(_mm256_maddubs_epi16(pairs, _mm256_set1_epi8(1)), reds);
+}
+
+template <TByteForm kForm, bool kInvert>
+LUMIVEL_AVX2 void ChannelBytesRow(const std::uint8_t* base, std::uint8_t* dest, int width,
+                                  const TAdjustPlan& plan) {
+    const TByteStage1 s1 = MakeByteStage1(plan);
+    int x = 0;
+    for (; x + 32 <= width; x += 32)
+        for (int j = 0; j < 3; ++j) {
+            const int at = 3 * x + 32 * j;
+            __m256i v = ByteStage1<kForm>(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at)), s1);
+            if constexpr (kInvert) v = _mm256_xor_si256(v, _mm256_set1_epi8(-1));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + at), v);
+        }
+    AdjustStage1Plain(base, nullptr, dest, x, width, plan);
+}
+
+// Stage 1 in bytes, then saturation: m + sign(v − m) × ((|v − m| × F) div 255), limited to
+// 0..255, where F = S + 255 = whole × 255 + rest with whole <= 128. For whole >= 1 that is
+// v + sign(v − m) × ((whole − 1) × |v − m| + (rest × |v − m|) div 255).
+template <TByteForm kForm, bool kInvert, bool kNarrowStep>
+LUMIVEL_AVX2 void SaturationBytesRow(const std::uint8_t* base, std::uint8_t* dest, int width,
+                                     const TAdjustPlan& plan) {
+    const TByteStage1 s1 = MakeByteStage1(plan);
+    const bool fromValue = plan.SaturationWhole >= 1;
+    const int whole = fromValue ? plan.SaturationWhole - 1 : 0, rest = plan.SaturationRest;
+    const __m256i wholeV = _mm256_set1_epi16(static_cast<short>(whole));
+    const __m256i restV = _mm256_set1_epi16(static_cast<short>(plan.SaturationRestMagic));
+    const __m256i zero = _mm256_setzero_si256();
+    // m = sum div 3 for sums up to 765: (sum × 21846) >> 16.
+    const __m256i third = _mm256_set1_epi16(21846);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const std::uint8_t* p = base + 3 * x;
+        __m256i v[3] = {Load2(p, p + 48), Load2(p + 16, p + 64), Load2(p + 32, p + 80)};
+        for (__m256i& w : v)
+            w = ByteStage1<kForm>(w, s1);
+        const __m256i means = _mm256_packus_epi16(_mm256_mulhi_epu16(PixelSums<0>(v), third),
+                                                  _mm256_mulhi_epu16(PixelSums<1>(v), third));
+        std::uint8_t* d = dest + 3 * x;
+        for (int j = 0; j < 3; ++j) {
+            const __m256i m = _mm256_shuffle_epi8(means, Mask(kMeanShuffles.Spread[j]));
+            const __m256i above = _mm256_subs_epu8(v[j], m), below = _mm256_subs_epu8(m, v[j]);
+            const __m256i step =
+                ScaleBytes<kNarrowStep>(_mm256_or_si256(above, below), whole, wholeV, rest, restV);
+            const __m256i from = fromValue ? v[j] : m;
+            __m256i out =
+                _mm256_blendv_epi8(_mm256_subs_epu8(from, step), _mm256_adds_epu8(from, step),
+                                   _mm256_cmpeq_epi8(below, zero));
+            if constexpr (kInvert) out = _mm256_xor_si256(out, _mm256_set1_epi8(-1));
+            Store2(d + 16 * j, d + 48 + 16 * j, out);
+        }
+    }
+    AdjustStage1Plain(base, nullptr, dest, x, width, plan);
+    AdjustStage2Plain(dest, x, width, plan);
+}
+
 template <bool kNoise, TTerms kTerms>
 LUMIVEL_AVX2 void ChannelRow(const std::uint8_t* base, const std::uint8_t* noise,
                              std::uint8_t* dest, int width, const TAdjustPlan& plan) {
@@ -309,17 +512,50 @@ template <bool kNoise> TRow ChannelsFor(TTerms terms) {
     }
 }
 
+using TBytesRow = void (*)(const std::uint8_t*, std::uint8_t*, int, const TAdjustPlan&);
+
+// stepWhole: the whole part of the saturation step, or −1 for no saturation.
+template <TByteForm kForm, bool kInvert> TBytesRow BytesRowFor(int stepWhole) {
+    if (stepWhole < 0) return ChannelBytesRow<kForm, kInvert>;
+    return stepWhole == 0 ? SaturationBytesRow<kForm, kInvert, true>
+                          : SaturationBytesRow<kForm, kInvert, false>;
+}
+
+template <TByteForm kForm> TBytesRow BytesRowFor(bool invert, int stepWhole) {
+    return invert ? BytesRowFor<kForm, true>(stepWhole) : BytesRowFor<kForm, false>(stepWhole);
+}
+
+TBytesRow BytesRowFor(const TAdjustPlan& plan, bool invert, int stepWhole) {
+    switch (ByteFormOf(plan)) {
+    case TByteForm::Bright:
+        return BytesRowFor<TByteForm::Bright>(invert, stepWhole);
+    case TByteForm::Centred:
+        return BytesRowFor<TByteForm::Centred>(invert, stepWhole);
+    default:
+        return BytesRowFor<TByteForm::Netted>(invert, stepWhole);
+    }
+}
+
 } // namespace
 
 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                            int width, const TAdjustPlan& plan) {
     TTerms terms = TermsOf(plan);
+    if (FitsByteStage1(plan, noise != nullptr)) {
+        BytesRowFor(plan, plan.InvertChannels, -1)(base, dest, width, plan);
+        return;
+    }
     (noise ? ChannelsFor<true>(terms) : ChannelsFor<false>(terms))(base, noise, dest, width, plan);
 }
 
 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                          int width, const TAdjustPlan& plan) {
     TTerms terms = TermsOf(plan);
+    if (plan.Mix == TMix::Saturation && FitsByteStage1(plan, noise != nullptr)) {
+        const int stepWhole = plan.SaturationWhole >= 1 ? plan.SaturationWhole - 1 : 0;
+        BytesRowFor(plan, plan.Invert, stepWhole)(base, dest, width, plan);
+        return;
+    }
     (noise ? PlanesFor<true>(terms, plan.Mix)
            : PlanesFor<false>(terms, plan.Mix))(base, noise, dest, width, plan);
 }

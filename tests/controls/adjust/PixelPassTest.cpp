@@ -190,6 +190,8 @@ TEST(AdjustPixels, EveryColourMatchesTheReference) {
     const TBitmap noise = RandomBitmap(colours.Width(), colours.Height(), 11);
     ExpectMatchesReference(colours, nullptr, {.GrayScale = true});
     ExpectMatchesReference(colours, nullptr, {.Saturation = 100, .Solorize = 128});
+    ExpectMatchesReference(colours, nullptr,
+                           {.Brightness = -37, .Contrast = 120, .Saturation = 80});
     ExpectMatchesReference(colours, &noise,
                            {.Brightness = 37, .Contrast = -120, .Saturation = 200});
 }
@@ -200,10 +202,12 @@ TEST(AdjustPixels, EveryColourMatchesTheReference) {
 TEST(AdjustPixels, SweepOfSettingsMatchesTheReference) {
     const TBitmap base = EveryChannelValue();
     const TBitmap noise = RandomBitmap(base.Width(), base.Height(), 7);
-    const std::vector<int> brightness = {-5000, -4097, -4096, -255, -1,      1,
-                                         77,    255,   4096,  5000, INT_MAX, INT_MIN};
-    const std::vector<int> contrast = {INT_MIN, -512, -511, -255, -100, -1,       1,
-                                       100,     255,  511,  512,  1000, 16000000, INT_MAX};
+    const std::vector<int> brightness = {-5000, -4097, -4096, -256, -255,    -128,
+                                         -127,  -1,    1,     77,   128,     129,
+                                         255,   256,   4096,  5000, INT_MAX, INT_MIN};
+    const std::vector<int> contrast = {INT_MIN, -512, -511, -510, -509,     -255,   -254,
+                                       -100,    -1,   1,    100,  254,      255,    509,
+                                       510,     511,  512,  1000, 16000000, INT_MAX};
     const std::vector<int> light = {INT_MIN, -1000000, -258, -257, -1,     1,
                                     128,     255,      257,  258,  INT_MAX};
     const std::vector<int> saturation = {INT_MIN, -1000, -256,  -255,  -254,    -1,     1,
