@@ -8,11 +8,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -361,6 +363,7 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
     // Read into one block that stays in the processor's cache and written from it: faster
     // than the system's file-to-file copy on ext4 and as fast on tmpfs.
     if (FCopyBlock.empty()) FCopyBlock.resize(kCopyBlock);
+    Preallocate(size);
     std::size_t done = 0;
     while (done < size) {
         const std::size_t want = std::min(size - done, FCopyBlock.size());
@@ -381,6 +384,24 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
     FPosition += static_cast<std::int64_t>(size);
     if (FPosition > FSize) FSize = FPosition;
     return true;
+}
+
+void TReplacingFileStream::Preallocate(std::size_t size) {
+    if (FPreallocation == TPreallocation::pUnknown) {
+        // A file system held in memory would clear every page of the range first, for
+        // nothing; one on a disk writes faster into blocks it has already reserved.
+        struct statfs where {};
+        FPreallocation =
+            fstatfs(FFd, &where) == 0 && where.f_type != TMPFS_MAGIC && where.f_type != RAMFS_MAGIC
+                ? TPreallocation::pYes
+                : TPreallocation::pNo;
+    }
+    if (FPreallocation != TPreallocation::pYes) return;
+    // The file's size does not change: it stays the bytes written. A full disk is left to the
+    // writes that follow, which report it.
+    if (fallocate(FFd, FALLOC_FL_KEEP_SIZE, FPosition, static_cast<off_t>(size)) != 0 &&
+        errno != ENOSPC)
+        FPreallocation = TPreallocation::pNo; // not supported here
 }
 
 std::int64_t TReplacingFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {

@@ -62,6 +62,9 @@ private:
     // Closes the file now linked under name; a failure removes it again and throws.
     void CloseLinked(const std::string& name);
     void CloseOldFile();
+    // Reserves the disk space of the next size bytes at the position where the file system
+    // is on a disk and can.
+    void Preallocate(std::size_t size);
     // Makes the move lasting (best effort) and closes the folder.
     void CloseFolder();
 
@@ -74,6 +77,8 @@ private:
     int FOldFile = -1; // the file that gets replaced, open for reading; -1 for none
     std::vector<std::uint8_t> FBuffer;
     std::vector<std::uint8_t> FCopyBlock;
+    enum class TPreallocation { pUnknown, pYes, pNo };
+    TPreallocation FPreallocation = TPreallocation::pUnknown;
     std::int64_t FPosition = 0;
     std::int64_t FSize = 0;
     std::int64_t FNotWrittenBack = 0; // bytes written since the disk writes last started
