@@ -134,13 +134,13 @@ void BM_PassSplitLight(benchmark::State& state) {
 // The same brightness + contrast + saturation pass through each path, for comparison (a path
 // the processor cannot run is skipped); Avx512 keeps its stores in the caches, as the pass
 // does when a reader takes each group of rows right after it is written.
-void RunPath(benchmark::State& state, TAdjustPath path) {
+void RunPath(benchmark::State& state, TAdjustPath path,
+             TAdjustValues v = {.Brightness = 40, .Contrast = 60, .Saturation = 80}) {
     if (!AdjustPathAvailable(path)) {
         state.SkipWithError("this processor cannot run that path");
         return;
     }
     TFixture& f = Fixture();
-    TAdjustValues v{.Brightness = 40, .Contrast = 60, .Saturation = 80};
     for (auto _ : state) {
         AdjustPixels(f.Source(), nullptr, f.Out(), v, path);
         benchmark::ClobberMemory();
@@ -157,6 +157,22 @@ void BM_Avx2BrightnessContrastSaturation(benchmark::State& state) {
 }
 void BM_PlainBrightnessContrastSaturation(benchmark::State& state) {
     RunPath(state, TAdjustPath::Plain);
+}
+// The other slider settings through the AVX2 path, for processors without the AVX-512 one.
+void BM_Avx2BrightnessOnly(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2, {.Brightness = 40});
+}
+void BM_Avx2ContrastOnly(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2, {.Contrast = 60});
+}
+void BM_Avx2SaturationOnly(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2, {.Saturation = 80});
+}
+void BM_Avx2PosterizeSaturation(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2, {.Saturation = 80, .Posterize = 40});
+}
+void BM_Avx2GreyScale(benchmark::State& state) {
+    RunPath(state, TAdjustPath::Avx2, {.GrayScale = true});
 }
 
 // A filter on a fresh copy of the source; the copy is not timed.
@@ -226,6 +242,11 @@ PASS(BM_Avx512StreamedBrightnessContrastSaturation);
 PASS(BM_Avx512CachedBrightnessContrastSaturation);
 PASS(BM_Avx2BrightnessContrastSaturation);
 PASS(BM_PlainBrightnessContrastSaturation);
+PASS(BM_Avx2BrightnessOnly);
+PASS(BM_Avx2ContrastOnly);
+PASS(BM_Avx2SaturationOnly);
+PASS(BM_Avx2PosterizeSaturation);
+PASS(BM_Avx2GreyScale);
 #define FILTER(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
 FILTER(BM_Emboss);
 FILTER(BM_Mosaic8);

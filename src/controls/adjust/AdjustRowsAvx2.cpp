@@ -189,12 +189,12 @@ LUMIVEL_AVX2_INLINE __m256i ScaleBytes(__m256i a, int whole, __m256i wholeV, int
     const __m256i zero = _mm256_setzero_si256();
     if constexpr (kNarrow) {
         // The results stay below 256: each 16-bit lane takes its low byte as it is and its
-        // high byte as a multiple of 256, whose product's high half is 256 times the result
-        // plus less than 256.
+        // high byte as a multiple of 256, whose product's high half has the result in its
+        // high byte.
         const __m256i low = _mm256_set1_epi16(0xFF);
         __m256i even = _mm256_mulhi_epu16(_mm256_and_si256(a, low), restV);
         __m256i odd = _mm256_mulhi_epu16(_mm256_andnot_si256(low, a), restV);
-        return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+        return _mm256_blendv_epi8(even, odd, _mm256_set1_epi16(static_cast<short>(0x8000)));
     }
     return _mm256_packus_epi16(
         ScaleWords(_mm256_unpacklo_epi8(a, zero), whole, wholeV, rest, restV),
@@ -208,7 +208,7 @@ LUMIVEL_AVX2_INLINE __m256i ScaleBytes(__m256i a, int whole, __m256i wholeV, int
 // (127 + brightness) ± G saturated, plus for c >= 128. Netted, the others: the two terms are
 // netted before they meet c, so that the one saturating step limits the sum as the rule does
 // (two terms of one sign may saturate when netted: their sum then reaches 255 alone).
-enum class TByteForm { Bright, Centred, Netted };
+enum class TByteForm { Bright, Centred, CentredReversed, Netted };
 
 struct TByteStage1 {
     int Whole = 0, Rest = 0;
@@ -228,7 +228,7 @@ TByteForm ByteFormOf(const TAdjustPlan& plan) {
     if (plan.Contrast == 0) return TByteForm::Bright;
     if (plan.Contrast > -255 && plan.Contrast < 255 && plan.Brightness >= -127 &&
         plan.Brightness <= 128)
-        return TByteForm::Centred;
+        return plan.Contrast > 0 ? TByteForm::Centred : TByteForm::CentredReversed;
     return TByteForm::Netted;
 }
 
@@ -248,13 +248,13 @@ LUMIVEL_AVX2_INLINE TByteStage1 MakeByteStage1(const TAdjustPlan& plan) {
 
 template <TByteForm kForm> LUMIVEL_AVX2_INLINE __m256i ByteStage1(__m256i c, const TByteStage1& s) {
     const __m256i k127 = _mm256_set1_epi8(127);
-    if constexpr (kForm == TByteForm::Centred) {
+    if constexpr (kForm == TByteForm::Centred || kForm == TByteForm::CentredReversed) {
         // |c − 127| wraps to 0x80 for c = 255, which is 128 unsigned.
         const __m256i e = _mm256_abs_epi8(_mm256_sub_epi8(c, k127));
         const __m256i t = ScaleBytes<true>(e, 0, s.WholeV, s.Rest, s.RestV);
         // e + t <= 128 + 127; t <= e.
         const __m256i g =
-            _mm256_blendv_epi8(_mm256_add_epi8(e, t), _mm256_sub_epi8(e, t), s.Reversed);
+            kForm == TByteForm::Centred ? _mm256_add_epi8(e, t) : _mm256_sub_epi8(e, t);
         return _mm256_blendv_epi8(_mm256_subs_epu8(s.Centre, g), _mm256_adds_epu8(s.Centre, g), c);
     }
     __m256i plus = s.Above, minus = s.Below;
@@ -531,6 +531,8 @@ TBytesRow BytesRowFor(const TAdjustPlan& plan, bool invert, int stepWhole) {
         return BytesRowFor<TByteForm::Bright>(invert, stepWhole);
     case TByteForm::Centred:
         return BytesRowFor<TByteForm::Centred>(invert, stepWhole);
+    case TByteForm::CentredReversed:
+        return BytesRowFor<TByteForm::CentredReversed>(invert, stepWhole);
     default:
         return BytesRowFor<TByteForm::Netted>(invert, stepWhole);
     }
