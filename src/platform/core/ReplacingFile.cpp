@@ -218,7 +218,7 @@ TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
     // The replacement keeps the permissions of the file it replaces.
     if (exists && S_ISREG(target.st_mode)) {
         fchmod(FFd, target.st_mode & 07777);
-        FOldFile = open(FTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // -1 is no loss
+        FReplacesFile = true;
     }
     FBuffer.reserve(kBufferSize);
 }
@@ -229,7 +229,6 @@ TReplacingFileStream::~TReplacingFileStream() {
 
 void TReplacingFileStream::Discard() {
     FWriteBehind.reset();
-    CloseOldFile();
     if (FFd >= 0) {
         close(FFd);
         FFd = -1;
@@ -270,9 +269,9 @@ void TReplacingFileStream::WriteAll(const std::uint8_t* data, std::size_t count)
 // whole file, of what is not on its way yet; only Commit's fsync waits for every byte.
 class TReplacingFileStream::TWriteBehind {
 public:
-    // oldFile, when not -1, is the file that gets replaced: its pages held in memory are let
-    // go first, so that the move into place, which frees the file, has less left to do.
-    TWriteBehind(int fd, int oldFile) : FFd(fd), FOldFile(oldFile) {}
+    // oldFile, when not empty, names the file that gets replaced: its pages held in memory
+    // are let go first, so that the move into place, which frees the file, has less to do.
+    TWriteBehind(int fd, std::string oldFile) : FFd(fd), FOldFile(std::move(oldFile)) {}
     // Waits for a start under way; one asked for and not begun is dropped.
     ~TWriteBehind() {
         {
@@ -305,7 +304,13 @@ private:
     void StartNow() const { sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
     void Run() {
-        if (FOldFile >= 0) posix_fadvise(FOldFile, 0, 0, POSIX_FADV_DONTNEED);
+        if (!FOldFile.empty()) {
+            const int old = open(FOldFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (old >= 0) {
+                posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+                close(old);
+            }
+        }
         std::unique_lock lock(FMutex);
         for (;;) {
             FWake.wait(lock, [this] { return FAsked || FStopping; });
@@ -318,7 +323,7 @@ private:
     }
 
     const int FFd;
-    const int FOldFile;
+    const std::string FOldFile;
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FAsked = false;
@@ -328,7 +333,8 @@ private:
 
 void TReplacingFileStream::StartWriteBack() {
     if (FNotWrittenBack < kWriteBehind) return;
-    if (!FWriteBehind) FWriteBehind = std::make_unique<TWriteBehind>(FFd, FOldFile);
+    if (!FWriteBehind)
+        FWriteBehind = std::make_unique<TWriteBehind>(FFd, FReplacesFile ? FTarget : std::string());
     FWriteBehind->Start();
     FNotWrittenBack = 0;
 }
@@ -422,7 +428,6 @@ void TReplacingFileStream::Commit() {
     if (FFd < 0) throw EStreamError(StreamWriteErrorText(FFileName, "fichier fermé"));
     FlushBuffer();
     FWriteBehind.reset();
-    CloseOldFile();
     if (fsync(FFd) != 0 && errno != EINVAL) {
         int error = errno;
         Discard();
@@ -468,11 +473,6 @@ void TReplacingFileStream::CloseLinked(const std::string& name) {
         Discard();
         throw EStreamError(StreamWriteErrorText(FFileName, error));
     }
-}
-
-void TReplacingFileStream::CloseOldFile() {
-    if (FOldFile >= 0) close(FOldFile);
-    FOldFile = -1;
 }
 
 void TReplacingFileStream::CloseFolder() {

@@ -61,7 +61,6 @@ private:
     [[noreturn]] void Fail(int error);
     // Closes the file now linked under name; a failure removes it again and throws.
     void CloseLinked(const std::string& name);
-    void CloseOldFile();
     // Reserves the disk space of the next size bytes at the position where the file system
     // is on a disk and can.
     void Preallocate(std::size_t size);
@@ -74,7 +73,7 @@ private:
     std::string FTempName; // in the folder
     int FFolder = -1;
     int FFd = -1;
-    int FOldFile = -1; // the file that gets replaced, open for reading; -1 for none
+    bool FReplacesFile = false; // the target is a regular file that exists
     std::vector<std::uint8_t> FBuffer;
     std::vector<std::uint8_t> FCopyBlock;
     enum class TPreallocation { pUnknown, pYes, pNo };
