@@ -369,7 +369,6 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
     // Read into one block that stays in the processor's cache and written from it: faster
     // than the system's file-to-file copy on ext4 and as fast on tmpfs.
     if (FCopyBlock.empty()) FCopyBlock.resize(kCopyBlock);
-    Preallocate(size);
     std::size_t done = 0;
     while (done < size) {
         const std::size_t want = std::min(size - done, FCopyBlock.size());
@@ -384,6 +383,7 @@ bool TReplacingFileStream::CopyFromFile(int fd, std::int64_t offset, std::size_t
                 throw EStreamError(StreamWriteErrorText(FFileName, "données source incomplètes"));
             throw EStreamError(StreamWriteErrorText(FFileName, error));
         }
+        if (done == 0) Preallocate(size);
         WriteAll(FCopyBlock.data(), static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
     }
