@@ -59,10 +59,12 @@ void AdjustStage2Plain(std::uint8_t* dest, int x0, int x1, const TAdjustPlan& pl
 
 // Vector rows (x86 with AVX2 only; callers check AdjustPathAvailable). Each does a
 // whole row, its tail through the plain code.
-// Per channel only: stage 1 arithmetic, no solarize, no mixing.
+// Per channel only: stage 1 arithmetic, no solarize, no mixing. Without noise, lightness and
+// darkness, with |contrast| <= 509 and |brightness| <= 255, in saturating byte arithmetic.
 void AdjustRowChannelsAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                            int width, const TAdjustPlan& plan);
-// Both stages with planes of 32 pixels: stage 1 arithmetic (or absent), stage 2 vector.
+// Both stages with planes of 32 pixels: stage 1 arithmetic (or absent), stage 2 vector. A
+// saturation after a stage 1 that the channel rows do in bytes keeps the bytes interleaved.
 void AdjustRowPlanesAvx2(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,
                          int width, const TAdjustPlan& plan);
 
