@@ -52,10 +52,16 @@ TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads, boo
         it = it->second->PagesLeft < 2 ? FSharedFiles.erase(it) : std::next(it);
     FThreadCount = threads;
     FWindow = kPagesAheadPerWorker * static_cast<std::size_t>(threads);
-    if (threads == 1) return;
-    FWorkers.reserve(static_cast<std::size_t>(threads));
+    // A JPEG file kept as it is needs only its headers read: the calling thread does that
+    // itself, and the workers start with the first page that must be decoded.
+    if (threads == 1 || FKeepJpeg) return;
+    StartWorkers();
+}
+
+void TPageJpegQueue::StartWorkers() {
+    FWorkers.reserve(static_cast<std::size_t>(FThreadCount));
     try {
-        for (int i = 0; i < threads; ++i)
+        for (int i = 0; i < FThreadCount; ++i)
             FWorkers.emplace_back([this] { Work(); });
     } catch (...) {
         // Fewer threads than asked (the system refused more): the ones started do the work;
@@ -240,9 +246,21 @@ void TPageJpegQueue::Work() {
 std::unique_ptr<TJPEGImage> TPageJpegQueue::Take(std::size_t index,
                                                  const std::function<bool()>& stop) {
     TSlot& slot = FSlots.at(index);
-    if (FWorkers.empty()) {
+    if (FWorkers.empty() && FKeepJpeg && FThreadCount > 1) {
+        // No worker yet: a page kept as it is is made here; the first one that is not
+        // starts the workers, from that page on.
+        if (!MakeKept(index, slot)) {
+            {
+                std::lock_guard lock(FMutex);
+                FNext = index;
+            }
+            StartWorkers();
+            if (FWorkers.empty()) Make(index, slot, false);
+        }
+    } else if (FWorkers.empty()) {
         Make(index, slot, FKeepJpeg);
-    } else {
+    }
+    if (!FWorkers.empty()) {
         std::unique_lock lock(FMutex);
         while (!slot.Ready) {
             if (FMade.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&

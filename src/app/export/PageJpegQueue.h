@@ -80,6 +80,8 @@ private:
         TPageJpegQueue& FQueue;
     };
 
+    // Starts FThreadCount workers, or as many as the system allows; none leaves the count at 1.
+    void StartWorkers();
     void Work();
     // The content of a file that several pages come from, read once by the first worker
     // that needs it and let go after its last page is made.

@@ -327,6 +327,31 @@ TEST_F(BatchExportTest, ProgressiveFilesThatCannotBeKeptAreDecodedWithinTheBudge
     EXPECT_LE(queue.PeakDecoding(), budget);
 }
 
+// Kept files before, between and after ones that must be decoded: every page comes in its
+// place, kept or encoded as if made alone.
+TEST_F(BatchExportTest, KeptPagesAroundDecodedOnesComeInOrder) {
+    const fs::path arithmetic = FDir / "arithmetic.jpg";
+    const TRun run = RunProgram("jpegtran", {"-arithmetic", "-outfile", arithmetic.string(),
+                                             (kPhotos / "handwritten-notes.jpg").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string kept = (kPhotos / "book-beside-flowers.jpg").string();
+    const TPageSources pages = {{kept, 0, 0},
+                                {kept, 0, 1},
+                                {arithmetic.string(), 0, 0},
+                                {kept, 0, 0},
+                                {arithmetic.string(), 0, 3}};
+    const bool keeps[] = {true, true, false, true, false};
+    TPageJpegQueue queue(pages, 80, 4, true);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::unique_ptr<TJPEGImage> jpeg = queue.Take(i, {});
+        ASSERT_NE(jpeg, nullptr) << i;
+        EXPECT_EQ(jpeg->KeepsDataAsIs(), keeps[i]) << i;
+        if (!keeps[i]) {
+            EXPECT_TRUE(jpeg->Data() == MakeExportPicture(pages[i], 80)->Data()) << i;
+        }
+    }
+}
+
 // The second scan header of a progressive file made invalid: the headers up to the first
 // scan are whole, and only decoding finds the fault.
 Bytes WithBadSecondScan(Bytes jpeg) {
