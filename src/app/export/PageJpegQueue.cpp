@@ -37,7 +37,6 @@ TPageJpegQueue::TPageJpegQueue(TPageSources pages, int quality, int threads, boo
     : FPages(std::move(pages)), FQuality(quality), FKeepJpeg(keepJpeg), FDecodeBudget(decodeBudget),
       FSlots(FPages.size()) {
     if (threads < 1) threads = UsableProcessors();
-    if (threads < 1) threads = 1;
     // More workers than pages would only wait.
     if (static_cast<std::size_t>(threads) > FPages.size())
         threads = static_cast<int>(std::max<std::size_t>(FPages.size(), 1));
