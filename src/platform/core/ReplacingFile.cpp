@@ -155,9 +155,8 @@ public:
     }
     using TStream::Write;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
-        const std::int64_t pos = origin == TSeekOrigin::soEnd       ? FSize + offset
-                                 : origin == TSeekOrigin::soCurrent ? FSize + offset
-                                                                    : offset;
+        // The position is always the end of what was written.
+        const std::int64_t pos = origin == TSeekOrigin::soBeginning ? offset : FSize + offset;
         if (pos != FSize) throw EStreamError(StreamSeekErrorText(FFileName));
         return pos;
     }
