@@ -397,12 +397,17 @@ TEST(MemoryLimits, EveryRunSucceedsOrSaysMemoryRanOut) {
 
 // ---- The output names the picture itself -----------------------------------------------------
 
+// A small plain PNG picture for the runs about where the PDF goes; false when it cannot be saved.
+bool SaveSmallPhoto(const fs::path& photo) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image.save(QString::fromStdString(photo.string()));
+}
+
 TEST(SelfOverwrite, APictureIsNeverReplacedByItsOwnPdf) {
     TTempDir dir("self");
     fs::path photo = dir / "photo.png";
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    ASSERT_TRUE(image.save(QString::fromStdString(photo.string())));
+    ASSERT_TRUE(SaveSmallPhoto(photo));
     const std::string before = ReadWholeFile(photo);
     fs::create_symlink(photo, dir / "link.pdf");
     fs::create_hard_link(photo, dir / "hard.pdf");
@@ -444,9 +449,7 @@ fs::path PathOfLength(const fs::path& folder, std::size_t length) {
 TEST(Outputs, LongestLegalNamesAreWrittenWithNothingBeside) {
     TTempDir dir("long-outputs");
     fs::path photo = dir / "photo.png";
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    ASSERT_TRUE(image.save(QString::fromStdString(photo.string())));
+    ASSERT_TRUE(SaveSmallPhoto(photo));
     fs::create_directories(dir / "short");
     const fs::path name255 = dir / "short" / (std::string(251, 'n') + ".pdf");
     const fs::path path4095 = PathOfLength(dir / "deep", 4095);
