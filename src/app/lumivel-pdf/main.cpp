@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -182,13 +181,12 @@ void SayEncoded(int pages, int kept, int quality) {
         std::to_string(quality) + ")");
 }
 
-// Exports the pages that pages() lists into output: warnings for pictures read in part, with
-// keepJpeg how many pages were encoded, and progress lines on a terminal. No pages at all
-// names the folder they were looked for in.
-int ExportPagesCommand(const std::function<TPageSources()>& pages, const std::string& output,
-                       int quality, bool keepJpeg, const std::string& folder = {}) {
-    const TPageSources list = pages();
-    if (!PreparePictures(list)) return kFailed;
+// Exports the pages into output: warnings for pictures read in part, with keepJpeg how many
+// pages were encoded, and progress lines on a terminal. No pages at all names the folder they
+// were looked for in.
+int ExportPagesCommand(const TPageSources& pages, const std::string& output, int quality,
+                       bool keepJpeg, const std::string& folder = {}) {
+    if (!PreparePictures(pages)) return kFailed;
     return Run(output, true, [&] {
         TBatchLayout layout;
         TPictureWarnings warnings;
@@ -203,7 +201,7 @@ int ExportPagesCommand(const std::function<TPageSources()>& pages, const std::st
                 Say("Page " + std::to_string(page) + "/" + std::to_string(count) + " : " +
                     std::filesystem::path(path).filename().string());
             };
-        const int count = ExportPages(layout, list, output, options);
+        const int count = ExportPages(layout, pages, output, options);
         if (count == 0) {
             Say("lumivel-pdf : aucune image \xC3\xA0 exporter dans " + Quoted(folder));
             return kFailed;
@@ -221,8 +219,8 @@ int ExportFolderCommand(const std::string& folder, int quality, bool keepJpeg) {
         Say("lumivel-pdf : dossier introuvable " + Quoted(folder));
         return kFailed;
     }
-    return ExportPagesCommand([&] { return PageSourcesOf(ExportPaths(folder)); },
-                              FolderPdfPath(folder), quality, keepJpeg, folder);
+    return ExportPagesCommand(PageSourcesOf(ExportPaths(folder)), FolderPdfPath(folder), quality,
+                              keepJpeg, folder);
 }
 
 // Clockwise quarter turns from degrees: 0, 90, 180 or 270, or the same anticlockwise with a
@@ -308,7 +306,7 @@ int ListCommand(const std::vector<std::string>& args, bool keepJpeg) {
             page.QuarterTurns = turns[i];
             pages.push_back(page);
         }
-    return ExportPagesCommand([&] { return pages; }, output, quality, keepJpeg);
+    return ExportPagesCommand(pages, output, quality, keepJpeg);
 }
 
 } // namespace
