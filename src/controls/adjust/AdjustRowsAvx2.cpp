@@ -132,18 +132,23 @@ LUMIVEL_AVX2_INLINE __m256i Stage1(__m256i c, __m256i n, const TStage1& s) {
     return _mm256_add_epi16(sum, s.Bright);
 }
 
+// whole × a + (a × rest) div 255 on sixteen 16-bit values a <= 255; restV holds
+// ceil(rest × 65536 / 255), whose product's high half is (a × rest) div 255 for those a.
+LUMIVEL_AVX2_INLINE __m256i ScaleWords(__m256i x, int whole, __m256i wholeV, int rest,
+                                       __m256i restV) {
+    __m256i y = whole == 0   ? _mm256_setzero_si256()
+                : whole == 1 ? x
+                             : _mm256_mullo_epi16(x, wholeV);
+    return rest != 0 ? _mm256_add_epi16(y, _mm256_mulhi_epu16(x, restV)) : y;
+}
+
 // Saturation on one plane of sixteen values with their pixels' means m:
-// m + sign(v − m) × (q × |v − m| + (r × |v − m|) div 255), where q × 255 + r = S + 255.
-// restV holds ceil(r × 65536 / 255), whose product's high half is (r × a) div 255 for
-// a <= 170, and |v − m| is at most 170.
+// m + sign(v − m) × (q × |v − m| + (r × |v − m|) div 255), where q × 255 + r = S + 255
+// and |v − m| is at most 170.
 LUMIVEL_AVX2_INLINE __m256i Saturate(__m256i v, __m256i m, int whole, __m256i wholeV, int rest,
                                      __m256i restV) {
     __m256i d = _mm256_sub_epi16(v, m);
-    __m256i a = _mm256_abs_epi16(d);
-    __m256i x = whole == 0   ? _mm256_setzero_si256()
-                : whole == 1 ? a
-                             : _mm256_mullo_epi16(a, wholeV);
-    if (rest != 0) x = _mm256_add_epi16(x, _mm256_mulhi_epu16(a, restV));
+    __m256i x = ScaleWords(_mm256_abs_epi16(d), whole, wholeV, rest, restV);
     return _mm256_add_epi16(_mm256_sign_epi16(x, d), m);
 }
 
@@ -173,16 +178,7 @@ LUMIVEL_AVX2_INLINE __m256i Grey(__m256i r, __m256i g, __m256i b, const std::uin
 // the same rule for every channel, and the saturation step too once each channel holds its
 // pixel's mean.
 
-// (a × (whole × 255 + rest)) div 255 on 32 bytes, limited to 255; restV holds
-// ceil(rest × 65536 / 255), whose product's high half is (a × rest) div 255 for every byte a.
-LUMIVEL_AVX2_INLINE __m256i ScaleWords(__m256i x, int whole, __m256i wholeV, int rest,
-                                       __m256i restV) {
-    __m256i y = whole == 0   ? _mm256_setzero_si256()
-                : whole == 1 ? x
-                             : _mm256_mullo_epi16(x, wholeV);
-    return rest != 0 ? _mm256_add_epi16(y, _mm256_mulhi_epu16(x, restV)) : y;
-}
-
+// (a × (whole × 255 + rest)) div 255 on 32 bytes, limited to 255 (restV as for ScaleWords).
 template <bool kNarrow>
 LUMIVEL_AVX2_INLINE __m256i ScaleBytes(__m256i a, int whole, __m256i wholeV, int rest,
                                        __m256i restV) {
