@@ -106,8 +106,7 @@ TAdjustPlan BuildAdjustPlan(const TAdjustValues& v, bool noise) {
     if (plan.Mix == TMix::Saturation && plan.VectorStage2) {
         plan.SaturationWhole = static_cast<std::int16_t>(plan.SaturationFactor / 255);
         plan.SaturationRest = static_cast<std::int16_t>(plan.SaturationFactor % 255);
-        plan.SaturationRestMagic =
-            static_cast<std::uint16_t>((plan.SaturationRest * 65536 + 254) / 255);
+        plan.SaturationRestMagic = Div255Multiplier(plan.SaturationRest);
     }
     return plan;
 }

@@ -51,6 +51,12 @@ struct TAdjustPlan {
 
 TAdjustPlan BuildAdjustPlan(const TAdjustValues& values, bool noise);
 
+// ceil(rest × 65536 / 255) for 0 <= rest < 255: the high half of its product with a value
+// a of the vector rows is (a × rest) div 255.
+inline std::uint16_t Div255Multiplier(int rest) {
+    return static_cast<std::uint16_t>((rest * 65536 + 254) / 255);
+}
+
 // Plain row code, also used for the tails of vector rows. Pixels x0 .. x1 − 1.
 // Stage 1 reads base (and noise) and writes dest; stage 2 works on dest in place.
 void AdjustStage1Plain(const std::uint8_t* base, const std::uint8_t* noise, std::uint8_t* dest,

@@ -234,7 +234,7 @@ LUMIVEL_AVX2_INLINE TByteStage1 MakeByteStage1(const TAdjustPlan& plan) {
     s.Whole = magnitude / 255;
     s.Rest = magnitude % 255;
     s.WholeV = _mm256_set1_epi16(static_cast<short>(s.Whole));
-    s.RestV = _mm256_set1_epi16(static_cast<short>((s.Rest * 65536 + 254) / 255));
+    s.RestV = _mm256_set1_epi16(static_cast<short>(Div255Multiplier(s.Rest)));
     s.Reversed = _mm256_set1_epi8(plan.Contrast < 0 ? -1 : 0);
     s.Above = _mm256_set1_epi8(static_cast<char>(plan.Brightness > 0 ? plan.Brightness : 0));
     s.Below = _mm256_set1_epi8(static_cast<char>(plan.Brightness < 0 ? -plan.Brightness : 0));
