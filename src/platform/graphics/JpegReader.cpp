@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,14 +91,10 @@ std::unique_ptr<TJPEGImage> KeptJpegFile(const std::string& fileName, int quarte
     try {
         // Only the headers and the end are read: the bytes go into the document from the
         // file itself. Whatever cannot be opened or read here, reading it whole reports.
-        const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return nullptr;
-        const TDescriptorCloser closer{fd};
-        struct stat status {};
-        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-            static_cast<std::uintmax_t>(status.st_size) > kMaxPictureFileBytes)
-            return nullptr;
-        const auto size = static_cast<std::size_t>(status.st_size);
+        const TPictureFile file(fileName);
+        const int fd = file.Descriptor();
+        const struct stat& status = file.Status();
+        const std::size_t size = file.Size();
         std::vector<std::uint8_t> head(std::min(size, kHeadBytes));
         if (!ReadAt(fd, head.data(), head.size(), 0)) return nullptr;
         std::size_t scanStart = JpegKeepableScanStart(head.data(), head.size());

@@ -61,13 +61,11 @@ TPictureFile::TPictureFile(const std::string& fileName)
     : FFd(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     if (FFd < 0) FailToOpen(fileName, errno);
     try {
-        struct stat st {};
-        if (fstat(FFd, &st) != 0) FailToOpen(fileName, errno);
-        if (S_ISDIR(st.st_mode)) FailToOpen(fileName, EISDIR);
-        if (!S_ISREG(st.st_mode)) FailToOpen(fileName, ENODEV);
-        if (static_cast<std::uintmax_t>(st.st_size) > kMaxPictureFileBytes)
+        if (fstat(FFd, &FStatus) != 0) FailToOpen(fileName, errno);
+        if (S_ISDIR(FStatus.st_mode)) FailToOpen(fileName, EISDIR);
+        if (!S_ISREG(FStatus.st_mode)) FailToOpen(fileName, ENODEV);
+        if (static_cast<std::uintmax_t>(FStatus.st_size) > kMaxPictureFileBytes)
             throw EInvalidGraphic("Fichier trop gros pour une image (plus de 1 Go)");
-        FSize = static_cast<std::size_t>(st.st_size);
     } catch (...) {
         close(FFd);
         throw;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "graphics/Graphic.h"
@@ -83,11 +84,13 @@ public:
     TPictureFile& operator=(const TPictureFile&) = delete;
     int Descriptor() const { return FFd; }
     // The size when it was opened.
-    std::size_t Size() const { return FSize; }
+    std::size_t Size() const { return static_cast<std::size_t>(FStatus.st_size); }
+    // What fstat said of it when it was opened.
+    const struct stat& Status() const { return FStatus; }
 
 private:
     int FFd = -1;
-    std::size_t FSize = 0;
+    struct stat FStatus {};
 };
 
 // The whole content of a picture file. A folder, a device or a pipe is refused without
