@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "graphics/Bitmap.h"
+#include "graphics/ImageConversion.h"
 #include "graphics/JpegImage.h"
 #include "graphics/Picture.h"
 
@@ -62,12 +63,7 @@ void PasteClipboardInto(TPicture& picture) {
         }
         image.setColorTable(table);
     } else if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_BGR888);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = flat;
+        image = FlattenedOnWhite(image);
     }
     picture.AdoptGraphic(std::make_unique<TBitmap>(image));
 }
