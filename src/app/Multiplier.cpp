@@ -428,10 +428,7 @@ void TMultipleForm::MDown(TThumbnail* sender, Qt::MouseButton button, Qt::Keyboa
     const TPageSource& page = FArrangement.NaturalPages()[static_cast<std::size_t>(index)];
     const std::string& path = page.FileName;
     try {
-        if (page.Page == 0)
-            Image1->Picture().LoadFromFile(path);
-        else
-            Image1->Picture().AdoptGraphic(ReadPicturePage(path, page.Page));
+        Image1->Picture().AdoptGraphic(ReadPicturePage(path, page.Page));
     } catch (const EInvalidGraphic&) {
         Image1->Picture().Clear();
         return;
