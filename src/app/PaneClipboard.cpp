@@ -9,7 +9,6 @@
 #include <QPainter>
 
 #include "graphics/Bitmap.h"
-#include "graphics/ImageConversion.h"
 #include "graphics/JpegImage.h"
 #include "graphics/Picture.h"
 
@@ -63,7 +62,12 @@ void PasteClipboardInto(TPicture& picture) {
         }
         image.setColorTable(table);
     } else if (image.hasAlphaChannel()) {
-        image = FlattenedOnWhite(image);
+        QImage flat(image.size(), QImage::Format_BGR888);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
     }
     picture.AdoptGraphic(std::make_unique<TBitmap>(image));
 }
